@@ -1,0 +1,121 @@
+#pragma once
+// The engine context: clock and frame loop, and every service of the core.
+// It never reads a clock: the owner steps it. One thread runs everything.
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/diag.h"
+#include "engine/display.h"
+#include "engine/events.h"
+#include "engine/fonts.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "engine/scenes.h"
+#include "engine/system.h"
+#include "engine/timers.h"
+#include "engine/trace.h"
+#include "engine/tweens.h"
+
+namespace engine {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr int kFramesPerSecond = 60;
+
+struct EngineOptions {
+    std::string assetRoot;
+    DeviceProfile device;
+    uint64_t seed = 1;
+    float contentHeight = 1536;  // the short side in content units
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions opts = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Services
+    Diagnostics diag;
+    Random random;
+    Timers timers;
+    Tweens tweens;
+    Events events;
+    Assets assets;
+    DeviceProfile device;
+    Trace trace;
+
+    // Plugged in by the owner (SDL backend or headless); may stay null in unit tests.
+    FontMetrics* fonts = nullptr;   // null: FixedFontMetrics
+    Mixer* mixer = nullptr;
+    SystemServices* system = nullptr;  // null: a built-in recorder
+
+    // Display: the stage; the scene layer is its first child, later children lie above it.
+    std::shared_ptr<Group> stage;
+    std::shared_ptr<Group> sceneLayer;
+    std::unique_ptr<SceneManager> scenes;
+
+    // Content area: height contentHeight, width the whole part of contentHeight x the
+    // display's long-to-short ratio.
+    float contentWidth() const { return contentWidth_; }
+    float contentHeight() const { return contentHeight_; }
+    float pixelsPerUnit() const { return device.pixelHeight / contentHeight_; }
+
+    // Time
+    double now() const { return now_; }
+    uint64_t frame() const { return frame_; }
+    // One frame: input, timers, tweens, sprites, per-frame listeners, mixer completions.
+    void step(double ms = kFrameMs);
+    void advance(double ms);  // whole frames until `ms` more have passed
+
+    // Input (queued, delivered at the start of the next step)
+    void queueTouch(TouchPhase phase, float x, float y, int id = 0);
+    void setGravity(double gx, double gy, double gz);  // the sensor reading from now on
+    bool hasGravity() const { return gravity_.has_value(); }
+    void queueSystem(SystemEventType t);
+
+    // Objects that need the engine's services
+    std::shared_ptr<ImageObject> newImage(Group* parent, const std::string& relPath,
+                                          std::optional<float> w = std::nullopt,
+                                          std::optional<float> h = std::nullopt);
+    std::shared_ptr<TextObject> newText(Group* parent, const std::string& text,
+                                        const std::string& fontRelPath, float size);
+    void remeasure(TextObject& t);  // after changing text/font/size
+    std::shared_ptr<Snapshot> newSnapshot(Group* parent, float w, float h);
+    std::shared_ptr<ImageSheet> newImageSheet(const std::string& relPath,
+                                              float frameW, float frameH, int count,
+                                              std::optional<float> sheetW = std::nullopt,
+                                              std::optional<float> sheetH = std::nullopt);
+    std::shared_ptr<Sprite> newSprite(Group* parent, std::shared_ptr<ImageSheet> sheet,
+                                      std::vector<SpriteSequence> seqs);
+    // A copy of the screen as it was last drawn, as an object the size of the content area.
+    std::shared_ptr<Capture> captureScreen(Group* parent);
+
+    FontMetrics& fontMetrics();
+    SystemServices& systemServices();
+
+    // Time-multiplier free helpers
+    double frameDt() const { return lastDt_; }
+
+private:
+    double now_ = 0;
+    double lastDt_ = 0;
+    uint64_t frame_ = 0;
+    float contentWidth_ = 2048, contentHeight_ = 1536;
+    std::deque<TouchEvent> touchQueue_;
+    std::deque<SystemEventType> systemQueue_;
+    std::optional<AccelEvent> gravity_;
+    double nextAccelAt_ = 0;
+    std::map<int, Point> touchStarts_;
+    std::vector<std::weak_ptr<Sprite>> sprites_;
+    uint64_t nextCaptureId_ = 1;
+    FixedFontMetrics fixedFonts_;
+    SystemServices defaultSystem_;
+};
+
+}  // namespace engine

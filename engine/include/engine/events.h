@@ -1,0 +1,111 @@
+#pragma once
+// Event dispatch: per-frame listeners, touches with focus, accelerometer, system events
+// and a global bus of named events.
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+
+namespace engine {
+
+struct FrameEvent {
+    double time = 0;      // virtual ms
+    double dt = 0;        // ms since the previous frame
+    uint64_t frame = 0;
+};
+using FrameListener = std::function<void(const FrameEvent&)>;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+const char* touchPhaseName(TouchPhase p);
+
+struct TouchEvent {
+    TouchPhase phase = TouchPhase::Began;
+    int id = 0;
+    float x = 0, y = 0;            // content coordinates
+    float xStart = 0, yStart = 0;  // where this touch began
+    double time = 0;
+    std::weak_ptr<DisplayObject> target;  // the object receiving it (set during dispatch)
+};
+
+struct AccelEvent {
+    double gx = 0, gy = 0, gz = 0;  // gravity
+    double time = 0;
+};
+using AccelListener = std::function<void(const AccelEvent&)>;
+
+enum class SystemEventType { ApplicationResume, ApplicationSuspend, ApplicationStart, ApplicationExit };
+struct SystemEvent { SystemEventType type = SystemEventType::ApplicationResume; };
+using SystemListener = std::function<void(const SystemEvent&)>;
+
+struct BusEvent {
+    std::string name;
+    std::any payload;
+};
+using BusListener = std::function<void(const BusEvent&)>;
+
+// Ids returned by add*Listener; remove with the same id. Adding or removing
+// during a dispatch is safe: a listener added during a dispatch is first called
+// on the next one; a removed one is never called again.
+using ListenerId = int;
+
+class Events {
+public:
+    // Per frame
+    ListenerId addFrameListener(FrameListener l);
+    void removeFrameListener(ListenerId id);
+    void dispatchFrame(const FrameEvent& e);
+    size_t frameListenerCount() const;
+
+    // Touch: hit-tested over the stage from the top-most object down. An object takes
+    // part when it has touch listeners and is visible with cumulative alpha > 0, or is
+    // hitTestable. Dispatch stops at the first listener that reports the touch handled.
+    // Stage listeners (addTouchListener here) receive every touch not handled by an object.
+    void setStage(std::shared_ptr<Group> stage) { stage_ = stage; }
+    void dispatchTouch(TouchEvent e);
+    void setFocus(const std::shared_ptr<DisplayObject>& obj, int touchId);  // null releases
+    std::shared_ptr<DisplayObject> focus(int touchId) const;
+    ListenerId addTouchListener(TouchListener l);
+    void removeTouchListener(ListenerId id);
+    // Observes every touch after dispatch: the object that took it (or null).
+    std::function<void(const TouchEvent&, const DisplayObject* hit)> onTouchObserved;
+
+    // Accelerometer
+    void setAccelerometerInterval(double hz) { accelHz_ = hz; }
+    double accelerometerInterval() const { return accelHz_; }
+    ListenerId addAccelListener(AccelListener l);
+    void removeAccelListener(ListenerId id);
+    void dispatchAccel(const AccelEvent& e);
+    size_t accelListenerCount() const;
+
+    // System
+    ListenerId addSystemListener(SystemListener l);
+    void removeSystemListener(ListenerId id);
+    void dispatchSystem(const SystemEvent& e);
+
+    // Global bus of named events
+    ListenerId addBusListener(const std::string& name, BusListener l);
+    void removeBusListener(ListenerId id);
+    void dispatchBus(const BusEvent& e);
+
+private:
+    template <class L>
+    struct List {
+        std::vector<std::pair<ListenerId, L>> items;
+        int depth = 0;
+    };
+    ListenerId nextId_ = 1;
+    std::vector<std::pair<ListenerId, FrameListener>> frame_;
+    std::vector<std::pair<ListenerId, AccelListener>> accel_;
+    std::vector<std::pair<ListenerId, SystemListener>> system_;
+    std::vector<std::pair<ListenerId, TouchListener>> stageTouch_;
+    std::vector<std::tuple<ListenerId, std::string, BusListener>> bus_;
+    std::map<int, std::weak_ptr<DisplayObject>> focus_;
+    std::weak_ptr<Group> stage_;
+    double accelHz_ = 10;
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// One-shot and repeating timers on the virtual clock.
+#include <functional>
+#include <vector>
+
+#include "engine/handle.h"
+
+namespace engine {
+
+struct TimerTag;
+using TimerHandle = Handle<TimerTag>;
+
+struct TimerEvent {
+    int count = 0;          // how many times this timer has fired, this firing included
+    TimerHandle source;     // the timer itself (cancel it from the listener to stop a repeat)
+    double time = 0;        // virtual time of the firing, ms
+};
+
+using TimerListener = std::function<void(const TimerEvent&)>;
+
+class Timers {
+public:
+    // iterations: 1 (default) fires once, n fires n times, -1 (or 0) repeats until cancelled.
+    TimerHandle start(double delayMs, TimerListener listener, int iterations = 1);
+    void cancel(TimerHandle h);            // stops it, even when due in the same pass
+    void pause(TimerHandle h);             // keeps the remaining time
+    void resume(TimerHandle h);
+    bool finished(TimerHandle h) const;    // fired all its iterations, or cancelled, or stale
+    bool paused(TimerHandle h) const;
+    bool running(TimerHandle h) const { return !finished(h) && !paused(h); }
+    double remaining(TimerHandle h) const; // ms until it next fires (paused: the kept time)
+    size_t activeCount() const;
+
+    // Frame step: fires what is due at `now` (ms). Called by the engine once a frame.
+    void update(double now);
+    double now() const { return now_; }
+    void cancelAll();
+
+private:
+    struct Slot {
+        uint32_t generation = 1;
+        bool live = false;
+        bool paused = false;
+        double due = 0;
+        double delay = 0;
+        double remainingWhenPaused = 0;
+        int iterations = 1;
+        int fired = 0;
+        uint64_t order = 0;        // start order, ties on due time
+        uint64_t startedInPass = 0;
+        double lastFiredFrame = -1;
+        TimerListener listener;
+    };
+    Slot* get(TimerHandle h);
+    const Slot* get(TimerHandle h) const;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    double now_ = 0;
+    uint64_t nextOrder_ = 1;
+    uint64_t pass_ = 0;
+};
+
+}  // namespace engine

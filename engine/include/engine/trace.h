@@ -1,0 +1,37 @@
+#pragma once
+// The trace: one JSON object per observable event, {"t": ms, "ev": name, ...fields}.
+// Engine and book emit into it; the headless runner writes it out, tests read it back.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Trace {
+public:
+    using Sink = std::function<void(const nlohmann::json&)>;
+
+    // Emits an event at the current time of the clock given by setClock.
+    void emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    int addSink(Sink s);
+    void removeSink(int id);
+    bool enabled() const { return !sinks_.empty() || recording_; }
+
+    // In-memory record for tests.
+    void setRecording(bool on) { recording_ = on; }
+    const std::vector<nlohmann::json>& records() const { return records_; }
+    std::vector<nlohmann::json> select(const std::string& ev) const;
+    void clear() { records_.clear(); }
+
+private:
+    std::function<double()> clock_;
+    std::vector<std::pair<int, Sink>> sinks_;
+    std::vector<nlohmann::json> records_;
+    bool recording_ = false;
+    int nextId_ = 1;
+};
+
+}  // namespace engine
