@@ -1,0 +1,367 @@
+#include "runner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+namespace engine::headless {
+
+namespace {
+
+const char* phaseName(ScenePhase p) {
+    switch (p) {
+        case ScenePhase::HideWill: return "hide-will";
+        case ScenePhase::Create: return "create";
+        case ScenePhase::ShowWill: return "show-will";
+        case ScenePhase::HideDid: return "hide-did";
+        case ScenePhase::ShowDid: return "show-did";
+        case ScenePhase::Destroy: return "destroy";
+    }
+    return "?";
+}
+
+const char* touchName(TouchPhase p) {
+    switch (p) {
+        case TouchPhase::Began: return "began";
+        case TouchPhase::Moved: return "moved";
+        case TouchPhase::Ended: return "ended";
+        case TouchPhase::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
+const char* kindName(ObjectKind k) {
+    switch (k) {
+        case ObjectKind::Group: return "group";
+        case ObjectKind::Container: return "container";
+        case ObjectKind::Image: return "image";
+        case ObjectKind::Rect: return "rect";
+        case ObjectKind::RoundedRect: return "roundedRect";
+        case ObjectKind::Circle: return "circle";
+        case ObjectKind::Line: return "line";
+        case ObjectKind::Text: return "text";
+        case ObjectKind::Snapshot: return "snapshot";
+        case ObjectKind::Sprite: return "sprite";
+        case ObjectKind::Mesh: return "mesh";
+        case ObjectKind::Capture: return "capture";
+    }
+    return "?";
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Smallest and largest argument counts of each command.
+struct Arity { const char* name; size_t min, max; };
+constexpr Arity kArity[] = {
+    {"tap", 2, 2},         {"touch", 3, 4},       {"tap-name", 1, 1}, {"tilt", 3, 3},
+    {"orientation", 1, 1}, {"resume", 0, 0},      {"page", 1, 1},     {"set", 2, 2},
+    {"shot", 1, 1},        {"dump-tree", 0, 0},
+};
+
+}  // namespace
+
+std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std::string>* errors) {
+    std::vector<ScriptCommand> out;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        if (errors) errors->push_back("script line " + std::to_string(lineNo) + ": " + why);
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> tok;
+        for (std::string w; words >> w;) tok.push_back(w);
+        if (tok.empty()) continue;
+        ScriptCommand c;
+        c.line = lineNo;
+        if (!parseNumber(tok[0], c.time) || c.time < 0) { fail("bad time '" + tok[0] + "'"); continue; }
+        if (tok.size() < 2) { fail("missing command"); continue; }
+        c.name = tok[1];
+        c.args.assign(tok.begin() + 2, tok.end());
+        auto a = std::find_if(std::begin(kArity), std::end(kArity), [&](const Arity& r) { return c.name == r.name; });
+        if (a == std::end(kArity)) { fail("unknown command '" + c.name + "'"); continue; }
+        if (c.args.size() < a->min || c.args.size() > a->max) { fail("wrong number of arguments for '" + c.name + "'"); continue; }
+        if (c.name == "tap" || c.name == "tilt") {
+            double d;
+            if (!std::all_of(c.args.begin(), c.args.end(), [&](const std::string& s) { return parseNumber(s, d); })) {
+                fail("non-numeric argument"); continue;
+            }
+        }
+        if (c.name == "touch") {
+            double d;
+            static const char* phases[] = {"began", "moved", "ended", "cancelled"};
+            if (std::find(std::begin(phases), std::end(phases), c.args[0]) == std::end(phases)) { fail("bad touch phase"); continue; }
+            if (!parseNumber(c.args[1], d) || !parseNumber(c.args[2], d) || (c.args.size() == 4 && !parseNumber(c.args[3], d))) {
+                fail("non-numeric argument"); continue;
+            }
+        }
+        out.push_back(std::move(c));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+    return out;
+}
+
+bool parseStopCondition(const std::string& text, StopCondition& out) {
+    out = {};
+    double t;
+    if (parseNumber(text, t)) {
+        if (t < 0) return false;
+        out.time = t;
+        return true;
+    }
+    if (text.rfind("page:", 0) == 0 && text.size() > 5) {
+        out.event = "page";
+        out.page = text.substr(5);
+        return true;
+    }
+    if (text.rfind("part:", 0) == 0) {
+        auto rest = text.substr(5);
+        auto colon = rest.rfind(':');
+        if (colon == std::string::npos || colon == 0) return false;
+        double n;
+        if (!parseNumber(rest.substr(colon + 1), n)) return false;
+        out.event = "part";
+        out.page = rest.substr(0, colon);
+        out.part = static_cast<int>(n);
+        return true;
+    }
+    return false;
+}
+
+nlohmann::json dumpTree(const DisplayObject& o) {
+    nlohmann::json j{{"kind", kindName(o.kind)}, {"name", o.name},  {"x", o.x},         {"y", o.y},
+                     {"alpha", o.alpha},         {"visible", o.visible}, {"xScale", o.xScale}, {"yScale", o.yScale},
+                     {"rotation", o.rotation},   {"width", o.width}, {"height", o.height}};
+    if (o.kind == ObjectKind::Image) j["file"] = static_cast<const ImageObject&>(o).file;
+    if (o.kind == ObjectKind::Text) j["text"] = static_cast<const TextObject&>(o).text;
+    if (auto* g = dynamic_cast<const Group*>(&o)) {
+        auto& kids = j["children"] = nlohmann::json::array();
+        for (auto& c : g->children()) kids.push_back(dumpTree(*c));
+    }
+    if (o.kind == ObjectKind::Snapshot) {
+        auto& s = static_cast<const Snapshot&>(o);
+        if (s.content) j["content"] = dumpTree(*s.content);
+    }
+    return j;
+}
+
+std::shared_ptr<DisplayObject> findTopmostByName(Group& root, const std::string& name) {
+    // Reverse draw order: the last child drawn is the topmost.
+    std::function<std::shared_ptr<DisplayObject>(Group&)> search = [&](Group& g) -> std::shared_ptr<DisplayObject> {
+        if (!g.visible) return nullptr;
+        const auto& kids = g.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+            auto& c = *it;
+            if (!c->visible) continue;
+            if (auto* sub = dynamic_cast<Group*>(c.get())) {
+                if (auto hit = search(*sub)) return hit;
+            }
+            if (c->name == name) return c;
+        }
+        return nullptr;
+    };
+    return search(root);
+}
+
+Runner::Runner(Engine& eng, RunnerOptions opts) : eng_(eng), opts_(std::move(opts)) {
+    sinkId_ = eng_.trace.addSink([this](const nlohmann::json& ev) { observe(ev); });
+}
+
+Runner::~Runner() { eng_.trace.removeSink(sinkId_); }
+
+void Runner::setScript(std::vector<ScriptCommand> cmds) {
+    script_ = std::move(cmds);
+    next_ = 0;
+}
+
+void Runner::observe(const nlohmann::json& ev) {
+    const std::string name = ev.value("ev", "");
+    if (opts_.autoplay && name == "arm") {
+        pendingTaps_.push_back({eng_.now() + opts_.autoplayDelay, ev.value("name", "")});
+    }
+    if (!opts_.until.event.empty() && name == opts_.until.event) {
+        auto idOf = [](const nlohmann::json& v) {
+            if (v.is_string()) return v.get<std::string>();
+            if (v.is_number()) return std::to_string(v.get<long long>());
+            return std::string();
+        };
+        if (name == "page" && idOf(ev.value("id", nlohmann::json())) == opts_.until.page) stopped_ = true;
+        if (name == "part" && idOf(ev.value("page", nlohmann::json())) == opts_.until.page &&
+            ev.value("n", -1) == opts_.until.part)
+            stopped_ = true;
+    }
+}
+
+void Runner::tapAt(float x, float y, int id) {
+    eng_.queueTouch(TouchPhase::Began, x, y, id);
+    pendingEnds_.push_back({eng_.now() + kFrameMs, {x, y}});
+}
+
+bool Runner::tapName(const std::string& name) {
+    auto obj = findTopmostByName(*eng_.stage, name);
+    if (!obj) {
+        eng_.diag.line("runner: no visible object named '" + name + "' to tap");
+        return false;
+    }
+    auto b = obj->contentBounds();
+    tapAt(b.centerX(), b.centerY());
+    return true;
+}
+
+void Runner::execute(const ScriptCommand& c) {
+    auto num = [&](size_t i) { return std::stod(c.args[i]); };
+    if (c.name == "tap") {
+        tapAt(static_cast<float>(num(0)), static_cast<float>(num(1)));
+    } else if (c.name == "touch") {
+        static const std::pair<const char*, TouchPhase> phases[] = {
+            {"began", TouchPhase::Began}, {"moved", TouchPhase::Moved}, {"ended", TouchPhase::Ended}, {"cancelled", TouchPhase::Cancelled}};
+        TouchPhase p = TouchPhase::Began;
+        for (auto& [n, ph] : phases)
+            if (c.args[0] == n) p = ph;
+        eng_.queueTouch(p, static_cast<float>(num(1)), static_cast<float>(num(2)), c.args.size() > 3 ? static_cast<int>(num(3)) : 0);
+    } else if (c.name == "tap-name") {
+        tapName(c.args[0]);
+    } else if (c.name == "tilt") {
+        eng_.setGravity(num(0), num(1), num(2));
+    } else if (c.name == "orientation") {
+        if (onOrientation) onOrientation(c.args[0]);
+    } else if (c.name == "resume") {
+        eng_.queueSystem(SystemEventType::ApplicationResume);
+    } else if (c.name == "page") {
+        if (onPage) onPage(c.args[0]);
+    } else if (c.name == "set") {
+        if (!onSet || !onSet(c.args[0], c.args[1])) eng_.diag.line("runner: cannot set '" + c.args[0] + "'");
+    } else if (c.name == "shot") {
+        if (!onShot || !onShot(c.args[0])) eng_.diag.line("runner: screenshot '" + c.args[0] + "' failed");
+    } else if (c.name == "dump-tree") {
+        std::cout << dumpTree(*eng_.stage).dump() << std::endl;
+    }
+}
+
+int Runner::run() {
+    // Without a stop condition the run ends one frame after the last scheduled thing.
+    double last = 0;
+    for (auto& c : script_) last = std::max(last, c.time);
+    for (double t : opts_.shotAt) last = std::max(last, t);
+    for (double t : opts_.dumpTreeAt) last = std::max(last, t);
+    std::optional<double> endAt = opts_.until.time;
+    if (!endAt && opts_.until.event.empty()) endAt = last > 0 ? last + kFrameMs : 10000.0;
+    // A run that waits on an event gives up after an hour of virtual time.
+    const double cap = 3600.0 * 1000.0;
+
+    std::vector<double> shots = opts_.shotAt, dumps = opts_.dumpTreeAt;
+    std::sort(shots.begin(), shots.end());
+    std::sort(dumps.begin(), dumps.end());
+    size_t nextShot = 0, nextDump = 0;
+    const double eps = 1e-6;
+
+    for (;;) {
+        const double now = eng_.now();
+        while (next_ < script_.size() && script_[next_].time <= now + eps) execute(script_[next_++]);
+        for (auto it = pendingEnds_.begin(); it != pendingEnds_.end();) {
+            if (it->first <= now + eps) {
+                eng_.queueTouch(TouchPhase::Ended, it->second.first, it->second.second);
+                it = pendingEnds_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = pendingTaps_.begin(); it != pendingTaps_.end();) {
+            if (it->at <= now + eps) {
+                std::string n = it->name;
+                it = pendingTaps_.erase(it);
+                tapName(n);
+            } else {
+                ++it;
+            }
+        }
+        if (opts_.autoplay && autoplayControl && now - lastAutoControl_ >= 1000) {
+            std::string n = autoplayControl();
+            if (!n.empty() && tapName(n)) lastAutoControl_ = now;
+        }
+        while (nextShot < shots.size() && shots[nextShot] <= now + eps) {
+            double t = shots[nextShot++];
+            std::ostringstream name;
+            name << opts_.shotsDir << "/" << static_cast<long long>(std::llround(t)) << ".png";
+            if (!onShot || !onShot(name.str())) eng_.diag.line("runner: screenshot '" + name.str() + "' failed");
+        }
+        while (nextDump < dumps.size() && dumps[nextDump] <= now + eps) {
+            ++nextDump;
+            std::cout << dumpTree(*eng_.stage).dump() << std::endl;
+        }
+        if (stopped_) return 0;
+        if (endAt && now >= *endAt - eps) return 0;
+        if (now >= cap) {
+            std::cerr << "orbelune: stop condition not reached within " << cap / 1000 << " s of virtual time\n";
+            return 3;
+        }
+        eng_.step(kFrameMs);
+        if (onFrameDrawn) onFrameDrawn();
+    }
+}
+
+void wireEngineTrace(Engine& eng) {
+    if (eng.scenes) {
+        eng.scenes->onEvent = [&eng](const SceneEvent& e) {
+            eng.trace.emit("scene", {{"name", e.scene}, {"phase", phaseName(e.phase)}});
+        };
+    }
+    eng.events.onTouchObserved = [&eng](const TouchEvent& e, const DisplayObject* hit) {
+        nlohmann::json h = nullptr;
+        if (hit) h = hit->name;
+        eng.trace.emit("touch", {{"phase", touchName(e.phase)}, {"x", e.x}, {"y", e.y}, {"hit", h}});
+    };
+    if (eng.mixer) {
+        eng.mixer->onPlay = [&eng](const ClipPtr& c, int ch, float vol, int loops) {
+            eng.trace.emit("play", {{"clip", c ? c->name : ""}, {"file", c ? c->file : ""}, {"ch", ch}, {"vol", vol}, {"loops", loops}});
+        };
+        eng.mixer->onStop = [&eng](const ClipPtr& c, int ch, bool natural) {
+            eng.trace.emit("stop", {{"clip", c ? c->name : ""}, {"ch", ch}, {"natural", natural}});
+        };
+        eng.mixer->onFade = [&eng](int ch, float to, double ms) {
+            eng.trace.emit("fade", {{"ch", ch}, {"to", to}, {"ms", ms}});
+        };
+    }
+}
+
+bool TraceFile::open(const std::string& path) {
+    if (path == "-") {
+        f_ = stdout;
+        owned_ = false;
+        return true;
+    }
+    f_ = std::fopen(path.c_str(), "w");
+    owned_ = f_ != nullptr;
+    return f_ != nullptr;
+}
+
+void TraceFile::attach(Trace& t) {
+    trace_ = &t;
+    id_ = t.addSink([this](const nlohmann::json& ev) {
+        if (!f_) return;
+        std::string s = ev.dump();
+        std::fputs(s.c_str(), f_);
+        std::fputc('\n', f_);
+    });
+}
+
+TraceFile::~TraceFile() {
+    if (trace_) trace_->removeSink(id_);
+    if (f_) std::fflush(f_);
+    if (owned_ && f_) std::fclose(f_);
+}
+
+}  // namespace engine::headless

@@ -1,0 +1,104 @@
+#pragma once
+// The headless runner: scripted input, stop conditions, screenshots, tree dumps and the
+// trace file, all on the virtual clock. The app plugs the book's own commands in.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+
+namespace engine::headless {
+
+struct ScriptCommand {
+    double time = 0;
+    std::string name;               // "tap", "touch", "tap-name", "tilt", "orientation", "resume", "page", "set", "shot", "dump-tree"
+    std::vector<std::string> args;
+    int line = 0;
+};
+
+// Parses a script (HEADLESS.md). Bad lines are reported in *errors and skipped.
+std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std::string>* errors);
+
+// Stop condition of --until: a time in ms, "page:ID" or "part:ID:N".
+struct StopCondition {
+    std::optional<double> time;
+    std::string event;              // "page" or "part"
+    std::string page;
+    int part = 0;
+};
+bool parseStopCondition(const std::string& text, StopCondition& out);
+
+// The display tree as JSON: name, kind, position, size, alpha, visible, children.
+nlohmann::json dumpTree(const DisplayObject& root);
+
+// Topmost visible object with that name (for tap-name); null when none.
+std::shared_ptr<DisplayObject> findTopmostByName(Group& root, const std::string& name);
+
+struct RunnerOptions {
+    StopCondition until;
+    std::vector<double> shotAt;
+    std::string shotsDir;
+    std::vector<double> dumpTreeAt;
+    bool autoplay = false;
+    double autoplayDelay = 300;     // ms after a tap target is armed
+};
+
+class Runner {
+public:
+    Runner(Engine& eng, RunnerOptions opts);
+    ~Runner();
+
+    void setScript(std::vector<ScriptCommand> cmds);
+
+    // Hooks the app fills in.
+    std::function<void(const std::string& pageId)> onPage;                          // "page ID"
+    std::function<bool(const std::string& field, const std::string& value)> onSet;  // "set FIELD VALUE"
+    std::function<bool(const std::string& file)> onShot;                            // write a PNG of the stage
+    std::function<void(const std::string& orientation)> onOrientation;
+    // Autoplay on pages that wait for a control other than an armed tap target:
+    // called once a frame; returns the name of an object to tap, or "".
+    std::function<std::string()> autoplayControl;
+    std::function<void()> onFrameDrawn;  // after each frame (the app draws here when needed)
+
+    // Runs until the stop condition; returns 0 when it ended as asked.
+    int run();
+    void tapAt(float x, float y, int id = 0);
+    bool tapName(const std::string& name);
+    bool stopped() const { return stopped_; }
+
+private:
+    void execute(const ScriptCommand& c);
+    void observe(const nlohmann::json& ev);
+    Engine& eng_;
+    RunnerOptions opts_;
+    std::vector<ScriptCommand> script_;
+    size_t next_ = 0;
+    bool stopped_ = false;
+    int sinkId_ = 0;
+    struct PendingTap { double at; std::string name; };
+    std::vector<PendingTap> pendingTaps_;
+    std::vector<std::pair<double, std::pair<float, float>>> pendingEnds_;
+    double lastAutoControl_ = -1e9;
+};
+
+// Trace wiring shared by the app and the tests: scene, touch, play, stop, fade events.
+void wireEngineTrace(Engine& eng);
+
+// A trace sink writing one JSON object per line to a file ("-" = standard output).
+class TraceFile {
+public:
+    bool open(const std::string& path);
+    void attach(Trace& t);
+    ~TraceFile();
+private:
+    FILE* f_ = nullptr;
+    bool owned_ = false;
+    Trace* trace_ = nullptr;
+    int id_ = 0;
+};
+
+}  // namespace engine::headless
