@@ -1,0 +1,66 @@
+#pragma once
+// The protocol of every page module (`page_` + page id, in the folder pages), and the
+// record handed to its `new` (here `create`).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+
+namespace book {
+
+class Book;
+class PageText;
+class GuiNav;
+
+// A page id: a story page number "1" to "20", or "lang", "logo", "title", "about",
+// "testsync". Numbers are written in decimal without leading zeros.
+using PageId = std::string;
+
+PageId pageIdOf(int storyNumber);                      // 7 -> "7"
+std::optional<int> storyNumber(const PageId& id);      // "7" -> 7; "logo" -> nothing
+inline bool isStoryPage(const PageId& id) { return storyNumber(id).has_value(); }
+
+using GroupPtr = std::shared_ptr<engine::Group>;
+
+// The record given to a page module's create.
+struct PageParams {
+    GroupPtr pageGroup;                     // the fresh page group (alpha 0.01 until the in half)
+    GroupPtr guiGroup;                      // the persistent GUI group
+    PageText* pageText = nullptr;           // the page text module, for this call
+    GuiNav* nav = nullptr;                  // the page map module, for this call
+    std::function<GroupPtr()> refreshTG;    // the current text group
+    std::function<GroupPtr()> refreshPG;    // the current page group
+};
+
+using PartFn = std::function<void()>;
+
+// A page module. The registry makes it when its page is first built ("loading") and
+// keeps it until it is unloaded (`unrequire`); while it stays loaded it keeps its state.
+// Page code must never capture `this` in a timer, tween or listener that outlives the
+// page: capture a weak_ptr (weakSelf()) or go through the stashes of gal.
+class PageModule : public std::enable_shared_from_this<PageModule> {
+public:
+    explicit PageModule(Book& b) : book(b) {}
+    virtual ~PageModule() = default;
+    PageModule(const PageModule&) = delete;
+    PageModule& operator=(const PageModule&) = delete;
+
+    // Builds the page into params.pageGroup and fills `part`.
+    virtual void create(const PageParams& params) = 0;
+    // Removes what the page installed outside its groups (per-frame listeners etc.).
+    virtual void dispose() {}
+    // The part functions; their number is the page's number of parts, read at every partPlay.
+    virtual const std::vector<PartFn>& parts() const { return part; }
+
+    std::weak_ptr<PageModule> weakSelf() { return weak_from_this(); }
+
+    Book& book;
+    std::vector<PartFn> part;
+};
+
+using PageModulePtr = std::shared_ptr<PageModule>;
+
+}  // namespace book
