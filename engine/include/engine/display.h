@@ -103,7 +103,12 @@ public:
     void removeSelf();             // detach from the parent and mark the subtree removed; idempotent
 
     // Property access by name for tweens and scripts; nullptr when unknown.
+    // Names: x y rotation xScale yScale alpha width height anchorX anchorY x1..y4 (corners)
+    // centerX centerY aperture aspectRatio smoothness intensity (filter) strokeWidth
+    // fillR fillG fillB fillA, radius (circles), cornerRadius (rounded rects), fontSize (text).
     float* property(std::string_view name);
+    static int propertyId(std::string_view name);  // -1 when unknown
+    float* propertyById(int id);                   // nullptr when unknown or not this kind
 
     // Touch
     int addTouchListener(TouchListener l);

@@ -74,6 +74,7 @@ public:
     std::function<void(const TouchEvent&, const DisplayObject* hit)> onTouchObserved;
 
     // Accelerometer
+    // Samples per second delivered by the engine from the current gravity reading.
     void setAccelerometerInterval(double hz) { accelHz_ = hz; }
     double accelerometerInterval() const { return accelHz_; }
     ListenerId addAccelListener(AccelListener l);
@@ -92,17 +93,34 @@ public:
     void dispatchBus(const BusEvent& e);
 
 private:
+    // A listener list that may change while it is being dispatched: dispatch walks a
+    // snapshot; a removed entry is flagged dead so the snapshot skips it.
     template <class L>
     struct List {
-        std::vector<std::pair<ListenerId, L>> items;
-        int depth = 0;
+        struct Entry { ListenerId id; L fn; bool alive = true; };
+        std::vector<std::shared_ptr<Entry>> items;
+        void add(ListenerId id, L fn) { items.push_back(std::make_shared<Entry>(Entry{id, std::move(fn)})); }
+        bool remove(ListenerId id) {
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i]->id == id) { items[i]->alive = false; items.erase(items.begin() + long(i)); return true; }
+            return false;
+        }
+        template <class E, class Stop>
+        bool dispatch(const E& e, Stop stop) {
+            if (items.empty()) return false;
+            auto snapshot = items;
+            for (auto& it : snapshot)
+                if (it->alive && stop(it->fn, e)) return true;
+            return false;
+        }
     };
     ListenerId nextId_ = 1;
-    std::vector<std::pair<ListenerId, FrameListener>> frame_;
-    std::vector<std::pair<ListenerId, AccelListener>> accel_;
-    std::vector<std::pair<ListenerId, SystemListener>> system_;
-    std::vector<std::pair<ListenerId, TouchListener>> stageTouch_;
-    std::vector<std::tuple<ListenerId, std::string, BusListener>> bus_;
+    List<FrameListener> frame_;
+    List<AccelListener> accel_;
+    List<SystemListener> system_;
+    List<TouchListener> stageTouch_;
+    std::map<std::string, List<BusListener>> bus_;
+    std::map<ListenerId, std::string> busNames_;
     std::map<int, std::weak_ptr<DisplayObject>> focus_;
     std::weak_ptr<Group> stage_;
     double accelHz_ = 10;

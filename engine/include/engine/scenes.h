@@ -29,8 +29,10 @@ public:
     bool defined(const std::string& name) const { return scenes_.count(name) != 0; }
     // Goes to the scene (no effect: the events above, synchronously). Unknown: a diagnostic via the return value false.
     bool gotoScene(const std::string& name);
-    void removeHidden();             // destroys the views of every scene but the current one
-    void removeScene(const std::string& name);
+    // Discards every scene but the current one: destroy event, view removed, definition
+    // forgotten (so the next change to that name defines and creates it afresh).
+    void removeHidden();
+    void removeScene(const std::string& name);  // the same for one scene
     const std::string& current() const { return current_; }
     std::shared_ptr<Group> view(const std::string& name) const;
     std::shared_ptr<Group> layer() const { return layer_; }

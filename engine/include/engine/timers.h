@@ -1,6 +1,10 @@
 #pragma once
 // One-shot and repeating timers on the virtual clock.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/handle.h"
@@ -33,6 +37,9 @@ public:
 
     // Frame step: fires what is due at `now` (ms). Called by the engine once a frame.
     void update(double now);
+    // Moves the clock without firing anything: timers started afterwards count from `now`.
+    // The engine calls it at the start of a frame, before input is delivered.
+    void setNow(double now) { now_ = now; }
     double now() const { return now_; }
     void cancelAll();
 
@@ -48,16 +55,21 @@ private:
         int fired = 0;
         uint64_t order = 0;        // start order, ties on due time
         uint64_t startedInPass = 0;
-        double lastFiredFrame = -1;
-        TimerListener listener;
+        std::shared_ptr<TimerListener> listener;
     };
     Slot* get(TimerHandle h);
     const Slot* get(TimerHandle h) const;
-    std::vector<Slot> slots_;
+    void release(uint32_t index);
+    std::deque<Slot> slots_;       // a deque: slots stay put while listeners start timers
     std::vector<uint32_t> free_;
+    std::vector<uint32_t> pendingFree_;  // released during update, reusable after it
+    struct Due { double due; uint64_t order; uint32_t index; uint32_t generation; };
+    std::vector<Due> dueScratch_;
     double now_ = 0;
     uint64_t nextOrder_ = 1;
     uint64_t pass_ = 0;
+    size_t live_ = 0;
+    bool updating_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #pragma once
 // Tweens of numeric properties of display objects, or of plain values through a setter.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,36 +68,43 @@ public:
     size_t activeCount() const;
 
     void update(double now);           // frame step
+    // Moves the clock without updating: tweens created afterwards count from `now`.
+    void setNow(double now) { now_ = now; }
     double now() const { return now_; }
 
 private:
-    struct Channel { std::string name; float from = 0, to = 0; float* ptr = nullptr; };
+    struct Channel { int prop = -1; float from = 0, to = 0; };
     struct Slot {
         uint32_t generation = 1;
         bool live = false;
         bool paused = false;
         bool begun = false;      // delay over, start values read
         bool plain = false;
-        bool needsFirstUpdate = true;
-        double created = 0;      // time of creation
         double startAt = 0;      // end of delay
         double pausedAt = 0;
-        int pass = 0;
+        int zeroPasses = 0;      // passes run by an endless 0 ms tween
         std::weak_ptr<DisplayObject> target;
         TweenOptions o;
         ValueTweenOptions v;
         std::vector<Channel> channels;
         double (*ease)(double) = nullptr;
-        uint64_t order = 0;
     };
-    void begin(Slot& s);
-    void apply(Slot& s, double progress);
-    std::vector<Slot> slots_;
+    struct Entry { uint32_t index; uint32_t generation; };
+    TweenHandle make(Slot&& s);
+    Slot* get(TweenHandle h);
+    const Slot* get(TweenHandle h) const;
+    void release(uint32_t index);
+    static void clear(Slot& s);  // empties a released slot, keeping its generation
+    void begin(Slot& s, DisplayObject* target);
+    void apply(Slot& s, DisplayObject* target, double progress);
+    std::deque<Slot> slots_;       // a deque: slots stay put while callbacks create tweens
     std::vector<uint32_t> free_;
-    std::vector<uint32_t> order_;  // live slot indices in creation order
+    std::vector<uint32_t> pendingFree_;
+    std::vector<Entry> order_;     // slots in creation order (stale entries dropped in update)
     Diagnostics* diag_ = nullptr;
     double now_ = 0;
-    uint64_t nextOrder_ = 1;
+    size_t live_ = 0;
+    bool updating_ = false;
 };
 
 }  // namespace engine
