@@ -1,62 +1,86 @@
 #pragma once
-// The audio mixer: numbered channels. Volumes are floats 0..1 kept by this layer.
+// The audio mixer: numbered channels 0 .. channels()-1. Volumes are floats 0..1 kept by
+// this layer (never rounded to the device's steps), so that products such as x 0.25 and
+// 1/16 stay exact. Completions are delivered on the main thread, inside update().
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace engine {
 
-struct ClipTag;
-// A loaded clip. An empty clip (a file that could not be decoded) plays as silence of length 0.
+// A loaded clip. An empty clip (a file that is missing or cannot be decoded, or a freed
+// clip) plays as silence of length 0: it completes, as "completed", on the next update.
 struct Clip {
-    std::string name;       // the caller's name for it
+    std::string name;       // the caller's name for it (load sets it to the file; the caller may rename)
     std::string file;       // path under the asset root
-    bool stream = false;    // loaded as a stream (reopened at each start)
-    double durationMs = 0;  // 0 for an empty clip
+    bool stream = false;    // loaded as a stream: the caller loads it afresh at each start
+    double durationMs = 0;  // one pass; 0 for an empty clip
     bool empty = true;
-    uint64_t id = 0;
+    uint64_t id = 0;        // unique within its mixer
 };
 using ClipPtr = std::shared_ptr<Clip>;
 
 struct ChannelCompletion {
     int channel = 0;
-    bool completed = false;  // true: the clip ended by itself; false: it was stopped
+    bool completed = false;  // true: the clip ended by itself; false: it was stopped or replaced
     ClipPtr clip;
 };
 using CompletionFn = std::function<void(const ChannelCompletion&)>;
 
 class Mixer {
 public:
+    static constexpr int kMinChannels = 32;
+
     virtual ~Mixer() = default;
 
-    virtual bool open(int channels) = 0;            // at least 32
-    virtual int channels() const = 0;
-    virtual void reserveChannels(int n) = 0;        // the low n channels are the book's own
+    // Opens with n channels (fewer than kMinChannels are raised to it). False when no
+    // device could be opened. Opening again halts every channel.
+    virtual bool open(int channels) = 0;
+    virtual int channels() const = 0;               // total number of channels
+    virtual void reserveChannels(int n) = 0;        // play(-1) never picks the low n channels
     virtual int reservedChannels() const = 0;
 
-    // Loads a file (path under the asset root). Never null; an undecodable file gives an empty clip.
+    // Loads a file (path under the asset root) whole. `stream` marks music and ambience,
+    // which the caller loads afresh at each start; several streams play at once.
+    // Never null; an undecodable file gives one diagnostic line and an empty clip.
     virtual ClipPtr load(const std::string& file, bool stream) = 0;
-    virtual void free(const ClipPtr& clip) = 0;     // halts every channel playing it first
+    // Halts every channel playing the clip first, then releases its data; the clip is
+    // empty from then on.
+    virtual void free(const ClipPtr& clip) = 0;
 
-    // loops: 0 once, n further passes, -1 endless. Returns the channel, or -1.
+    // Plays on `channel` (-1: the first channel at or above the reserved ones that is not
+    // active). loops: 0 once, n further passes, -1 endless. A clip already on the channel
+    // is stopped first (its completion says "stopped"). Cancels a running fade of the
+    // channel and keeps its volume. onDone is called once, from a later update().
+    // Returns the channel, or -1 (no free channel, a channel out of range, no clip).
     virtual int play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) = 0;
-    virtual void halt(int channel) = 0;             // -1: every channel
-    virtual void pause(int channel) = 0;            // -1: every channel
+    virtual void halt(int channel) = 0;             // stop and rewind; -1: every channel
+    virtual void pause(int channel) = 0;            // keeps the position; -1: every channel
     virtual void resume(int channel) = 0;           // -1: every channel
-    virtual bool isPlaying(int channel) const = 0;  // playing and not paused
-    virtual bool isActive(int channel) const = 0;   // playing or paused
-    virtual ClipPtr clipOn(int channel) const = 0;
+    virtual bool isPlaying(int channel) const = 0;  // playing and not paused; -1: any channel
+    virtual bool isActive(int channel) const = 0;   // playing or paused; -1: any channel
+    virtual ClipPtr clipOn(int channel) const = 0;  // the clip of an active channel, else null
 
     virtual void setVolume(int channel, float v) = 0;   // clamped 0..1; -1: every channel; cancels a fade
-    virtual float volume(int channel) const = 0;
-    // Linear ramp to `to` over ms; never stops the channel; replaces a running fade. -1: every channel.
+    virtual float volume(int channel) const = 0;        // now, mid-fade included; -1: the mean
+    // Linear ramp from the current volume to `to` (clamped) over ms; never stops the
+    // channel; replaces a running fade; ms <= 0 sets the volume at once. -1: every channel.
     virtual void fade(int channel, float to, double ms) = 0;
     virtual bool fading(int channel) const = 0;
 
-    // Frame step: advances fades and delivers completions on the main thread.
+    // Frame step at time nowMs: advances fades, ends clips that have played out, and
+    // delivers the completions queued before this call (stops in the order they
+    // happened, then natural ends by channel).
     virtual void update(double nowMs) = 0;
 
-    // Observers for the trace.
+    // The time of calls made between updates (play, pause, fade...), normally the
+    // engine's clock. Unset: the time of the last update.
+    std::function<double()> clock;
+
+    // Observers for the trace. onPlay and onFade fire at the call; onStop fires when a
+    // clip ends: at the halt, replacement or free for a stop, in update() for a natural
+    // end. fade(-1, ...) is observed once, with ch -1.
     std::function<void(const ClipPtr&, int ch, float vol, int loops)> onPlay;
     std::function<void(const ClipPtr&, int ch, bool natural)> onStop;
     std::function<void(int ch, float to, double ms)> onFade;

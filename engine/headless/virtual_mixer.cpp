@@ -1,0 +1,432 @@
+#include "virtual_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "engine/diag.h"
+#include "engine/resources.h"
+
+namespace engine {
+
+namespace {
+
+// Time comparisons allow for the rounding of sums of 1000/60 ms frames.
+constexpr double kEps = 1e-6;
+
+uint32_t le32(std::string_view b, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+uint16_t le16(std::string_view b, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
+                                 static_cast<unsigned char>(b[at + 1]) << 8);
+}
+uint64_t le64(std::string_view b, size_t at) {
+    return static_cast<uint64_t>(le32(b, at)) | static_cast<uint64_t>(le32(b, at + 4)) << 32;
+}
+
+ClipHeader fail(std::string why) {
+    ClipHeader h;
+    h.error = std::move(why);
+    return h;
+}
+
+// One Ogg page at `at`, bounds-checked. Returns false when no whole page starts there.
+struct OggPage {
+    uint8_t flags = 0;
+    uint64_t granule = 0;
+    uint32_t serial = 0;
+    size_t bodyAt = 0;
+    size_t bodyLen = 0;
+    size_t firstPacketLen = 0;  // length of the first packet's part in this page
+    size_t end = 0;
+};
+
+bool readOggPage(std::string_view b, size_t at, OggPage& p) {
+    if (at + 27 > b.size() || b.substr(at, 4) != "OggS" || b[at + 4] != 0) return false;
+    p.flags = static_cast<uint8_t>(b[at + 5]);
+    p.granule = le64(b, at + 6);
+    p.serial = le32(b, at + 14);
+    size_t nseg = static_cast<unsigned char>(b[at + 26]);
+    if (at + 27 + nseg > b.size()) return false;
+    p.bodyLen = 0;
+    p.firstPacketLen = 0;
+    bool firstDone = false;
+    for (size_t i = 0; i < nseg; ++i) {
+        size_t lacing = static_cast<unsigned char>(b[at + 27 + i]);
+        p.bodyLen += lacing;
+        if (!firstDone) {
+            p.firstPacketLen += lacing;
+            if (lacing < 255) firstDone = true;
+        }
+    }
+    p.bodyAt = at + 27 + nseg;
+    if (p.bodyAt + p.bodyLen > b.size()) return false;
+    p.end = p.bodyAt + p.bodyLen;
+    return true;
+}
+
+ClipHeader readOgg(std::string_view b) {
+    OggPage first;
+    if (!readOggPage(b, 0, first) || !(first.flags & 0x02))
+        return fail("a broken Ogg page at the start");
+    // The identification header: type 1, "vorbis", version, channels, rate, ...
+    std::string_view id = b.substr(first.bodyAt, first.firstPacketLen);
+    if (id.size() < 30 || id[0] != 1 || id.substr(1, 6) != "vorbis")
+        return fail("an Ogg file without a Vorbis stream");
+    uint32_t version = le32(id, 7);
+    unsigned channels = static_cast<unsigned char>(id[11]);
+    uint32_t rate = le32(id, 12);
+    if (version != 0 || channels == 0 || rate == 0) return fail("a broken Vorbis header");
+
+    uint64_t last = 0;
+    bool any = false;
+    size_t at = first.end;
+    while (at < b.size()) {
+        OggPage p;
+        if (!readOggPage(b, at, p)) {
+            // Resynchronise on the next capture pattern, as a decoder would.
+            size_t next = b.find("OggS", at + 1);
+            if (next == std::string_view::npos) break;
+            at = next;
+            continue;
+        }
+        if (p.serial == first.serial && p.granule != std::numeric_limits<uint64_t>::max()) {
+            last = p.granule;
+            any = true;
+        }
+        at = p.end;
+        if (p.serial == first.serial && (p.flags & 0x04)) break;
+    }
+    if (!any || last == 0) return fail("an Ogg Vorbis file without audio");
+    ClipHeader h;
+    h.ok = true;
+    h.format = "ogg";
+    h.durationMs = static_cast<double>(last) * 1000.0 / rate;
+    return h;
+}
+
+ClipHeader readWav(std::string_view b) {
+    size_t at = 12;
+    bool haveFmt = false;
+    uint32_t byteRate = 0;
+    uint16_t tag = 0, blockAlign = 0;
+    while (at + 8 <= b.size()) {
+        std::string_view id = b.substr(at, 4);
+        uint64_t size = le32(b, at + 4);
+        size_t body = at + 8;
+        uint64_t avail = b.size() - body;
+        if (id == "fmt ") {
+            if (size < 16 || avail < 16) return fail("a broken WAV format chunk");
+            tag = le16(b, body);
+            byteRate = le32(b, body + 8);
+            blockAlign = le16(b, body + 12);
+            haveFmt = true;
+        } else if (id == "data") {
+            if (!haveFmt) return fail("a WAV file without a format chunk before its data");
+            static constexpr uint16_t kKnown[] = {1, 2, 3, 6, 7, 0x11, 0xFFFE};
+            if (std::find(std::begin(kKnown), std::end(kKnown), tag) == std::end(kKnown))
+                return fail("a WAV file in an unsupported encoding");
+            if (byteRate == 0 || blockAlign == 0) return fail("a broken WAV format chunk");
+            uint64_t bytes = std::min<uint64_t>(size, avail);  // a cut-off file plays what it has
+            ClipHeader h;
+            h.ok = true;
+            h.format = "wav";
+            h.durationMs = static_cast<double>(bytes) * 1000.0 / byteRate;
+            return h;
+        }
+        at = body + static_cast<size_t>(std::min<uint64_t>(size + (size & 1), avail));
+    }
+    return fail("a WAV file without a data chunk");
+}
+
+}  // namespace
+
+ClipHeader readClipHeader(std::string_view bytes) {
+    if (bytes.empty()) return fail("an empty file");
+    if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS") return readOgg(bytes);
+    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE")
+        return readWav(bytes);
+    return fail("not an OGG Vorbis or WAV file");
+}
+
+// ---------------------------------------------------------------------------------------
+
+VirtualMixer::VirtualMixer(const Assets& assets, Diagnostics& diag) : assets_(assets), diag_(diag) {
+    ch_.resize(kMinChannels);
+}
+
+bool VirtualMixer::open(int channels) {
+    halt(-1);
+    ch_.resize(static_cast<size_t>(std::max(channels, kMinChannels)));
+    reserved_ = std::min(reserved_, this->channels());
+    return true;
+}
+
+void VirtualMixer::reserveChannels(int n) { reserved_ = std::clamp(n, 0, channels()); }
+
+ClipPtr VirtualMixer::load(const std::string& file, bool stream) {
+    auto clip = std::make_shared<Clip>();
+    clip->name = file;
+    clip->file = file;
+    clip->stream = stream;
+    clip->id = nextId_++;
+    if (!assets_.exists(file)) {
+        diag_.line("audio: cannot open '" + file + "'; it plays as silence");
+        return clip;
+    }
+    auto bytes = assets_.readBytes(file);
+    if (!bytes) {
+        diag_.line("audio: cannot read '" + file + "'; it plays as silence");
+        return clip;
+    }
+    ClipHeader h = readClipHeader(*bytes);
+    if (!h.ok) {
+        diag_.line("audio: cannot decode '" + file + "' (" + h.error + "); it plays as silence");
+        return clip;
+    }
+    clip->durationMs = h.durationMs;
+    clip->empty = false;
+    return clip;
+}
+
+void VirtualMixer::free(const ClipPtr& clip) {
+    if (!clip) return;
+    for (int i = 0; i < channels(); ++i)
+        if (ch_[i].active && ch_[i].clip == clip) stop(i);
+    clip->empty = true;
+    clip->durationMs = 0;
+}
+
+double VirtualMixer::now() const {
+    if (inUpdate_ || !clock) return lastUpdate_;
+    return clock();
+}
+
+double VirtualMixer::played(const Channel& c, double t) const {
+    return c.playedMs + (c.paused ? 0.0 : std::max(0.0, t - c.sinceMs));
+}
+
+float VirtualMixer::volumeAt(const Channel& c, double t) const {
+    if (!c.ramp) return c.vol;
+    double k = (t - c.rampStart) / c.rampMs;
+    if (k >= 1.0 - kEps) return c.rampTo;
+    if (k <= 0) return c.rampFrom;
+    return static_cast<float>(c.rampFrom + (static_cast<double>(c.rampTo) - c.rampFrom) * k);
+}
+
+void VirtualMixer::stop(int i) {
+    Channel& c = ch_[i];
+    if (!c.active) return;
+    double t = now();
+    c.vol = volumeAt(c, t);
+    c.ramp = false;
+    ClipPtr clip = std::move(c.clip);
+    pending_.push_back({std::move(c.onDone), {.channel = i, .completed = false, .clip = clip}});
+    c = Channel{.vol = c.vol};
+    if (onStop) onStop(clip, i, false);
+}
+
+int VirtualMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) {
+    if (!clip) {
+        diag_.line("audio: play without a clip");
+        return -1;
+    }
+    if (channel == -1) {
+        for (int i = reserved_; i < channels(); ++i)
+            if (!ch_[i].active) {
+                channel = i;
+                break;
+            }
+        if (channel == -1) return -1;
+    }
+    if (!valid(channel)) {
+        diag_.line("audio: no channel " + std::to_string(channel) + " for '" + clip->name + "'");
+        return -1;
+    }
+    stop(channel);
+    Channel& c = ch_[channel];
+    c.vol = volumeAt(c, now());
+    c.ramp = false;
+    c.clip = clip;
+    c.onDone = std::move(onDone);
+    c.loops = loops < -1 ? -1 : loops;
+    c.active = true;
+    c.paused = false;
+    c.playedMs = 0;
+    c.sinceMs = now();
+    if (onPlay) onPlay(clip, channel, c.vol, c.loops);
+    return channel;
+}
+
+void VirtualMixer::halt(int channel) {
+    if (channel == -1) {
+        for (int i = 0; i < channels(); ++i) stop(i);
+    } else if (valid(channel)) {
+        stop(channel);
+    }
+}
+
+void VirtualMixer::pause(int channel) {
+    if (channel == -1) {
+        for (int i = 0; i < channels(); ++i) pause(i);
+        return;
+    }
+    if (!valid(channel)) return;
+    Channel& c = ch_[channel];
+    if (!c.active || c.paused) return;
+    c.playedMs = played(c, now());
+    c.paused = true;
+}
+
+void VirtualMixer::resume(int channel) {
+    if (channel == -1) {
+        for (int i = 0; i < channels(); ++i) resume(i);
+        return;
+    }
+    if (!valid(channel)) return;
+    Channel& c = ch_[channel];
+    if (!c.active || !c.paused) return;
+    c.paused = false;
+    c.sinceMs = now();
+}
+
+bool VirtualMixer::isPlaying(int channel) const {
+    if (channel == -1)
+        return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.active && !c.paused; });
+    return valid(channel) && ch_[channel].active && !ch_[channel].paused;
+}
+
+bool VirtualMixer::isActive(int channel) const {
+    if (channel == -1)
+        return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.active; });
+    return valid(channel) && ch_[channel].active;
+}
+
+ClipPtr VirtualMixer::clipOn(int channel) const {
+    if (!valid(channel) || !ch_[channel].active) return nullptr;
+    return ch_[channel].clip;
+}
+
+double VirtualMixer::positionMs(int channel) const {
+    if (!valid(channel) || !ch_[channel].active) return 0;
+    const Channel& c = ch_[channel];
+    double d = c.clip->durationMs;
+    if (d <= 0) return 0;
+    double p = played(c, now());
+    if (c.loops >= 0) p = std::min(p, d * (c.loops + 1));
+    double pass = std::floor((p + kEps) / d);
+    return std::max(0.0, p - pass * d);
+}
+
+static float clampVolume(float v) {
+    if (!(v > 0)) return 0;  // NaN too
+    return std::min(v, 1.0f);
+}
+
+void VirtualMixer::setVolume(int channel, float v) {
+    v = clampVolume(v);
+    if (channel == -1) {
+        for (auto& c : ch_) {
+            c.vol = v;
+            c.ramp = false;
+        }
+    } else if (valid(channel)) {
+        ch_[channel].vol = v;
+        ch_[channel].ramp = false;
+    }
+}
+
+float VirtualMixer::volume(int channel) const {
+    double t = now();
+    if (channel == -1) {
+        if (ch_.empty()) return 0;
+        double sum = 0;
+        for (const auto& c : ch_) sum += volumeAt(c, t);
+        return static_cast<float>(sum / static_cast<double>(ch_.size()));
+    }
+    return valid(channel) ? volumeAt(ch_[channel], t) : 0.0f;
+}
+
+void VirtualMixer::fade(int channel, float to, double ms) {
+    if (channel != -1 && !valid(channel)) return;
+    to = clampVolume(to);
+    double t = now();
+    auto start = [&](Channel& c) {
+        c.vol = volumeAt(c, t);
+        if (!(ms > 0)) {
+            c.vol = to;
+            c.ramp = false;
+            return;
+        }
+        c.ramp = true;
+        c.rampFrom = c.vol;
+        c.rampTo = to;
+        c.rampStart = t;
+        c.rampMs = ms;
+    };
+    if (channel == -1) {
+        for (auto& c : ch_) start(c);
+    } else {
+        start(ch_[channel]);
+    }
+    if (onFade) onFade(channel, to, ms);
+}
+
+bool VirtualMixer::fading(int channel) const {
+    if (channel == -1) return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.ramp; });
+    return valid(channel) && ch_[channel].ramp;
+}
+
+void VirtualMixer::update(double nowMs) {
+    lastUpdate_ = nowMs;
+    inUpdate_ = true;
+    for (auto& c : ch_) {
+        if (c.ramp && (nowMs - c.rampStart) / c.rampMs >= 1.0 - kEps) {
+            c.vol = c.rampTo;
+            c.ramp = false;
+        }
+    }
+    // Natural ends, in channel order. An empty clip ends on the first update after its start.
+    std::vector<Pending> ended;
+    for (int i = 0; i < channels(); ++i) {
+        Channel& c = ch_[i];
+        if (!c.active) continue;
+        double d = c.clip->durationMs;
+        bool done;
+        if (d <= 0) {
+            done = true;
+        } else if (c.loops < 0 || c.paused) {
+            done = false;
+        } else {
+            done = played(c, nowMs) >= d * (c.loops + 1) - kEps;
+        }
+        if (!done) continue;
+        ClipPtr clip = std::move(c.clip);
+        ended.push_back({std::move(c.onDone), {.channel = i, .completed = true, .clip = clip}});
+        float v = volumeAt(c, nowMs);
+        bool ramp = c.ramp;
+        Channel keep{.vol = v};
+        if (ramp) {  // a fade runs on after the clip's end
+            keep.ramp = true;
+            keep.rampFrom = c.rampFrom;
+            keep.rampTo = c.rampTo;
+            keep.rampStart = c.rampStart;
+            keep.rampMs = c.rampMs;
+        }
+        c = keep;
+        if (onStop) onStop(clip, i, true);
+    }
+    std::vector<Pending> batch = std::move(pending_);
+    pending_.clear();
+    for (auto& e : ended) batch.push_back(std::move(e));
+    for (auto& p : batch)
+        if (p.onDone) p.onDone(p.c);
+    inUpdate_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// The virtual mixer: the Mixer interface without a sound device. Clips have their real
+// durations (read from the file's header), play and end on the time given to update(),
+// and volumes and fades are computed exactly.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio.h"
+
+namespace engine {
+
+class Assets;
+class Diagnostics;
+
+// What a sound file's header says about its length.
+struct ClipHeader {
+    bool ok = false;
+    double durationMs = 0;
+    std::string format;  // "ogg" or "wav" when ok
+    std::string error;   // why not, when not ok
+};
+// OGG Vorbis: sample rate of the identification header and the granule position of the
+// last page. WAV: data chunk size / byte rate. Anything else is not ok.
+ClipHeader readClipHeader(std::string_view bytes);
+
+class VirtualMixer : public Mixer {
+public:
+    // Opened with kMinChannels channels; open() may change the number.
+    VirtualMixer(const Assets& assets, Diagnostics& diag);
+
+    bool open(int channels) override;
+    int channels() const override { return static_cast<int>(ch_.size()); }
+    void reserveChannels(int n) override;
+    int reservedChannels() const override { return reserved_; }
+
+    ClipPtr load(const std::string& file, bool stream) override;
+    void free(const ClipPtr& clip) override;
+
+    int play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) override;
+    void halt(int channel) override;
+    void pause(int channel) override;
+    void resume(int channel) override;
+    bool isPlaying(int channel) const override;
+    bool isActive(int channel) const override;
+    ClipPtr clipOn(int channel) const override;
+
+    void setVolume(int channel, float v) override;
+    float volume(int channel) const override;
+    void fade(int channel, float to, double ms) override;
+    bool fading(int channel) const override;
+
+    void update(double nowMs) override;
+
+    // For tests: how far into the current pass the channel is, in ms (0 when idle).
+    double positionMs(int channel) const;
+
+private:
+    struct Channel {
+        ClipPtr clip{};
+        CompletionFn onDone{};
+        int loops = 0;
+        bool active = false;
+        bool paused = false;
+        double playedMs = 0;  // played before sinceMs
+        double sinceMs = 0;   // when the current unpaused stretch began
+        float vol = 1;
+        bool ramp = false;
+        float rampFrom = 1, rampTo = 1;
+        double rampStart = 0, rampMs = 0;
+    };
+    struct Pending {
+        CompletionFn onDone;
+        ChannelCompletion c;
+    };
+
+    double now() const;
+    bool valid(int channel) const { return channel >= 0 && channel < channels(); }
+    double played(const Channel& c, double t) const;
+    float volumeAt(const Channel& c, double t) const;
+    void stop(int channel);  // a stop: queued completion, onStop at once
+
+    const Assets& assets_;
+    Diagnostics& diag_;
+    std::vector<Channel> ch_;
+    std::vector<Pending> pending_;
+    int reserved_ = 0;
+    uint64_t nextId_ = 1;
+    double lastUpdate_ = 0;
+    bool inUpdate_ = false;
+};
+
+}  // namespace engine
