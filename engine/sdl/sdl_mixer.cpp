@@ -1,0 +1,409 @@
+#include "sdl_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/diag.h"
+#include "engine/resources.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+// Each play registers a do-nothing effect on its channel only for the effect's "done"
+// notice: SDL_mixer calls it once, when the channel has played out, is halted or is
+// reallocated, and hands it the play's own token, so no global state is needed to find
+// this mixer from the audio thread.
+void SDLCALL passThrough(int, void*, int, void*) {}
+
+void SDLCALL channelDone(int, void* udata) {
+    auto* t = static_cast<SdlMixer::Token*>(udata);
+    std::lock_guard<std::mutex> lock(t->posted->m);
+    t->posted->ends.emplace_back(t->gen, !t->stopping.load());
+}
+
+float clampVolume(float v) {
+    if (!(v > 0)) return 0;  // NaN too
+    return std::min(v, 1.0f);
+}
+
+bool knownFormat(const std::string& b) {
+    if (b.size() >= 4 && b.compare(0, 4, "OggS") == 0) return true;
+    return b.size() >= 12 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "WAVE") == 0;
+}
+
+}  // namespace
+
+SdlMixer::SdlMixer(const Assets& assets, Diagnostics& diag) : assets_(assets), diag_(diag) {}
+
+SdlMixer::~SdlMixer() { close(); }
+
+void SdlMixer::close() {
+    if (!open_) return;
+    for (int i = 0; i < channels(); ++i) {
+        if (auto it = tokens_.find(ch_[i].gen); it != tokens_.end()) it->second->stopping = true;
+    }
+    Mix_HaltChannel(-1);
+    tokens_.clear();
+    outstanding_.clear();
+    stopped_.clear();
+    ended_.clear();
+    data_.clear();
+    streams_.clear();
+    ch_.clear();
+    Mix_CloseAudio();
+    if (initedMix_) Mix_Quit();
+    initedMix_ = false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+}
+
+bool SdlMixer::open(int channels) {
+    const int n = std::max(channels, kMinChannels);
+    if (open_) {
+        halt(-1);
+        Mix_AllocateChannels(n);
+        ch_.resize(static_cast<size_t>(n));
+        reserved_ = std::min(reserved_, n);
+        for (int i = 0; i < n; ++i) apply(i);
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        diag_.line(std::string("audio: no sound device (") + SDL_GetError() + ")");
+        return false;
+    }
+    initedMix_ = (Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) != 0;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        diag_.line(std::string("audio: cannot open the sound device (") + Mix_GetError() + ")");
+        if (initedMix_) Mix_Quit();
+        initedMix_ = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    open_ = true;
+    Mix_AllocateChannels(n);
+    ch_.assign(static_cast<size_t>(n), Channel{});
+    for (int i = 0; i < n; ++i) apply(i);
+    return true;
+}
+
+void SdlMixer::reserveChannels(int n) { reserved_ = std::clamp(n, 0, channels()); }
+
+ClipPtr SdlMixer::load(const std::string& file, bool stream) {
+    auto clip = std::make_shared<Clip>();
+    clip->name = file;
+    clip->file = file;
+    clip->stream = stream;
+    clip->id = nextId_++;
+    auto silent = [&](const std::string& verb, const std::string& why = "") {
+        diag_.line("audio: cannot " + verb + " '" + file + "'" + (why.empty() ? "" : " (" + why + ")") +
+                   "; it plays as silence");
+        return clip;
+    };
+    if (!open_) return silent("play", "no sound device");
+    if (!assets_.exists(file)) return silent("open");
+
+    std::shared_ptr<Mix_Chunk> chunk;
+    if (stream) {
+        if (auto it = streams_.find(file); it != streams_.end()) chunk = it->second.lock();
+    }
+    if (!chunk) {
+        auto bytes = assets_.readBytes(file);
+        if (!bytes) return silent("read");
+        if (bytes->empty()) return silent("decode", "an empty file");
+        if (!knownFormat(*bytes)) return silent("decode", "not an OGG Vorbis or WAV file");
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        Mix_Chunk* raw = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (!raw) return silent("decode", Mix_GetError());
+        chunk = std::shared_ptr<Mix_Chunk>(raw, [](Mix_Chunk* c) { Mix_FreeChunk(c); });
+        if (stream) streams_[file] = chunk;
+    }
+    int freq = 0, chans = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &chans);
+    const double frameBytes = static_cast<double>(SDL_AUDIO_BITSIZE(format) / 8 * chans);
+    if (freq <= 0 || frameBytes <= 0 || chunk->alen == 0) return silent("decode", "no audio in it");
+    clip->durationMs = std::floor(chunk->alen / frameBytes) * 1000.0 / freq;
+    clip->empty = false;
+    data_[clip->id] = Data{clip, std::move(chunk)};
+    return clip;
+}
+
+void SdlMixer::free(const ClipPtr& clip) {
+    if (!clip) return;
+    for (int i = 0; i < channels(); ++i)
+        if (ch_[i].gen != 0 && ch_[i].clip == clip) stop(i);
+    data_.erase(clip->id);
+    clip->empty = true;
+    clip->durationMs = 0;
+}
+
+double SdlMixer::now() const {
+    if (inUpdate_ || !clock) return lastUpdate_;
+    return clock();
+}
+
+float SdlMixer::volumeAt(const Channel& c, double t) const {
+    if (!c.ramp) return c.vol;
+    double k = (t - c.rampStart) / c.rampMs;
+    if (k >= 1.0 - kEps) return c.rampTo;
+    if (k <= 0) return c.rampFrom;
+    return static_cast<float>(c.rampFrom + (static_cast<double>(c.rampTo) - c.rampFrom) * k);
+}
+
+void SdlMixer::apply(int i) {
+    if (!open_ || !valid(i)) return;
+    Mix_Volume(i, static_cast<int>(std::lround(volumeAt(ch_[i], now()) * MIX_MAX_VOLUME)));
+}
+
+int SdlMixer::deviceVolume(int channel) const {
+    if (!open_ || !valid(channel)) return 0;
+    return Mix_Volume(channel, -1);
+}
+
+void SdlMixer::stop(int i) {
+    Channel& c = ch_[i];
+    if (c.gen == 0) return;
+    const uint64_t gen = c.gen;
+    c.vol = volumeAt(c, now());
+    c.ramp = false;
+    if (auto it = tokens_.find(gen); it != tokens_.end()) {
+        it->second->stopping = true;
+        Mix_HaltChannel(i);  // SDL_mixer is done with the token when this returns
+        tokens_.erase(it);
+    }
+    stopped_.push_back(gen);
+    ClipPtr clip = std::move(c.clip);
+    c.clip = nullptr;
+    c.gen = 0;
+    c.paused = false;
+    apply(i);
+    if (onStop) onStop(clip, i, false);
+}
+
+int SdlMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) {
+    if (!clip) {
+        diag_.line("audio: play without a clip");
+        return -1;
+    }
+    if (channel == -1) {
+        for (int i = reserved_; i < channels(); ++i)
+            if (ch_[i].gen == 0) {
+                channel = i;
+                break;
+            }
+        if (channel == -1) return -1;
+    }
+    if (!valid(channel)) {
+        diag_.line("audio: no channel " + std::to_string(channel) + " for '" + clip->name + "'");
+        return -1;
+    }
+    stop(channel);
+    Channel& c = ch_[channel];
+    c.vol = volumeAt(c, now());
+    c.ramp = false;
+    const uint64_t gen = nextGen_++;
+    c.gen = gen;
+    c.clip = clip;
+    c.paused = false;
+    if (loops < -1) loops = -1;
+    outstanding_[gen] = Outstanding{channel, clip, std::move(onDone)};
+    apply(channel);
+    if (onPlay) onPlay(clip, channel, c.vol, loops);
+
+    auto it = data_.find(clip->id);
+    if (clip->empty || it == data_.end()) {
+        ended_.push_back(gen);  // silence of length 0
+        return channel;
+    }
+    Mix_HaltChannel(channel);  // nothing of ours plays there now; clear whatever does
+    auto token = std::make_unique<Token>();
+    token->posted = posted_.get();
+    token->gen = gen;
+    if (Mix_RegisterEffect(channel, passThrough, channelDone, token.get()) == 0) {
+        diag_.line(std::string("audio: cannot watch channel ") + std::to_string(channel) + " (" + Mix_GetError() + ")");
+        ended_.push_back(gen);
+        return channel;
+    }
+    Token* t = token.get();
+    tokens_[gen] = std::move(token);
+    if (Mix_PlayChannel(channel, it->second.chunk.get(), loops) < 0) {
+        diag_.line("audio: cannot play '" + clip->name + "' (" + Mix_GetError() + ")");
+        t->stopping = true;
+        Mix_UnregisterAllEffects(channel);
+        tokens_.erase(gen);
+        ended_.push_back(gen);
+    }
+    return channel;
+}
+
+void SdlMixer::halt(int channel) {
+    if (channel == -1) {
+        for (int i = 0; i < channels(); ++i) stop(i);
+    } else if (valid(channel)) {
+        stop(channel);
+    }
+}
+
+void SdlMixer::pause(int channel) {
+    if (channel == -1) {
+        for (int i = 0; i < channels(); ++i) pause(i);
+        return;
+    }
+    if (!valid(channel) || ch_[channel].gen == 0 || ch_[channel].paused) return;
+    ch_[channel].paused = true;
+    Mix_Pause(channel);
+}
+
+void SdlMixer::resume(int channel) {
+    if (channel == -1) {
+        for (int i = 0; i < channels(); ++i) resume(i);
+        return;
+    }
+    if (!valid(channel) || ch_[channel].gen == 0 || !ch_[channel].paused) return;
+    ch_[channel].paused = false;
+    Mix_Resume(channel);
+}
+
+bool SdlMixer::isPlaying(int channel) const {
+    if (channel == -1)
+        return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.gen != 0 && !c.paused; });
+    return valid(channel) && ch_[channel].gen != 0 && !ch_[channel].paused;
+}
+
+bool SdlMixer::isActive(int channel) const {
+    if (channel == -1)
+        return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.gen != 0; });
+    return valid(channel) && ch_[channel].gen != 0;
+}
+
+ClipPtr SdlMixer::clipOn(int channel) const {
+    if (!valid(channel) || ch_[channel].gen == 0) return nullptr;
+    return ch_[channel].clip;
+}
+
+void SdlMixer::setVolume(int channel, float v) {
+    v = clampVolume(v);
+    if (channel != -1 && !valid(channel)) return;
+    for (int i = 0; i < channels(); ++i) {
+        if (channel != -1 && i != channel) continue;
+        ch_[i].vol = v;
+        ch_[i].ramp = false;
+        apply(i);
+    }
+}
+
+float SdlMixer::volume(int channel) const {
+    const double t = now();
+    if (channel == -1) {
+        if (ch_.empty()) return 0;
+        double sum = 0;
+        for (const auto& c : ch_) sum += volumeAt(c, t);
+        return static_cast<float>(sum / static_cast<double>(ch_.size()));
+    }
+    return valid(channel) ? volumeAt(ch_[channel], t) : 0.0f;
+}
+
+void SdlMixer::fade(int channel, float to, double ms) {
+    if (channel != -1 && !valid(channel)) return;
+    to = clampVolume(to);
+    const double t = now();
+    for (int i = 0; i < channels(); ++i) {
+        if (channel != -1 && i != channel) continue;
+        Channel& c = ch_[i];
+        c.vol = volumeAt(c, t);
+        if (ms > 0) {
+            c.ramp = true;
+            c.rampFrom = c.vol;
+            c.rampTo = to;
+            c.rampStart = t;
+            c.rampMs = ms;
+        } else {
+            c.vol = to;
+            c.ramp = false;
+        }
+        apply(i);
+    }
+    if (onFade) onFade(channel, to, ms);
+}
+
+bool SdlMixer::fading(int channel) const {
+    if (channel == -1) return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.ramp; });
+    return valid(channel) && ch_[channel].ramp;
+}
+
+void SdlMixer::deliver(uint64_t gen, bool completed,
+                       std::vector<std::pair<CompletionFn, ChannelCompletion>>& out) {
+    auto it = outstanding_.find(gen);
+    if (it == outstanding_.end()) return;  // already delivered (a stop that raced an end)
+    Outstanding o = std::move(it->second);
+    outstanding_.erase(it);
+    if (completed) {
+        tokens_.erase(gen);  // SDL_mixer has called its done notice
+        Channel& c = ch_[o.channel];
+        if (c.gen == gen) {
+            c.clip = nullptr;
+            c.gen = 0;
+            c.paused = false;
+        }
+        if (onStop) onStop(o.clip, o.channel, true);
+    }
+    out.push_back({std::move(o.onDone), {.channel = o.channel, .completed = completed, .clip = o.clip}});
+}
+
+void SdlMixer::update(double nowMs) {
+    lastUpdate_ = nowMs;
+    inUpdate_ = true;
+    for (int i = 0; i < channels(); ++i) {
+        Channel& c = ch_[i];
+        if (!c.ramp) continue;
+        if ((nowMs - c.rampStart) / c.rampMs >= 1.0 - kEps) {
+            c.vol = c.rampTo;
+            c.ramp = false;
+        }
+        apply(i);
+    }
+
+    std::vector<std::pair<uint64_t, bool>> ends;
+    {
+        std::lock_guard<std::mutex> lock(posted_->m);
+        ends.swap(posted_->ends);
+    }
+    std::vector<uint64_t> stops = std::move(stopped_);
+    stopped_.clear();
+    std::vector<uint64_t> silent = std::move(ended_);
+    ended_.clear();
+
+    // Natural ends: the silent plays and what the audio thread reported, by channel.
+    struct End {
+        int channel;
+        uint64_t gen;
+    };
+    std::vector<End> natural;
+    for (uint64_t g : silent)
+        if (auto it = outstanding_.find(g); it != outstanding_.end()) natural.push_back({it->second.channel, g});
+    for (auto [g, byItself] : ends) {
+        if (!byItself) continue;  // a halt of ours: already queued as a stop
+        if (auto it = outstanding_.find(g); it != outstanding_.end()) natural.push_back({it->second.channel, g});
+    }
+    std::stable_sort(natural.begin(), natural.end(), [](const End& a, const End& b) { return a.channel < b.channel; });
+
+    std::vector<std::pair<CompletionFn, ChannelCompletion>> out;
+    for (uint64_t g : stops) deliver(g, false, out);
+    for (const End& e : natural) deliver(e.gen, true, out);
+
+    // Decoded audio that no clip refers to any more.
+    std::erase_if(data_, [](const auto& kv) { return kv.second.owner.expired(); });
+    std::erase_if(streams_, [](const auto& kv) { return kv.second.expired(); });
+
+    for (auto& [fn, c] : out)
+        if (fn) fn(c);
+    inUpdate_ = false;
+}
+
+}  // namespace engine::sdl
