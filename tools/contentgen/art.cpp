@@ -242,7 +242,7 @@ Canvas drawPlaceholder(const ArtEntry& e, float scale, TextRenderer& tr, const s
   }
   if (label) {
     std::string text = e.path.rfind("images/", 0) == 0 ? e.path.substr(7) : e.path;
-    int size = std::clamp(static_cast<int>(m / 6), 8, std::max(8, static_cast<int>(72 * scale)));
+    int size = std::clamp(static_cast<int>(m / 6), 8, std::max(8, static_cast<int>(120 * scale)));
     drawLabel(c, tr, labelFont, text, w / 2, h / 2, size, w * 0.92f, kInk, kWhite);
   }
   return c;
