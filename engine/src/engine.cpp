@@ -71,6 +71,7 @@ void Engine::step(double ms) {
         const double hz = events.accelerometerInterval();
         if (hz > 0) {
             const double interval = 1000.0 / hz;
+            if (nextAccelAt_ < 0) nextAccelAt_ = now_;  // the first sample comes with the first frame
             // After a long gap, do not flood the listeners with stale samples.
             if (nextAccelAt_ < now_ - std::max(interval, ms) - kEps) nextAccelAt_ = now_ - ms;
             while (nextAccelAt_ <= now_ + kEps) {
@@ -120,7 +121,7 @@ void Engine::queueTouch(TouchPhase phase, float x, float y, int id) {
 }
 
 void Engine::setGravity(double gx, double gy, double gz) {
-    if (!gravity_) nextAccelAt_ = now_;
+    if (!gravity_) nextAccelAt_ = -1;  // scheduled by the next step
     gravity_ = AccelEvent{gx, gy, gz, now_};
 }
 

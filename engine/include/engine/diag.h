@@ -23,8 +23,8 @@ public:
 
 private:
     bool silenced_ = false;
-    std::vector<std::pair<int, Observer>> observers_;
-    std::vector<std::string> history_;
+    std::vector<std::pair<int, Observer>> observers_{};
+    std::vector<std::string> history_{};
     int nextId_ = 1;
 };
 

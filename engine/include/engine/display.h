@@ -40,7 +40,7 @@ enum class PaintKind { None, Color, Image, Gradient };
 struct Paint {
     PaintKind kind = PaintKind::Color;
     Color color{1, 1, 1, 1};       // fill colour, or the tint of an image fill
-    std::string image;             // resolved asset path, for PaintKind::Image
+    std::string image{};             // resolved asset path, for PaintKind::Image
     Color gradientFrom{1, 1, 1, 1};
     Color gradientTo{0, 0, 0, 1};
     std::string direction = "down";  // gradient direction: "down", "up", "left", "right"
@@ -75,7 +75,7 @@ public:
     DisplayObject& operator=(const DisplayObject&) = delete;
 
     const ObjectKind kind;
-    std::string name;
+    std::string name{};
 
     float x = 0, y = 0;
     float rotation = 0;
@@ -86,15 +86,15 @@ public:
     float anchorX = 0.5f, anchorY = 0.5f;  // groups default to 0, 0
     float width = 0, height = 0;   // geometry size (not scaled)
 
-    Paint fill;
+    Paint fill{};
     Color strokeColor{0, 0, 0, 1};
     float strokeWidth = 0;
     BlendMode blend = BlendMode::Normal;
-    Filter filter;
-    CornerOffsets corners;
+    Filter filter{};
+    CornerOffsets corners{};
 
     // The book's own fields on any object.
-    std::any user;
+    std::any user{};
 
     // Tree
     Group* parent() const { return parent_; }  // non-owning, valid while attached
@@ -135,7 +135,7 @@ protected:
     friend class Group;
     Group* parent_ = nullptr;
     bool removed_ = false;
-    std::vector<std::pair<int, TouchListener>> touchListeners_;
+    std::vector<std::pair<int, TouchListener>> touchListeners_{};
     int nextListenerId_ = 1;
 };
 
@@ -168,7 +168,7 @@ public:
     Affine childOffset() const;                       // translation applied to children by anchorChildren
 
 private:
-    std::vector<ObjectPtr> children_;
+    std::vector<ObjectPtr> children_{};
 };
 
 class Container : public Group {
@@ -180,7 +180,7 @@ public:
 class ImageObject : public DisplayObject {
 public:
     ImageObject() : DisplayObject(ObjectKind::Image) { fill.kind = PaintKind::Image; }
-    std::string file;                 // resolved path under the asset root
+    std::string file{};                 // resolved path under the asset root
     float naturalWidth = 0, naturalHeight = 0;
     // Tint: fill.color. Mirroring: negative scale.
 };
@@ -201,7 +201,7 @@ public:
 class LineObject : public DisplayObject {
 public:
     LineObject() : DisplayObject(ObjectKind::Line) { anchorX = 0; anchorY = 0; fill.kind = PaintKind::None; }
-    std::vector<Point> points;        // local coordinates
+    std::vector<Point> points{};        // local coordinates
     Bounds localBounds() const override;
 };
 
@@ -210,8 +210,8 @@ enum class TextAlign { Left, Center, Right };
 class TextObject : public DisplayObject {
 public:
     TextObject() : DisplayObject(ObjectKind::Text) { fill.color = {0, 0, 0, 1}; }
-    std::string text;                 // UTF-8
-    std::string font;                 // resolved font file path
+    std::string text{};                 // UTF-8
+    std::string font{};                 // resolved font file path
     float fontSize = 24;
     TextAlign align = TextAlign::Left;
     float outline = 0;                // outline thickness (0 = none), in content units
@@ -221,38 +221,38 @@ public:
 class Snapshot : public DisplayObject {
 public:
     Snapshot();
-    std::shared_ptr<Group> content;   // drawn into the texture around its centre
+    std::shared_ptr<Group> content{};   // drawn into the texture around its centre
     uint64_t version = 0;             // bumped by invalidate(); the backend redraws when it changes
     void invalidate() { ++version; }
     Color clearColor{0, 0, 0, 0};
 };
 
 struct SpriteSequence {
-    std::string name;
+    std::string name{};
     int start = 1;                    // first frame (1-based), when frames is empty
     int count = 1;
-    std::vector<int> frames;          // explicit frame list (1-based)
+    std::vector<int> frames{};          // explicit frame list (1-based)
     double time = 1000;               // ms for one pass over the frames
     int loopCount = 0;                // 0 endless, n passes
 };
 
 struct ImageSheet {
-    std::string file;                 // resolved path
+    std::string file{};                 // resolved path
     float sheetWidth = 0, sheetHeight = 0;  // the sheet's content size
     struct Frame { float x = 0, y = 0, width = 0, height = 0; };
-    std::vector<Frame> frames;        // in sheet content units
+    std::vector<Frame> frames{};        // in sheet content units
 };
 
 struct SpriteEvent {
-    std::string phase;                // "began", "next", "loop", "ended"
-    std::string sequence;
+    std::string phase{};                // "began", "next", "loop", "ended"
+    std::string sequence{};
 };
 
 class Sprite : public DisplayObject {
 public:
     Sprite() : DisplayObject(ObjectKind::Sprite) {}
-    std::shared_ptr<ImageSheet> sheet;
-    std::vector<SpriteSequence> sequences;
+    std::shared_ptr<ImageSheet> sheet{};
+    std::vector<SpriteSequence> sequences{};
     void setSequence(std::string_view name);  // resets to the sequence's first frame, paused state kept
     void play();
     void pause();
@@ -260,7 +260,7 @@ public:
     int frame() const { return frameIndex_; } // 1-based index within the sequence
     int sheetFrame() const;                   // 1-based frame of the sheet being shown
     const SpriteSequence* sequence() const;
-    std::function<void(const SpriteEvent&)> onEvent;
+    std::function<void(const SpriteEvent&)> onEvent{};
     void advance(double dtMs);                // called by the engine each frame
 
 private:
@@ -281,8 +281,8 @@ class Mesh : public DisplayObject {
 public:
     Mesh() : DisplayObject(ObjectKind::Mesh) { anchorX = 0; anchorY = 0; }
     std::string texture;              // resolved image path; empty = untextured
-    std::vector<MeshVertex> vertices;
-    std::vector<int> indices;         // triangles
+    std::vector<MeshVertex> vertices{};
+    std::vector<int> indices{};         // triangles
     Bounds localBounds() const override;
     // A texture region inside its image in pixels (for atlases); empty = whole texture.
 };

@@ -27,8 +27,8 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kFramesPerSecond = 60;
 
 struct EngineOptions {
-    std::string assetRoot;
-    DeviceProfile device;
+    std::string assetRoot{};
+    DeviceProfile device{};
     uint64_t seed = 1;
     float contentHeight = 1536;  // the short side in content units
 };
@@ -41,14 +41,14 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Services
-    Diagnostics diag;
-    Random random;
-    Timers timers;
-    Tweens tweens;
-    Events events;
-    Assets assets;
-    DeviceProfile device;
-    Trace trace;
+    Diagnostics diag{};
+    Random random{};
+    Timers timers{};
+    Tweens tweens{};
+    Events events{};
+    Assets assets{};
+    DeviceProfile device{};
+    Trace trace{};
 
     // Plugged in by the owner (SDL backend or headless); may stay null in unit tests.
     FontMetrics* fonts = nullptr;   // null: FixedFontMetrics
@@ -56,9 +56,9 @@ public:
     SystemServices* system = nullptr;  // null: a built-in recorder
 
     // Display: the stage; the scene layer is its first child, later children lie above it.
-    std::shared_ptr<Group> stage;
-    std::shared_ptr<Group> sceneLayer;
-    std::unique_ptr<SceneManager> scenes;
+    std::shared_ptr<Group> stage{};
+    std::shared_ptr<Group> sceneLayer{};
+    std::unique_ptr<SceneManager> scenes{};
 
     // Content area: height contentHeight, width the whole part of contentHeight x the
     // display's long-to-short ratio.
@@ -107,15 +107,15 @@ private:
     double lastDt_ = 0;
     uint64_t frame_ = 0;
     float contentWidth_ = 2048, contentHeight_ = 1536;
-    std::deque<TouchEvent> touchQueue_;
-    std::deque<SystemEventType> systemQueue_;
-    std::optional<AccelEvent> gravity_;
+    std::deque<TouchEvent> touchQueue_{};
+    std::deque<SystemEventType> systemQueue_{};
+    std::optional<AccelEvent> gravity_{};
     double nextAccelAt_ = 0;
-    std::map<int, Point> touchStarts_;
-    std::vector<std::weak_ptr<Sprite>> sprites_;
+    std::map<int, Point> touchStarts_{};
+    std::vector<std::weak_ptr<Sprite>> sprites_{};
     uint64_t nextCaptureId_ = 1;
-    FixedFontMetrics fixedFonts_;
-    SystemServices defaultSystem_;
+    FixedFontMetrics fixedFonts_{};
+    SystemServices defaultSystem_{};
 };
 
 }  // namespace engine

@@ -28,7 +28,7 @@ struct TouchEvent {
     float x = 0, y = 0;            // content coordinates
     float xStart = 0, yStart = 0;  // where this touch began
     double time = 0;
-    std::weak_ptr<DisplayObject> target;  // the object receiving it (set during dispatch)
+    std::weak_ptr<DisplayObject> target{};  // the object receiving it (set during dispatch)
 };
 
 struct AccelEvent {
@@ -42,8 +42,8 @@ struct SystemEvent { SystemEventType type = SystemEventType::ApplicationResume; 
 using SystemListener = std::function<void(const SystemEvent&)>;
 
 struct BusEvent {
-    std::string name;
-    std::any payload;
+    std::string name{};
+    std::any payload{};
 };
 using BusListener = std::function<void(const BusEvent&)>;
 
@@ -71,7 +71,7 @@ public:
     ListenerId addTouchListener(TouchListener l);
     void removeTouchListener(ListenerId id);
     // Observes every touch after dispatch: the object that took it (or null).
-    std::function<void(const TouchEvent&, const DisplayObject* hit)> onTouchObserved;
+    std::function<void(const TouchEvent&, const DisplayObject* hit)> onTouchObserved{};
 
     // Accelerometer
     // Samples per second delivered by the engine from the current gravity reading.
@@ -98,7 +98,7 @@ private:
     template <class L>
     struct List {
         struct Entry { ListenerId id; L fn; bool alive = true; };
-        std::vector<std::shared_ptr<Entry>> items;
+        std::vector<std::shared_ptr<Entry>> items{};
         void add(ListenerId id, L fn) { items.push_back(std::make_shared<Entry>(Entry{id, std::move(fn)})); }
         bool remove(ListenerId id) {
             for (size_t i = 0; i < items.size(); ++i)
@@ -115,14 +115,14 @@ private:
         }
     };
     ListenerId nextId_ = 1;
-    List<FrameListener> frame_;
-    List<AccelListener> accel_;
-    List<SystemListener> system_;
-    List<TouchListener> stageTouch_;
-    std::map<std::string, List<BusListener>> bus_;
-    std::map<ListenerId, std::string> busNames_;
-    std::map<int, std::weak_ptr<DisplayObject>> focus_;
-    std::weak_ptr<Group> stage_;
+    List<FrameListener> frame_{};
+    List<AccelListener> accel_{};
+    List<SystemListener> system_{};
+    List<TouchListener> stageTouch_{};
+    std::map<std::string, List<BusListener>> bus_{};
+    std::map<ListenerId, std::string> busNames_{};
+    std::map<int, std::weak_ptr<DisplayObject>> focus_{};
+    std::weak_ptr<Group> stage_{};
     double accelHz_ = 10;
 };
 

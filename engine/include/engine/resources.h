@@ -27,7 +27,7 @@ public:
     std::optional<std::pair<int, int>> pngSize(std::string_view relative) const;
 
 private:
-    std::string root_;
+    std::string root_{};
     Diagnostics* diag_ = nullptr;
 };
 

@@ -15,9 +15,9 @@ enum class ScenePhase { HideWill, Create, ShowWill, HideDid, ShowDid, Destroy };
 const char* scenePhaseName(ScenePhase p);
 
 struct SceneEvent {
-    std::string scene;
+    std::string scene{};
     ScenePhase phase = ScenePhase::Create;
-    std::shared_ptr<Group> view;
+    std::shared_ptr<Group> view{};
 };
 using SceneListener = std::function<void(const SceneEvent&)>;
 
@@ -36,14 +36,14 @@ public:
     const std::string& current() const { return current_; }
     std::shared_ptr<Group> view(const std::string& name) const;
     std::shared_ptr<Group> layer() const { return layer_; }
-    std::function<void(const SceneEvent&)> onEvent;  // observer (trace)
+    std::function<void(const SceneEvent&)> onEvent{};  // observer (trace)
 
 private:
     struct Scene { SceneListener listener; std::shared_ptr<Group> view; };
     void emit(Scene& s, const std::string& name, ScenePhase p);
-    std::shared_ptr<Group> layer_;
-    std::map<std::string, Scene> scenes_;
-    std::string current_;
+    std::shared_ptr<Group> layer_{};
+    std::map<std::string, Scene> scenes_{};
+    std::string current_{};
 };
 
 }  // namespace engine

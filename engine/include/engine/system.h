@@ -11,7 +11,7 @@ struct DeviceProfile {
     int pixelWidth = 2048;             // landscape: the long side
     int pixelHeight = 1536;
     float dpi = 0;                     // approximate density; 0 = unknown
-    std::string imageSuffix;           // the display tree's own image suffix in use ("" or "@2")
+    std::string imageSuffix{};           // the display tree's own image suffix in use ("" or "@2")
     std::string orientation = "landscapeLeft";  // the landscape side the device is turned to
 };
 

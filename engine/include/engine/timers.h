@@ -16,7 +16,7 @@ using TimerHandle = Handle<TimerTag>;
 
 struct TimerEvent {
     int count = 0;          // how many times this timer has fired, this firing included
-    TimerHandle source;     // the timer itself (cancel it from the listener to stop a repeat)
+    TimerHandle source{};     // the timer itself (cancel it from the listener to stop a repeat)
     double time = 0;        // virtual time of the firing, ms
 };
 
@@ -55,16 +55,16 @@ private:
         int fired = 0;
         uint64_t order = 0;        // start order, ties on due time
         uint64_t startedInPass = 0;
-        std::shared_ptr<TimerListener> listener;
+        std::shared_ptr<TimerListener> listener{};
     };
     Slot* get(TimerHandle h);
     const Slot* get(TimerHandle h) const;
     void release(uint32_t index);
-    std::deque<Slot> slots_;       // a deque: slots stay put while listeners start timers
-    std::vector<uint32_t> free_;
-    std::vector<uint32_t> pendingFree_;  // released during update, reusable after it
+    std::deque<Slot> slots_{};       // a deque: slots stay put while listeners start timers
+    std::vector<uint32_t> free_{};
+    std::vector<uint32_t> pendingFree_{};  // released during update, reusable after it
     struct Due { double due; uint64_t order; uint32_t index; uint32_t generation; };
-    std::vector<Due> dueScratch_;
+    std::vector<Due> dueScratch_{};
     double now_ = 0;
     uint64_t nextOrder_ = 1;
     uint64_t pass_ = 0;

@@ -27,9 +27,9 @@ public:
     void clear() { records_.clear(); }
 
 private:
-    std::function<double()> clock_;
-    std::vector<std::pair<int, Sink>> sinks_;
-    std::vector<nlohmann::json> records_;
+    std::function<double()> clock_{};
+    std::vector<std::pair<int, Sink>> sinks_{};
+    std::vector<nlohmann::json> records_{};
     bool recording_ = false;
     int nextId_ = 1;
 };

@@ -23,33 +23,33 @@ using TweenHandle = Handle<TweenTag>;
 // "x1".."y4" (corner offsets), "aperture", "centerX", "centerY", "aspectRatio",
 // "smoothness", "intensity" (filter parameters), "anchorX", "anchorY".
 struct TweenProp {
-    std::string name;
+    std::string name{};
     float to = 0;
 };
 
 struct TweenOptions {
-    std::vector<TweenProp> props;            // for a display-object tween
+    std::vector<TweenProp> props{};            // for a display-object tween
     double time = 500;                       // ms
     double delay = 0;                        // ms; start values are read when it ends
     std::string easing = "linear";           // easing curve name
     int iterations = 1;                      // n passes, -1 (or 0) endless; each restarts from the start values
     bool reflect = false;                    // every second pass runs backwards
     bool delta = false;                      // props[].to are offsets from the start values
-    std::function<void()> onStart;           // when the delay ends
-    std::function<void()> onComplete;        // after the last pass (not on cancel)
+    std::function<void()> onStart{};           // when the delay ends
+    std::function<void()> onComplete{};        // after the last pass (not on cancel)
 };
 
 // A tween of a plain value: from -> to, each step handed to the setter.
 struct ValueTweenOptions {
     float from = 0;
     float to = 1;
-    std::function<void(float)> setter;
+    std::function<void(float)> setter{};
     double time = 500;
     double delay = 0;
     std::string easing = "linear";
     int iterations = 1;
     bool reflect = false;
-    std::function<void()> onComplete;
+    std::function<void()> onComplete{};
 };
 
 class Tweens {
@@ -83,10 +83,10 @@ private:
         double startAt = 0;      // end of delay
         double pausedAt = 0;
         int zeroPasses = 0;      // passes run by an endless 0 ms tween
-        std::weak_ptr<DisplayObject> target;
-        TweenOptions o;
-        ValueTweenOptions v;
-        std::vector<Channel> channels;
+        std::weak_ptr<DisplayObject> target{};
+        TweenOptions o{};
+        ValueTweenOptions v{};
+        std::vector<Channel> channels{};
         double (*ease)(double) = nullptr;
     };
     struct Entry { uint32_t index; uint32_t generation; };
@@ -97,10 +97,10 @@ private:
     static void clear(Slot& s);  // empties a released slot, keeping its generation
     void begin(Slot& s, DisplayObject* target);
     void apply(Slot& s, DisplayObject* target, double progress);
-    std::deque<Slot> slots_;       // a deque: slots stay put while callbacks create tweens
-    std::vector<uint32_t> free_;
-    std::vector<uint32_t> pendingFree_;
-    std::vector<Entry> order_;     // slots in creation order (stale entries dropped in update)
+    std::deque<Slot> slots_{};       // a deque: slots stay put while callbacks create tweens
+    std::vector<uint32_t> free_{};
+    std::vector<uint32_t> pendingFree_{};
+    std::vector<Entry> order_{};     // slots in creation order (stale entries dropped in update)
     Diagnostics* diag_ = nullptr;
     double now_ = 0;
     size_t live_ = 0;
