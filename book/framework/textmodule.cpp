@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "book/book.h"
+#include "book/config.h"
+#include "book/framework/anchorgroups.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
@@ -118,37 +120,9 @@ engine::Bounds boundsInParent(const engine::DisplayObject& o) {
 
 float widthOf(const engine::DisplayObject& o) { return o.localBounds().width(); }
 
-engine::Group* asGroup(engine::DisplayObject& o) {
-    return (o.kind == engine::ObjectKind::Group || o.kind == engine::ObjectKind::Container)
-               ? static_cast<engine::Group*>(&o)
-               : nullptr;
-}
-
-// Moves the anchor point of an object to (ax, ay) of its own box without moving it; a
-// group is first made to place its children around its anchor, at the centre of their
-// bounds.
-void reanchor(engine::DisplayObject& obj, float ax, float ay) {
-    if (obj.name.empty()) obj.name = "nameless Group";
-    engine::Group* g = asGroup(obj);
-    const engine::Bounds lb = obj.localBounds();
-    const float w = lb.width(), h = lb.height();
-    const bool groupFresh = g && !g->anchorChildren;
-    const float px = groupFresh ? 0.5f : obj.anchorX, py = groupFresh ? 0.5f : obj.anchorY;
-    if (!(w > 0 && h > 0)) return;
-    const float dx = w * (ax - px), dy = h * (ay - py);
-    if (groupFresh) {
-        const engine::Bounds cb = g->childrenBounds();
-        const engine::Point c = g->localTransform().apply({cb.centerX(), cb.centerY()});
-        g->x = c.x;
-        g->y = c.y;
-        g->anchorX = g->anchorY = 0.5f;
-        g->anchorChildren = true;
-    }
-    obj.x += dx;
-    obj.y += dy;
-    obj.anchorX = ax;
-    obj.anchorY = ay;
-}
+// Moves an object's anchor point without moving it (groups: around the centre of their
+// children first).
+void reanchor(engine::DisplayObject& obj, float ax, float ay) { anchorgroups::create(obj, ax, ay); }
 
 std::optional<float> parseNumber(std::string_view s) {
     while (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -185,9 +159,10 @@ std::string fontPath(const std::string& value, const char* fallback) {
 class Builder {
 public:
     Builder(engine::Engine& eng, TextBlock& result, std::shared_ptr<engine::Group> pageGroup,
-            const TextConfig& cfg, const std::string& lang, float startSize, float ratio, float wrap)
+            const TextConfig& cfg, const std::string& lang, std::string imageSuffix, float startSize,
+            float ratio, float wrap)
         : eng_(eng), result_(result), pageGroup_(std::move(pageGroup)), cfg_(cfg), lang_(lang),
-          startSize_(startSize), ratio_(ratio), wrap_(wrap) {
+          suffix_(std::move(imageSuffix)), startSize_(startSize), ratio_(ratio), wrap_(wrap) {
         regular_ = fontPath(cfg.font, kDefaultFont);
         bold_ = fontPath(cfg.bold, kSystemFontBold);
         italic_ = fontPath(cfg.italic, kSystemFont);
@@ -343,9 +318,17 @@ private:
         if (name.empty()) {
             diag("inline image tag \"<g\" without a name" + where);
         } else {
-            const std::string path = "text/" + lang_ + "_" + std::string(name) + ".png";
-            if (!eng_.assets.pngSize(path)) diag("inline image \"" + path + "\" is missing or no PNG" + where);
-            else obj = eng_.newImage(nullptr, path);
+            // Sized from the file without suffix; shown from the display's own image set
+            // when that file exists.
+            const std::string base = "text/" + lang_ + "_" + std::string(name);
+            const auto size = eng_.assets.pngSize(base + ".png");
+            if (!size) {
+                diag("inline image \"" + base + ".png\" is missing or no PNG" + where);
+            } else {
+                std::string shown = base + ".png";
+                if (!suffix_.empty() && eng_.assets.pngSize(base + suffix_ + ".png")) shown = base + suffix_ + ".png";
+                obj = eng_.newImage(nullptr, shown, float(size->first), float(size->second));
+            }
         }
         place(obj, text, true, spaceW);  // an inline image never adds to the running width
     }
@@ -355,6 +338,7 @@ private:
     std::shared_ptr<engine::Group> pageGroup_;
     const TextConfig& cfg_;
     const std::string& lang_;
+    const std::string suffix_;
     const float startSize_, ratio_, wrap_;
     std::string regular_, bold_, italic_, font_;
     float size_ = 60;
@@ -506,7 +490,9 @@ std::shared_ptr<TextBlock> Textmodule::configText(const TextConfig& cfg) {
     }
 
     auto pageGroup = cfg.pageGroup.lock();
-    Builder b(book.eng, *result, pageGroup, cfg, lang_, startSize, ratio, wrap);
+    const std::string suffix =
+        book.config ? book.config->displayImageSuffix(book.eng.device) : book.eng.device.imageSuffix;
+    Builder b(book.eng, *result, pageGroup, cfg, lang_, suffix, startSize, ratio, wrap);
     for (size_t i = range->first; i < range->end; ++i) b.fileLine(lines_[i], i + 1);
     b.finish();
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "book/book.h"
+#include "book/config.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
@@ -373,6 +374,28 @@ TEST_F(TextmoduleTest, InlineImagesAreWordsAtNaturalSizeAndNeverWrap) {
     auto bx = boxes(*b);
     EXPECT_FLOAT_EQ(bx[2].x0 - bx[1].x1, kChar);
     EXPECT_FLOAT_EQ(bx[4].x0 - bx[3].x1, kChar);
+}
+
+TEST(TextmoduleDisplay, InlineImagesFollowTheDisplaysImageSet) {
+    struct Case {
+        int pw, ph;
+        std::string fileEnd;
+    };
+    const Case cases[] = {{2048, 1536, "text/en_star.png"}, {1024, 768, "text/en_star@2.png"}};
+    for (const auto& c : cases) {
+        engine::Engine eng{{.assetRoot = ORBELUNE_FIXTURES, .device = {.pixelWidth = c.pw, .pixelHeight = c.ph}}};
+        book::Book b{eng, {.goFirstScene = false}};
+        if (!b.gal) b.gal = book::makeModule<book::Gal>(b);
+        if (!b.device) b.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
+        if (!b.config) b.config = book::makeModule<book::Config>(book::computeConfig(eng.device));
+        book::Textmodule tm(b);
+        auto blk = tm.configText({.part = "image"});
+        auto img = std::dynamic_pointer_cast<engine::ImageObject>(blk->word(1));
+        ASSERT_TRUE(img);
+        EXPECT_TRUE(img->file.ends_with(c.fileEnd)) << img->file;
+        EXPECT_FLOAT_EQ(img->width, 40);  // the size of the file without suffix
+        EXPECT_FLOAT_EQ(img->height, 30);
+    }
 }
 
 TEST_F(TextmoduleTest, JustifyAlignsLinesToTheWidest) {
