@@ -1,0 +1,295 @@
+#include "book/main.h"
+
+#include "book/book.h"
+#include "book/framework/audio_player.h"
+#include "book/framework/audio_playlist.h"
+#include "book/framework/gui_menu.h"
+#include "book/framework/gui_nav.h"
+#include "book/framework/page_list.h"
+#include "book/framework/page_text.h"
+#include "book/framework/page_tran.h"
+#include "book/framework/plist.h"
+#include "book/framework/textmodule.h"
+#include "book/pages/registry.h"
+#include "book/presets/sc_table.h"
+#include "engine/engine.h"
+
+namespace book {
+
+Main::Main(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+
+Main::~Main() {
+    if (orientationListener_) book_.eng.events.removeFrameListener(orientationListener_);
+}
+
+void Main::createPersistentGroups() {
+    auto& stage = *book_.eng.stage;
+    guiGroup_ = engine::newGroup(&stage);
+    guiGroup_->name = "guiGroup";
+    tranGroup_ = engine::newGroup(&stage);
+    tranGroup_->name = "tranGroup";
+}
+
+void Main::installOrientationWatcher() {
+    std::weak_ptr<int> w = alive_;
+    orientationListener_ = book_.eng.events.addFrameListener([this, w](const engine::FrameEvent&) {
+        if (w.expired()) return;
+        if (reportedOrientation_ == "landscapeLeft" || reportedOrientation_ == "landscapeRight")
+            book_.gal->orientation = reportedOrientation_;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// changePage
+
+std::optional<PageId> Main::nextPage(const std::optional<PageId>& requested) {
+    const PageId& cur = book_.gal->pageCur;
+    if (!requested) {
+        auto n = storyNumber(cur);
+        if (!n) {
+            book_.eng.diag.line("changePage: no next page after " + cur + ": ignored");
+            return std::nullopt;
+        }
+        return pageIdOf(*n + 1);
+    }
+    if (*requested == "back") {
+        auto n = storyNumber(cur);
+        if (!n) {
+            book_.eng.diag.line("changePage: no page before " + cur + ": ignored");
+            return std::nullopt;
+        }
+        return *n == 1 ? PageId("cover") : pageIdOf(*n - 1);
+    }
+    return requested;
+}
+
+void Main::changePage(PageChangeRequest request) {
+    auto& diag = book_.eng.diag;
+    if (changing_) {
+        diag.line("changePage during a page change: ignored");
+        return;
+    }
+    std::optional<PageId> page;
+    std::optional<std::string> tranOut, tranIn;
+    if (auto* id = std::get_if<PageId>(&request)) {
+        page = *id;
+    } else if (auto* n = std::get_if<int>(&request)) {
+        page = pageIdOf(*n);
+    } else if (auto* r = std::get_if<PageChangeRecord>(&request)) {
+        page = r->page;
+        tranOut = r->tranOut;
+        tranIn = r->tranIn;
+    }
+    std::optional<PageId> next = nextPage(page);
+    if (!next) return;
+    if (!book_.registry->has(*next) || !book_.page_list->has(*next)) {
+        diag.line("changePage: no page " + *next + ": ignored");
+        return;
+    }
+
+    Gal& gal = *book_.gal;
+    if (gal.pageCur != "about") gal.pageLast = gal.pageCur;
+    gal.pageCur = *next;
+    if (gal.lang != textLang_) {
+        textLang_ = gal.lang;
+        if (book_.textmodule) book_.textmodule->createLines();
+    }
+    const std::string nextScene = currentScene_ == "scene_1" ? "scene_2" : "scene_1";
+    changing_ = true;
+    GroupPtr pg = pageGroup_, tg = textGroup_;
+    std::weak_ptr<int> w = alive_;
+    if (book_.page_tran)
+        book_.page_tran->create({.tranGroup = tranGroup_,
+                                 .pageGroup = pg,
+                                 .textGroup = tg,
+                                 .guiGroup = guiGroup_,
+                                 .callBack = [this, w, nextScene] {
+                                     if (!w.expired()) goScene(nextScene);
+                                 },
+                                 .tranOut = tranOut,
+                                 .tranIn = tranIn});
+    else
+        goScene(nextScene);
+    if (book_.gui_menu) book_.gui_menu->hide();
+    if (book_.plist && pg) book_.plist->enable(pg, false);
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+void Main::goScene(const std::string& name) {
+    auto& scenes = *book_.eng.scenes;
+    if (!scenes.defined(name)) newPageScene(name);
+    scenes.gotoScene(name);
+}
+
+void Main::newPageScene(const std::string& name) {
+    std::weak_ptr<int> w = alive_;
+    book_.eng.scenes->define(name, [this, w, name](const engine::SceneEvent& e) {
+        if (!w.expired()) onSceneEvent(name, e);
+    });
+    pageGroup_ = engine::newGroup();
+    pageGroup_->name = "pageGroup";
+    pageGroup_->alpha = 0.01f;
+    textGroup_ = engine::newGroup();
+    textGroup_->name = "textGroup";
+}
+
+void Main::onSceneEvent(const std::string& name, const engine::SceneEvent& e) {
+    switch (e.phase) {
+        case engine::ScenePhase::HideWill: disposeScene(); break;
+        case engine::ScenePhase::Create: createScene(e); break;
+        case engine::ScenePhase::ShowDid: showScene(name); break;
+        default: break;
+    }
+}
+
+void Main::disposeScene() {
+    Gal& gal = *book_.gal;
+    gal.scChange = false;
+    partCounter_ = 0;
+    gal.cancelAll();
+    if (page_) page_->dispose();
+    if (book_.audio_playlist) book_.audio_playlist->dispose();
+    if (book_.page_text) book_.page_text->dispose();
+    if (book_.plist) book_.plist->dispose();
+    page_.reset();
+    if (book_.sc_table) book_.sc_table->unrequire(Registry::moduleName(gal.pageLast));
+    std::weak_ptr<int> w = alive_;
+    book_.eng.timers.start(1, [this, w](const engine::TimerEvent&) {
+        if (!w.expired()) book_.eng.systemServices().collectGarbage();
+    });
+}
+
+void Main::createScene(const engine::SceneEvent& e) {
+    auto& stage = *book_.eng.stage;
+    if (e.view) {
+        e.view->insert(pageGroup_);
+        e.view->insert(textGroup_);
+        e.view->toFront(pageGroup_.get());
+        e.view->toFront(textGroup_.get());
+    }
+    if (tranGroup_) stage.toFront(tranGroup_.get());
+    if (guiGroup_) stage.toFront(guiGroup_.get());
+
+    const PageId id = book_.gal->pageCur;
+    page_ = book_.registry->load(id);
+    GroupPtr tg = textGroup_;
+    std::weak_ptr<int> w = alive_;
+    if (page_) {
+        page_->create(PageParams{.pageGroup = pageGroup_,
+                                 .guiGroup = guiGroup_,
+                                 .pageText = book_.page_text.get(),
+                                 .nav = book_.gui_nav.get(),
+                                 .refreshTG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : textGroup_; },
+                                 .refreshPG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : pageGroup_; }});
+    }
+    if (book_.page_text)
+        book_.page_text->create({.pageGroup = textGroup_,
+                                 .guiGroup = guiGroup_,
+                                 .refreshPG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : pageGroup_; }});
+    if (book_.plist) book_.plist->enable(pageGroup_, false);
+}
+
+void Main::showScene(const std::string& name) {
+    auto& eng = book_.eng;
+    Gal& gal = *book_.gal;
+    const std::string old = currentScene_;
+    currentScene_ = name;
+    eng.scenes->removeHidden();
+    if (!old.empty() && old != name) eng.scenes->removeScene(old);
+    changing_ = false;
+    eng.trace.emit("page", {{"id", gal.pageCur}, {"last", gal.pageLast}});
+
+    std::weak_ptr<int> w = alive_;
+    // A: the page's sound list; the page is live.
+    eng.timers.start(1, [this, w](const engine::TimerEvent&) {
+        if (w.expired()) return;
+        Gal& g = *book_.gal;
+        if (book_.audio) {
+            book_.audio->dispose();
+            book_.audio->create({.list = "p" + g.pageCur});
+        }
+        g.isPaused = false;
+        g.scChange = true;
+    });
+    // B: part 1; then C (the page map) and the GUI's alpha.
+    eng.timers.start(1, [this, w](const engine::TimerEvent&) {
+        if (w.expired()) return;
+        partPlay();
+        book_.eng.timers.start(1, [this, w](const engine::TimerEvent&) {
+            if (w.expired() || !book_.gui_nav) return;
+            if (book_.gal->pageCur == "about") book_.gui_nav->last();
+            else book_.gui_nav->reset();
+        });
+        const PageId& p = book_.gal->pageCur;
+        if (guiGroup_) guiGroup_->alpha = (p == "logo" || p == "lang" || p == "title") ? 0.f : 1.f;
+    });
+    // The in half: at once after an out half of kind "tranOff", else 1 ms later (D).
+    if (gal.tranOff) {
+        startInHalf();
+    } else {
+        eng.timers.start(1, [this, w](const engine::TimerEvent&) {
+            if (!w.expired()) startInHalf();
+        });
+    }
+    gal.tranOff = false;
+}
+
+void Main::startInHalf() {
+    if (book_.page_tran)
+        book_.page_tran->create({.tranGroup = tranGroup_,
+                                 .pageGroup = pageGroup_,
+                                 .textGroup = textGroup_,
+                                 .guiGroup = guiGroup_,
+                                 .tranType = "in"});
+    if (pageGroup_) pageGroup_->alpha = 1;
+}
+
+// ---------------------------------------------------------------------------
+// partPlay
+
+void Main::partPlay(PartArg arg) {
+    auto& eng = book_.eng;
+    if (changing_) {
+        eng.diag.line("partPlay of the page being left: ignored");
+        return;
+    }
+    std::optional<int> given;
+    if (auto* n = std::get_if<int>(&arg)) given = *n;
+    if (auto* s = std::get_if<std::string>(&arg)) {
+        if (auto n = storyNumber(*s)) given = *n;
+    }
+    ++partCounter_;
+    const size_t count = page_ ? page_->parts().size() : 0;
+    if (partCounter_ <= static_cast<int>(count)) {
+        Gal& gal = *book_.gal;
+        const int n = given.value_or(partCounter_);
+        gal.partCur = n;
+        eng.trace.emit("part", {{"page", gal.pageCur}, {"n", n}});
+        std::weak_ptr<int> w = alive_;
+        eng.timers.start(0, [this, w](const engine::TimerEvent&) {
+            if (!w.expired() && book_.page_text) book_.page_text->part();
+        });
+        std::weak_ptr<PageModule> wp = page_;
+        eng.timers.start(0, [wp, n](const engine::TimerEvent&) {
+            auto p = wp.lock();
+            if (!p) return;
+            const auto& parts = p->parts();
+            if (n >= 1 && n <= static_cast<int>(parts.size()) && parts[n - 1]) parts[n - 1]();
+        });
+        if (book_.audio_playlist && book_.audio_playlist->script(gal.pageCur, n)) {
+            eng.timers.start(0, [this, w, n](const engine::TimerEvent&) {
+                if (w.expired() || !book_.audio_playlist) return;
+                if (const ScriptFn* s = book_.audio_playlist->script(book_.gal->pageCur, n)) (*s)();
+            });
+        }
+        return;
+    }
+    partCounter_ = 0;
+    if (auto* s = std::get_if<std::string>(&arg)) changePage(PageId(*s));
+    else if (auto* n = std::get_if<int>(&arg)) changePage(*n);
+    else changePage(PageChangeRecord{});
+}
+
+}  // namespace book

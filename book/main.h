@@ -1,0 +1,72 @@
+#pragma once
+// Start-up and the page cycle: two engine scenes, "scene_1" and "scene_2", used in turn;
+// changePage leaves the current page through the out half of a transition and swaps
+// scenes; the new scene's create builds the page, its show starts it; partPlay plays
+// the page's parts one after another and turns the page after the last.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "book/framework/gal.h"
+#include "book/pages/page_module.h"
+#include "engine/events.h"
+#include "engine/scenes.h"
+
+namespace book {
+
+class Book;
+
+class Main {
+public:
+    explicit Main(Book& b);
+    ~Main();
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+
+    // Start-up steps after the modules are made (Book::start runs the whole order).
+    void createPersistentGroups();      // "guiGroup", then "tranGroup", on the stage
+    void installOrientationWatcher();
+
+    void changePage(PageChangeRequest request = {});
+    void partPlay(PartArg arg = {});
+    void goScene(const std::string& name);
+    void newPageScene(const std::string& name);
+
+    // The orientation the system reports; the watcher copies a landscape one into gal
+    // each frame. The app sets it from the platform (headless: the script's command).
+    void reportOrientation(const std::string& o) { reportedOrientation_ = o; }
+
+    // State
+    GroupPtr pageGroup() const { return pageGroup_; }  // the groups the latest scene factory made
+    GroupPtr textGroup() const { return textGroup_; }
+    GroupPtr guiGroup() const { return guiGroup_; }
+    GroupPtr tranGroup() const { return tranGroup_; }
+    PageModulePtr page() const { return page_; }        // none between dispose and create
+    int partCounter() const { return partCounter_; }
+    const std::string& textLang() const { return textLang_; }
+    void setTextLang(const std::string& l) { textLang_ = l; }
+    const std::string& currentScene() const { return currentScene_; }
+    // A page change is under way: from changePage until the new page has shown.
+    bool changing() const { return changing_; }
+
+private:
+    void onSceneEvent(const std::string& name, const engine::SceneEvent& e);
+    void disposeScene();
+    void createScene(const engine::SceneEvent& e);
+    void showScene(const std::string& name);
+    void startInHalf();
+    std::optional<PageId> nextPage(const std::optional<PageId>& requested);
+
+    Book& book_;
+    PageModulePtr page_;
+    int partCounter_ = 0;
+    GroupPtr pageGroup_, textGroup_, guiGroup_, tranGroup_;
+    std::string textLang_ = "en";
+    std::string currentScene_;
+    std::string reportedOrientation_ = "landscapeRight";
+    bool changing_ = false;
+    engine::ListenerId orientationListener_ = 0;
+    std::shared_ptr<int> alive_;
+};
+
+}  // namespace book

@@ -1,0 +1,32 @@
+#include "book/settings.h"
+
+#include "book/book.h"
+#include "book/framework/audio_player.h"
+#include "book/framework/device.h"
+#include "book/framework/gal.h"
+#include "book/main.h"
+#include "engine/engine.h"
+
+namespace book {
+
+Settings::Settings(Book& b) : book_(b) {
+    if (!book_.device->isAndroid) return;
+    listener_ = book_.eng.events.addSystemListener([this](const engine::SystemEvent& e) {
+        if (e.type == engine::SystemEventType::ApplicationResume) onResume();
+    });
+}
+
+Settings::~Settings() {
+    if (listener_) book_.eng.events.removeSystemListener(listener_);
+}
+
+void Settings::onResume() {
+    if (book_.main && book_.main->changing()) {
+        book_.eng.diag.line("application resume during a page change: ignored");
+        return;
+    }
+    if (book_.audio) book_.audio->globalToLocal();
+    book_.gal->changePage(book_.gal->pageCur);
+}
+
+}  // namespace book

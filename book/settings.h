@@ -1,0 +1,25 @@
+#pragma once
+// Application resume (Android): carried music becomes page-bound and the current page
+// is built again.
+#include "engine/events.h"
+
+namespace book {
+
+class Book;
+
+class Settings {
+public:
+    explicit Settings(Book& b);
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    void onResume();               // what the handler does
+    bool installed() const { return listener_ != 0; }
+
+private:
+    Book& book_;
+    engine::ListenerId listener_ = 0;
+};
+
+}  // namespace book
