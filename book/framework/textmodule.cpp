@@ -145,6 +145,9 @@ std::optional<engine::Color> parseColor(std::string_view s) {
     return engine::Color{c[0], c[1], c[2], 1};
 }
 
+// The largest size a "<s" tag of the text file may ask for: a glyph as high as the screen.
+constexpr float kMaxTagSize = 1536;
+
 constexpr const char* kDefaultFont = "fonts/plathorn-extbla";
 constexpr const char* kSystemFont = "systemFont";
 constexpr const char* kSystemFontBold = "systemFontBold";
@@ -277,8 +280,15 @@ private:
         const std::string where = " (line " + std::to_string(lineNo) + ")";
         if (tag == "<s") {
             const auto n = parseNumber(arg);
-            if (n && *n > 0) size_ = *n * ratio_;
-            else diag("size tag \"<s" + std::string(arg) + "\" needs a positive number" + where);
+            if (!n || !(*n > 0)) {
+                diag("size tag \"<s" + std::string(arg) + "\" needs a positive number" + where);
+            } else if (*n * ratio_ > kMaxTagSize) {
+                diag("size tag \"<s" + std::string(arg) + "\" too large; " + std::to_string(int(kMaxTagSize)) +
+                     " used" + where);
+                size_ = kMaxTagSize;
+            } else {
+                size_ = *n * ratio_;
+            }
         } else if (tag == ">s") {
             size_ = startSize_;
         } else if (tag == "<b") {

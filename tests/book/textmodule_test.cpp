@@ -528,15 +528,18 @@ TEST_F(TextmoduleTest, ShadowWithoutStrokeMakesOneCopy) {
 TEST_F(TextmoduleTest, BadTagArgumentsAreReportedAndSkipped) {
     eng.diag.clearHistory();
     auto b = lay("badtags");
-    EXPECT_EQ(b->wordCount, 9);  // aa .. hh and the nameless "<g"
-    EXPECT_EQ(tm->wordCount("badtags"), 9);
+    EXPECT_EQ(b->wordCount, 10);  // aa .. ii and the nameless "<g"
+    EXPECT_EQ(tm->wordCount("badtags"), 10);
+    auto last = std::dynamic_pointer_cast<engine::TextObject>(b->word(9));
+    ASSERT_TRUE(last);
+    EXPECT_FLOAT_EQ(last->fontSize, 1536);  // a huge size tag is held at the screen height
     for (size_t i = 0; i < 9; ++i) {
         if (auto t = std::dynamic_pointer_cast<engine::TextObject>(b->word(i))) {
             EXPECT_FLOAT_EQ(t->fontSize, 10) << t->text;
             EXPECT_EQ(t->fill.color, (engine::Color{0, 0, 0, 1})) << t->text;
         }
     }
-    for (const char* s : {"<sxx", "<s-3", "<cred", "<c1,2", "<lzz", "\"<h\"", "\"<g\""})
+    for (const char* s : {"<sxx", "<s-3", "<cred", "<c1,2", "<lzz", "\"<h\"", "\"<g\"", "<s1e30"})
         EXPECT_TRUE(eng.diag.seen(s)) << s;
     for (const auto& l : b->lines()) EXPECT_FALSE(l->lineH.has_value());
 }
