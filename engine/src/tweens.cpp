@@ -67,6 +67,7 @@ TweenHandle Tweens::to(const std::shared_ptr<DisplayObject>& target, TweenOption
         s.channels.push_back({id, 0, p.to});
     }
     s.startAt = now_ + (opts.delay > 0 ? opts.delay : 0);
+    if (!(opts.time > 0)) opts.time = 0;  // negative or NaN: instantaneous
     s.o = std::move(opts);
     return make(std::move(s));
 }
@@ -78,6 +79,7 @@ TweenHandle Tweens::value(ValueTweenOptions opts) {
     s.ease = easingByName(opts.easing, &known);
     if (!known && diag_) diag_->line("tween: unknown easing \"" + opts.easing + "\", using linear");
     s.startAt = now_ + (opts.delay > 0 ? opts.delay : 0);
+    if (!(opts.time > 0)) opts.time = 0;
     s.v = std::move(opts);
     return make(std::move(s));
 }
