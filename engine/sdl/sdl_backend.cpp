@@ -1,0 +1,503 @@
+#include "sdl_backend.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "sdl_draw.h"
+#include "sdl_fonts.h"
+#include "sdl_system.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr uint64_t kSweepEvery = 120;  // draws between two sweeps of unused textures
+constexpr float kTiltStep = 0.1f;
+
+Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+std::string platformName(const char* sdl) {
+    std::string p = sdl ? sdl : "";
+    if (p == "Windows") return "Win";
+    if (p == "Mac OS X") return "MacOS";
+    if (p.empty() || p == "Unknown") return "Linux";
+    return p;
+}
+
+// The engine's background colour, where the engine carries one.
+template <class E>
+Color engineBackground(const E& e, Color fallback) {
+    if constexpr (requires { e.background; }) {
+        return Color(e.background);
+    } else {
+        return fallback;
+    }
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { if (s) SDL_FreeSurface(s); }
+};
+
+}  // namespace
+
+struct Backend::Impl {
+    Engine& eng;
+    VideoOptions opts;
+    SDL_Window* win = nullptr;
+    SDL_Renderer* ren = nullptr;
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;  // headless frame
+    TexturePtr frameTex;                                  // window frame (content area)
+    int frameW = 0, frameH = 0;
+    std::unique_ptr<TtfFonts> fonts;
+    std::unique_ptr<Drawer> drawer;
+    DesktopSystem system;
+    Color bg{0, 0, 0, 1};
+    bool videoInited = false, sensorInited = false;
+    uint64_t draws = 0;
+    bool hasFrame = false;
+    int frameListener = 0;
+    std::string rendererName;
+
+    // Layout: content units -> target pixels.
+    float scale = 1;
+    Affine frameM;
+    SDL_Rect clip{};
+    SDL_Rect letterbox{};  // window: where the frame goes in the output
+
+    // Input
+    bool mouseDown = false;
+    std::map<SDL_FingerID, int> fingers;
+    SDL_Sensor* accel = nullptr;
+    float tiltX = 0, tiltY = 0;
+    bool gravitySent = false;
+    bool suspended = false;
+
+    Impl(Engine& e, const VideoOptions& o) : eng(e), opts(o), system(!o.headless) {}
+
+    ~Impl() {
+        if (frameListener) eng.events.removeFrameListener(frameListener);
+        drawer.reset();
+        frameTex.reset();
+        if (ren) SDL_DestroyRenderer(ren);
+        if (win) SDL_DestroyWindow(win);
+        if (accel) SDL_SensorClose(accel);
+        if (sensorInited) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+        if (videoInited) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool init(std::string* error) {
+        auto fail = [&](const std::string& msg) {
+            if (error) *error = msg;
+            return false;
+        };
+        if (opts.headless) {
+            int w = eng.device.pixelWidth > 0 ? eng.device.pixelWidth : 2048;
+            int h = eng.device.pixelHeight > 0 ? eng.device.pixelHeight : 1536;
+            surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+            if (!surface) return fail(std::string("no surface of ") + std::to_string(w) + "x" + std::to_string(h) + ": " + SDL_GetError());
+            ren = SDL_CreateSoftwareRenderer(surface.get());
+            if (!ren) return fail(std::string("no software renderer: ") + SDL_GetError());
+        } else {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+            videoInited = true;
+            int w = opts.windowWidth, h = opts.windowHeight;
+            if (w <= 0 || h <= 0) fitWindow(w, h);
+            win = SDL_CreateWindow("Orbelune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            if (!win) return fail(std::string("no window: ") + SDL_GetError());
+            if (opts.preferGL) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            if (!ren) return fail(std::string("no renderer: ") + SDL_GetError());
+            if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+                sensorInited = true;
+                for (int i = 0; i < SDL_NumSensors() && !accel; ++i) {
+                    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accel = SDL_SensorOpen(i);
+                }
+            }
+        }
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(ren, &info) == 0 && info.name) rendererName = info.name;
+        fonts = std::make_unique<TtfFonts>(eng.assets, &eng.diag);
+        drawer = std::make_unique<Drawer>(ren, *fonts, eng.diag);
+        frameListener = eng.events.addFrameListener([this](const FrameEvent&) { capturePending(); });
+        return true;
+    }
+
+    void fitWindow(int& w, int& h) const {
+        int dw = eng.device.pixelWidth > 0 ? eng.device.pixelWidth : 2048;
+        int dh = eng.device.pixelHeight > 0 ? eng.device.pixelHeight : 1536;
+        SDL_Rect usable{0, 0, 1024, 768};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = {0, 0, 1024, 768};
+        double k = std::min({1.0, 0.9 * usable.w / dw, 0.9 * usable.h / dh});
+        w = std::max(160, static_cast<int>(dw * k));
+        h = std::max(120, static_cast<int>(dh * k));
+    }
+
+    void layout() {
+        const float cw = eng.contentWidth() > 0 ? eng.contentWidth() : 2048;
+        const float ch = eng.contentHeight() > 0 ? eng.contentHeight() : 1536;
+        int ow = 0, oh = 0;
+        if (surface) {
+            ow = surface->w;
+            oh = surface->h;
+        } else {
+            SDL_SetRenderTarget(ren, nullptr);
+            if (SDL_GetRendererOutputSize(ren, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
+                ow = 1;
+                oh = 1;
+            }
+        }
+        scale = std::min(ow / cw, oh / ch);
+        const float rw = cw * scale, rh = ch * scale;
+        if (surface) {
+            const float ox = (ow - rw) * 0.5f, oy = (oh - rh) * 0.5f;
+            frameM = Affine{scale, 0, 0, scale, ox, oy};
+            int x0 = static_cast<int>(std::lround(ox)), y0 = static_cast<int>(std::lround(oy));
+            clip = {x0, y0, static_cast<int>(std::lround(ox + rw)) - x0, static_cast<int>(std::lround(oy + rh)) - y0};
+            frameW = clip.w;
+            frameH = clip.h;
+        } else {
+            int fw = std::max(1, static_cast<int>(std::lround(rw))), fh = std::max(1, static_cast<int>(std::lround(rh)));
+            if (!frameTex || fw != frameW || fh != frameH) {
+                frameTex.reset(SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fw, fh));
+                if (frameTex) {
+                    SDL_SetTextureScaleMode(frameTex.get(), SDL_ScaleModeLinear);
+                    SDL_SetTextureBlendMode(frameTex.get(), SDL_BLENDMODE_NONE);
+                }
+                frameW = fw;
+                frameH = fh;
+                hasFrame = false;
+            }
+            frameM = Affine{fw / cw, 0, 0, fh / ch, 0, 0};
+            clip = {0, 0, fw, fh};
+            letterbox = {(ow - fw) / 2, (oh - fh) / 2, fw, fh};
+        }
+    }
+
+    SDL_Texture* frameTarget() const { return surface ? nullptr : frameTex.get(); }
+
+    void clearTo(Color c) {
+        SDL_RenderSetClipRect(ren, nullptr);
+        SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(ren, to8(c.r), to8(c.g), to8(c.b), 255);
+        SDL_RenderClear(ren);
+    }
+
+    // Renders the tree as it stands into new opaque textures for these captures.
+    void fillCaptures(const std::vector<Capture*>& caps) {
+        if (caps.empty() || !eng.stage) return;
+        layout();
+        const int w = std::max(1, frameW), h = std::max(1, frameH);
+        TexturePtr tmp(SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+        if (!tmp) {
+            eng.diag.line(std::string("capture: no texture (") + SDL_GetError() + ")");
+            return;
+        }
+        std::set<const DisplayObject*> skip(caps.begin(), caps.end());
+        // Captures not filled yet stay out of the picture.
+        for (Capture* c : drawer->pendingCaptures(*eng.stage)) skip.insert(c);
+        drawer->prepareSnapshots(*eng.stage, scale, tmp.get());
+        clearTo(engineBackground(eng, bg));
+        Affine m = frameM;
+        m.tx -= clip.x;
+        m.ty -= clip.y;
+        drawer->drawTree(*eng.stage, m, SDL_Rect{0, 0, w, h}, &skip);
+        SDL_Rect all{0, 0, w, h};
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> pixels(readTarget(ren, &all, SDL_PIXELFORMAT_RGB888));
+        SDL_SetRenderTarget(ren, frameTarget());
+        if (!pixels) {
+            eng.diag.line(std::string("capture: cannot read the frame (") + SDL_GetError() + ")");
+            return;
+        }
+        for (Capture* c : caps) {
+            TexturePtr t = textureFromSurface(ren, pixels.get());
+            if (t) drawer->setCapture(*c, std::move(t), w, h);
+        }
+    }
+
+    void capturePending() {
+        if (!eng.stage) return;
+        fillCaptures(drawer->pendingCaptures(*eng.stage));
+    }
+
+    void draw() {
+        if (!eng.stage) return;
+        ++draws;
+        drawer->setFrame(draws);
+        layout();
+        if (!surface && !frameTex) return;
+        if (draws % kSweepEvery == 0) drawer->sweep(*eng.stage, draws);
+        capturePending();
+        drawer->prepareSnapshots(*eng.stage, scale, frameTarget());
+        SDL_SetRenderTarget(ren, frameTarget());
+        clearTo(engineBackground(eng, bg));
+        drawer->drawTree(*eng.stage, frameM, clip);
+        SDL_RenderFlush(ren);
+        hasFrame = true;
+    }
+
+    void present() {
+        if (surface || !frameTex) return;
+        SDL_SetRenderTarget(ren, nullptr);
+        SDL_RenderSetClipRect(ren, nullptr);
+        SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+        SDL_RenderClear(ren);
+        SDL_RenderCopy(ren, frameTex.get(), nullptr, &letterbox);
+        SDL_RenderPresent(ren);
+    }
+
+    bool savePNG(const std::string& path) {
+        if (!hasFrame) draw();
+        if (!hasFrame) return false;
+        if (surface) {
+            if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+                eng.diag.line("screenshot '" + path + "': " + IMG_GetError());
+                return false;
+            }
+            return true;
+        }
+        SDL_SetRenderTarget(ren, frameTex.get());
+        SDL_Rect all{0, 0, frameW, frameH};
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> pixels(readTarget(ren, &all, SDL_PIXELFORMAT_RGB888));
+        SDL_SetRenderTarget(ren, nullptr);
+        if (!pixels || IMG_SavePNG(pixels.get(), path.c_str()) != 0) {
+            eng.diag.line("screenshot '" + path + "': " + (pixels ? IMG_GetError() : SDL_GetError()));
+            return false;
+        }
+        return true;
+    }
+
+    bool readFrame(FramePixels& out) {
+        if (!hasFrame) return false;
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> pixels;
+        if (surface) {
+            pixels.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB888, 0));
+        } else {
+            SDL_SetRenderTarget(ren, frameTex.get());
+            SDL_Rect all{0, 0, frameW, frameH};
+            pixels.reset(readTarget(ren, &all, SDL_PIXELFORMAT_RGB888));
+            SDL_SetRenderTarget(ren, nullptr);
+        }
+        if (!pixels) return false;
+        out.w = pixels->w;
+        out.h = pixels->h;
+        out.rgb.resize(static_cast<size_t>(out.w) * out.h);
+        for (int y = 0; y < out.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
+            for (int x = 0; x < out.w; ++x) out.rgb[static_cast<size_t>(y) * out.w + x] = row[x] & 0xFFFFFFu;
+        }
+        return true;
+    }
+
+    // ------------------------------------------------------------ input
+
+    Point windowToContent(float wx, float wy) const {
+        if (!win) return {wx, wy};
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(win, &ww, &wh);
+        SDL_GetRendererOutputSize(ren, &ow, &oh);
+        float px = ww > 0 ? wx * ow / ww : wx, py = wh > 0 ? wy * oh / wh : wy;
+        const float cw = eng.contentWidth(), ch = eng.contentHeight();
+        if (letterbox.w <= 0 || letterbox.h <= 0) return {px, py};
+        return {(px - letterbox.x) * cw / letterbox.w, (py - letterbox.y) * ch / letterbox.h};
+    }
+
+    void sendTilt() {
+        float gz2 = std::max(0.0f, 1 - tiltX * tiltX - tiltY * tiltY);
+        eng.setGravity(tiltX, tiltY, -std::sqrt(gz2));
+    }
+
+    int fingerId(SDL_FingerID f, bool create) {
+        auto it = fingers.find(f);
+        if (it != fingers.end()) return it->second;
+        if (!create) return -1;
+        int id = 1;
+        for (bool taken = true; taken; ++id) {
+            taken = false;
+            for (auto& [k, v] : fingers) taken = taken || v == id;
+            if (!taken) break;
+        }
+        fingers[f] = id;
+        return id;
+    }
+
+    void suspend() {
+        if (suspended) return;
+        suspended = true;
+        if (mouseDown) {
+            mouseDown = false;
+            eng.queueTouch(TouchPhase::Cancelled, 0, 0, 0);
+        }
+        eng.queueSystem(SystemEventType::ApplicationSuspend);
+    }
+
+    void resume() {
+        if (!suspended) return;
+        suspended = false;
+        eng.queueSystem(SystemEventType::ApplicationResume);
+    }
+
+    void pumpInput(bool& quit) {
+        if (!win) return;
+        if (!gravitySent && !accel) {
+            sendTilt();
+            gravitySent = true;
+        }
+        layout();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    quit = true;
+                    break;
+                case SDL_KEYDOWN: {
+                    SDL_Keycode k = e.key.keysym.sym;
+                    if (k == SDLK_ESCAPE) {
+                        quit = true;
+                    } else if (k == SDLK_F11 && !e.key.repeat) {
+                        Uint32 fs = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                        SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    } else if (!accel && (k == SDLK_LEFT || k == SDLK_RIGHT || k == SDLK_UP || k == SDLK_DOWN || k == SDLK_0 || k == SDLK_HOME)) {
+                        if (k == SDLK_LEFT) tiltY = std::max(-1.0f, tiltY - kTiltStep);
+                        if (k == SDLK_RIGHT) tiltY = std::min(1.0f, tiltY + kTiltStep);
+                        if (k == SDLK_UP) tiltX = std::max(-1.0f, tiltX - kTiltStep);
+                        if (k == SDLK_DOWN) tiltX = std::min(1.0f, tiltX + kTiltStep);
+                        if (k == SDLK_0 || k == SDLK_HOME) tiltX = tiltY = 0;
+                        sendTilt();
+                    }
+                    break;
+                }
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                        mouseDown = true;
+                        Point p = windowToContent(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                        eng.queueTouch(TouchPhase::Began, p.x, p.y, 0);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
+                        Point p = windowToContent(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                        eng.queueTouch(TouchPhase::Moved, p.x, p.y, 0);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (mouseDown && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                        mouseDown = false;
+                        Point p = windowToContent(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                        eng.queueTouch(TouchPhase::Ended, p.x, p.y, 0);
+                    }
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    int ww = 0, wh = 0;
+                    SDL_GetWindowSize(win, &ww, &wh);
+                    int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                    if (id < 0) break;
+                    Point p = windowToContent(e.tfinger.x * ww, e.tfinger.y * wh);
+                    TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                    : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                             : TouchPhase::Moved;
+                    eng.queueTouch(ph, p.x, p.y, id);
+                    if (e.type == SDL_FINGERUP) fingers.erase(e.tfinger.fingerId);
+                    break;
+                }
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) suspend();
+                    else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) resume();
+                    else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layout();
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    suspend();
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    resume();
+                    break;
+                case SDL_SENSORUPDATE:
+                    if (accel && e.sensor.which == SDL_SensorGetInstanceID(accel)) {
+                        // Acceleration in m/s^2 as the device feels it; gravity points the other way.
+                        eng.setGravity(-e.sensor.data[0] / SDL_STANDARD_GRAVITY, -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
+                                       -e.sensor.data[2] / SDL_STANDARD_GRAVITY);
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+};
+
+Backend::Backend() = default;
+Backend::~Backend() = default;
+
+std::unique_ptr<Backend> Backend::create(Engine& eng, const VideoOptions& o, std::string* error) {
+    std::unique_ptr<Backend> b(new Backend());
+    b->impl_ = std::make_unique<Impl>(eng, o);
+    if (!b->impl_->init(error)) return nullptr;
+    return b;
+}
+
+void Backend::pumpInput(bool& quitRequested) { impl_->pumpInput(quitRequested); }
+void Backend::draw() { impl_->draw(); }
+void Backend::present() { impl_->present(); }
+bool Backend::savePNG(const std::string& path) { return impl_->savePNG(path); }
+bool Backend::readFrame(FramePixels& out) { return impl_->readFrame(out); }
+FontMetrics& Backend::fonts() { return *impl_->fonts; }
+SystemServices& Backend::system() { return impl_->system; }
+void Backend::captureNow(Capture& c) { impl_->fillCaptures({&c}); }
+void Backend::setBackground(Color c) { impl_->bg = c; }
+Color Backend::background() const { return impl_->bg; }
+void Backend::sweepTextures() {
+    if (impl_->eng.stage) impl_->drawer->sweep(*impl_->eng.stage, impl_->draws);
+}
+bool Backend::headless() const { return impl_->surface != nullptr; }
+Point Backend::windowToContent(float wx, float wy) const { return impl_->windowToContent(wx, wy); }
+SDL_Renderer* Backend::renderer() const { return impl_->ren; }
+
+BackendStats Backend::stats() const {
+    BackendStats s;
+    DrawStats d = impl_->drawer->stats();
+    s.renderer = impl_->rendererName;
+    s.software = impl_->drawer->software();
+    s.frameWidth = impl_->frameW;
+    s.frameHeight = impl_->frameH;
+    s.draws = impl_->draws;
+    s.images = d.images;
+    s.texts = d.texts;
+    s.snapshots = d.snapshots;
+    s.captures = d.captures;
+    s.imageLoads = d.imageLoads;
+    s.snapshotRenders = d.snapshotRenders;
+    return s;
+}
+
+DeviceProfile Backend::desktopProfile() {
+    DeviceProfile p;
+    p.platform = platformName(SDL_GetPlatform());
+    p.model = "Desktop";
+    p.environment = "device";
+    const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return p;
+    SDL_DisplayMode m{};
+    if (SDL_GetCurrentDisplayMode(0, &m) == 0 && m.w > 0 && m.h > 0) {
+        p.pixelWidth = std::max(m.w, m.h);
+        p.pixelHeight = std::min(m.w, m.h);
+    }
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) p.dpi = ddpi;
+    if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return p;
+}
+
+std::unique_ptr<FontMetrics> makeTtfFontMetrics(const Assets& assets, Diagnostics* diag) {
+    return std::make_unique<TtfFonts>(assets, diag);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,88 @@
+#pragma once
+// The SDL backend: a window (or, headless, a software-rendered surface at the device's
+// pixel size) that shows the engine's stage letterboxed, the fonts and images it draws
+// with, the input that becomes engine events, and the desktop's system services.
+// The engine must outlive the backend.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+struct SDL_Renderer;
+
+namespace engine::sdl {
+
+struct VideoOptions {
+    bool headless = false;
+    int windowWidth = 0, windowHeight = 0;  // 0 = fit the screen
+    bool preferGL = true;                   // else the software renderer in the window too
+};
+
+// The last drawn frame: w x h pixels, 0xRRGGBB each, row by row.
+struct FramePixels {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return (x >= 0 && y >= 0 && x < w && y < h) ? rgb[size_t(y) * w + x] : 0; }
+};
+
+struct BackendStats {
+    std::string renderer;         // the SDL renderer's name
+    bool software = false;
+    int frameWidth = 0, frameHeight = 0;  // pixels of the content area as drawn
+    uint64_t draws = 0;
+    size_t images = 0, texts = 0, snapshots = 0, captures = 0;
+    uint64_t imageLoads = 0, snapshotRenders = 0;
+};
+
+class Backend {
+public:
+    // Null, with a message in *error, when there is no display (window) or no renderer.
+    static std::unique_ptr<Backend> create(Engine& eng, const VideoOptions& o, std::string* error);
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // Window: SDL events become touches, gravity and system events; Escape or closing the
+    // window asks to quit; F11 toggles fullscreen; without an accelerometer the arrow keys
+    // tilt a simulated device (0 levels it). Headless: nothing.
+    void pumpInput(bool& quitRequested);
+    // Draws the stage into the frame: the content area letterboxed into the window, or
+    // into the headless surface at the device's pixel size.
+    void draw();
+    void present();  // window: shows the frame
+    // The last drawn frame as an opaque PNG; identical runs give identical files.
+    bool savePNG(const std::string& path);
+    bool readFrame(FramePixels& out);  // false when nothing was drawn yet
+
+    FontMetrics& fonts();      // SDL2_ttf; plug into eng.fonts
+    SystemServices& system();  // desktop services; plug into eng.system
+    static DeviceProfile desktopProfile();  // from SDL's display when no --device is given
+
+    // Fills a capture object from the tree as it stands, now (captures otherwise fill
+    // themselves at the end of the frame in which they appear).
+    void captureNow(Capture& c);
+    // What shows where nothing is drawn; black unless set (an engine field named
+    // `background`, when the engine has one, wins).
+    void setBackground(Color c);
+    Color background() const;
+    // Releases at once the textures that the tree no longer uses (done every 2 s anyway).
+    void sweepTextures();
+    BackendStats stats() const;
+    bool headless() const;
+    // Window coordinates (SDL's window units) to content coordinates.
+    Point windowToContent(float wx, float wy) const;
+    // The renderer, for benchmarks that compare with plain SDL calls.
+    SDL_Renderer* renderer() const;
+
+private:
+    Backend();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Measuring through SDL2_ttf without a window (text layout tests, tools).
+std::unique_ptr<FontMetrics> makeTtfFontMetrics(const Assets& assets, Diagnostics* diag = nullptr);
+
+}  // namespace engine::sdl

@@ -1,0 +1,736 @@
+#include "sdl_draw.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr float kRadToDeg = 57.2957795130823f;
+constexpr uint64_t kTextKeepFrames = 120;
+
+Uint8 to8(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<Uint8>(std::lround(v * 255.0f));
+}
+
+float detOf(const Affine& m) { return m.a * m.d - m.b * m.c; }
+
+// Every object of a subtree, hidden ones and snapshot contents included.
+void walkAll(DisplayObject& o, const std::function<void(DisplayObject&)>& fn) {
+    fn(o);
+    if (o.kind == ObjectKind::Group || o.kind == ObjectKind::Container) {
+        for (auto& c : static_cast<Group&>(o).children()) {
+            if (c) walkAll(*c, fn);
+        }
+    } else if (o.kind == ObjectKind::Snapshot) {
+        auto& s = static_cast<Snapshot&>(o);
+        if (s.content) walkAll(*s.content, fn);
+    }
+}
+
+// Pixel size at which a line of text is rasterised: whole pixels for small sizes, steps
+// of four above, so that a zooming text does not make a texture every frame.
+int textPixels(float p) {
+    if (p <= 64) return std::max(1, static_cast<int>(std::lround(p)));
+    return std::min(512, static_cast<int>(std::lround(p / 4)) * 4);
+}
+
+}  // namespace
+
+TexturePtr textureFromSurface(SDL_Renderer* r, SDL_Surface* s) {
+    if (!s) return nullptr;
+    TexturePtr t(SDL_CreateTextureFromSurface(r, s));
+    if (t) {
+        SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+    }
+    return t;
+}
+
+SDL_Surface* readTarget(SDL_Renderer* r, const SDL_Rect* area, Uint32 format) {
+    SDL_Rect rc{0, 0, 0, 0};
+    if (area) {
+        rc = *area;
+    } else if (SDL_GetRendererOutputSize(r, &rc.w, &rc.h) != 0) {
+        return nullptr;
+    }
+    if (rc.w <= 0 || rc.h <= 0) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, rc.w, rc.h, 32, format);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(r, &rc, format, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+Drawer::Drawer(SDL_Renderer* r, TtfFonts& fonts, Diagnostics& diag) : r_(r), fonts_(fonts), diag_(diag) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r_, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
+        if (info.max_texture_width > 0) maxW_ = info.max_texture_width;
+        if (info.max_texture_height > 0) maxH_ = info.max_texture_height;
+    }
+}
+
+Drawer::~Drawer() = default;
+
+DrawStats Drawer::stats() const {
+    DrawStats s = counters_;
+    s.images = 0;
+    for (auto& [k, e] : images_) {
+        if (e.tex) ++s.images;
+    }
+    s.texts = texts_.size();
+    s.snapshots = snaps_.size();
+    s.captures = caps_.size();
+    return s;
+}
+
+// ---------------------------------------------------------------- images
+
+Drawer::ImageTex* Drawer::image(const std::string& path) {
+    auto it = images_.find(path);
+    if (it != images_.end()) return it->second.failed ? nullptr : &it->second;
+    ImageTex e;
+    auto fail = [&](const std::string& why) {
+        diag_.line("image '" + path + "': " + why);
+        e.failed = true;
+        return nullptr;
+    };
+    auto& slot = images_[path];
+    SDL_Surface* loaded = nullptr;
+    if (path.empty()) {
+        fail("no file given");
+    } else if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb"); !rw) {
+        fail("cannot be read");
+    } else {
+        if (!IMG_isPNG(rw)) {
+            fail("not a PNG file");
+        } else if (!(loaded = IMG_LoadPNG_RW(rw))) {
+            fail(std::string("cannot be decoded (") + IMG_GetError() + ")");
+        }
+        SDL_RWclose(rw);
+    }
+    if (loaded) {
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (s && (s->w > maxW_ || s->h > maxH_)) {
+            double k = std::min(static_cast<double>(maxW_) / s->w, static_cast<double>(maxH_) / s->h);
+            int nw = std::max(1, static_cast<int>(s->w * k)), nh = std::max(1, static_cast<int>(s->h * k));
+            SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (small && SDL_SoftStretchLinear(s, nullptr, small, nullptr) == 0) {
+                diag_.line("image '" + path + "' is " + std::to_string(s->w) + "x" + std::to_string(s->h) +
+                           ", more than the renderer's largest texture; scaled down to " + std::to_string(nw) + "x" +
+                           std::to_string(nh));
+                SDL_FreeSurface(s);
+                s = small;
+            } else {
+                if (small) SDL_FreeSurface(small);
+                SDL_FreeSurface(s);
+                s = nullptr;
+                fail("too large for the renderer");
+            }
+        }
+        if (s) {
+            e.tex = textureFromSurface(r_, s);
+            e.w = s->w;
+            e.h = s->h;
+            SDL_FreeSurface(s);
+            if (!e.tex) fail(std::string("no texture (") + SDL_GetError() + ")");
+            else ++counters_.imageLoads;
+        }
+    }
+    slot = std::move(e);
+    return slot.failed ? nullptr : &slot;
+}
+
+// ---------------------------------------------------------------- blend modes
+
+SDL_BlendMode Drawer::blendFor(BlendMode b, SDL_Texture*) {
+    switch (b) {
+        case BlendMode::Normal: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Add: return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply:
+            if (hasMul_) return SDL_BLENDMODE_MUL;
+            if (!toldMul_) diag_.line("renderer: no multiply blending; drawing with normal blending");
+            toldMul_ = true;
+            return SDL_BLENDMODE_BLEND;
+        case BlendMode::Screen:
+            if (!software_) {
+                // 1 - (1 - s)(1 - d) = s (1 - d) + d: exact for opaque sources.
+                return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ONE,
+                                                  SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                                  SDL_BLENDOPERATION_ADD);
+            }
+            if (!toldScreen_) diag_.line("renderer: the software renderer has no screen blending; drawing it as add");
+            toldScreen_ = true;
+            return SDL_BLENDMODE_ADD;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+// ---------------------------------------------------------------- primitives
+
+void Drawer::submit(const TriMesh& mesh, const Affine& m, SDL_Texture* tex, Color mul, SDL_BlendMode blend) {
+    if (mesh.indices.empty()) return;
+    const size_t n = mesh.vertices.size();
+    scratch_.resize(n);
+    // The software renderer takes two triangles that make an upright rectangle of one
+    // colour for a plain copy and drops their texture coordinates: a 1/128 px nudge on
+    // every other corner keeps textured grids as triangles.
+    const float nudge = (software_ && tex) ? 1.0f / 128 : 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const Vtx& v = mesh.vertices[i];
+        Point p = m.apply({v.x, v.y});
+        SDL_Vertex& o = scratch_[i];
+        o.position.x = p.x + ((i & 1) ? nudge : 0);
+        o.position.y = p.y + ((i & 2) ? nudge : 0);
+        o.color = {to8(v.r * mul.r), to8(v.g * mul.g), to8(v.b * mul.b), to8(v.a * mul.a)};
+        o.tex_coord = {v.u, v.v};
+    }
+    scratchIdx_.clear();
+    scratchIdx_.reserve(mesh.indices.size());
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        int a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
+            static_cast<size_t>(c) >= n)
+            continue;
+        scratchIdx_.push_back(a);
+        scratchIdx_.push_back(b);
+        scratchIdx_.push_back(c);
+    }
+    if (scratchIdx_.empty()) return;
+    if (tex) SDL_SetTextureBlendMode(tex, blend);
+    else SDL_SetRenderDrawBlendMode(r_, blend);
+    SDL_RenderGeometry(r_, tex, scratch_.data(), static_cast<int>(n), scratchIdx_.data(),
+                       static_cast<int>(scratchIdx_.size()));
+}
+
+void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, float u1, float v1, const Box& box,
+                      const Affine& m, Color mod, SDL_BlendMode blend) {
+    if (!tex || box.w() <= 0 || box.h() <= 0) return;
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+    src.w = static_cast<int>(std::lround(u1 * tw)) - src.x;
+    src.h = static_cast<int>(std::lround(v1 * th)) - src.y;
+    if (src.w <= 0 || src.h <= 0) return;
+    const float eps = 1e-5f;
+    const float sx = std::hypot(m.a, m.b);
+    const float sc = std::hypot(m.c, m.d);
+    const bool axisAligned = std::fabs(m.b) <= eps * sx && std::fabs(m.c) <= eps * sc;
+    const bool orthogonal = std::fabs(m.a * m.c + m.b * m.d) <= 1e-4f * sx * sc;
+    if (!axisAligned && !orthogonal) {
+        mesh_.clear();
+        buildGrid(mesh_, box, 1, 1, CornerOffsets{}, u0, v0, u1, v1);
+        submit(mesh_, m, tex, mod, blend);
+        return;
+    }
+    SDL_SetTextureColorMod(tex, to8(mod.r), to8(mod.g), to8(mod.b));
+    SDL_SetTextureAlphaMod(tex, to8(mod.a));
+    SDL_SetTextureBlendMode(tex, blend);
+    if (axisAligned) {
+        Point p0 = m.apply({box.x0, box.y0}), p1 = m.apply({box.x1, box.y1});
+        int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p1.y < p0.y ? SDL_FLIP_VERTICAL : 0);
+        SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+        if (flip == 0) SDL_RenderCopyF(r_, tex, &src, &dst);
+        else SDL_RenderCopyExF(r_, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    // Rotation (with a mirror folded into a vertical flip).
+    const float theta = std::atan2(m.b, m.a);
+    const float sy = detOf(m) / sx;
+    Point c = m.apply({(box.x0 + box.x1) * 0.5f, (box.y0 + box.y1) * 0.5f});
+    float w = sx * box.w(), h = std::fabs(sy) * box.h();
+    SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+    SDL_RenderCopyExF(r_, tex, &src, &dst, theta * kRadToDeg, nullptr, sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+// ---------------------------------------------------------------- the tree
+
+void Drawer::drawTree(DisplayObject& root, const Affine& frame, const SDL_Rect& clip,
+                      const std::set<const DisplayObject*>* skip) {
+    if (clip.w <= 0 || clip.h <= 0) return;
+    SDL_RenderSetClipRect(r_, &clip);
+    Ctx c;
+    c.m = frame;
+    c.clip = clip;
+    c.skip = skip;
+    drawObject(root, c);
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void Drawer::drawChildren(Group& g, const Ctx& c) {
+    Ctx cc = c;
+    cc.m = c.m * g.childOffset();
+    for (auto& child : g.children()) {
+        if (child) drawObject(*child, cc);
+    }
+}
+
+void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
+    if (!o.visible) return;
+    if (p.skip && p.skip->count(&o)) return;
+    const float alpha = p.alpha * o.alpha;
+    if (!(alpha > 1.0f / 1024)) return;
+    Ctx c = p;
+    c.alpha = alpha;
+    c.m = p.m * o.localTransform();
+    switch (o.kind) {
+        case ObjectKind::Group:
+            drawChildren(static_cast<Group&>(o), c);
+            break;
+        case ObjectKind::Container: {
+            Box b = anchoredBox(o.width, o.height, o.anchorX, o.anchorY);
+            float xs[4], ys[4];
+            const Point pts[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+            for (int i = 0; i < 4; ++i) {
+                Point q = c.m.apply(pts[i]);
+                xs[i] = q.x;
+                ys[i] = q.y;
+            }
+            int x0 = static_cast<int>(std::lround(*std::min_element(xs, xs + 4)));
+            int y0 = static_cast<int>(std::lround(*std::min_element(ys, ys + 4)));
+            int x1 = static_cast<int>(std::lround(*std::max_element(xs, xs + 4)));
+            int y1 = static_cast<int>(std::lround(*std::max_element(ys, ys + 4)));
+            SDL_Rect box{x0, y0, x1 - x0, y1 - y0}, inter;
+            if (!SDL_IntersectRect(&box, &p.clip, &inter) || inter.w <= 0 || inter.h <= 0) return;
+            c.clip = inter;
+            SDL_RenderSetClipRect(r_, &c.clip);
+            drawChildren(static_cast<Group&>(o), c);
+            SDL_RenderSetClipRect(r_, &p.clip);
+            break;
+        }
+        case ObjectKind::Image: {
+            auto& im = static_cast<ImageObject&>(o);
+            if (ImageTex* t = image(im.file)) drawImageLike(o, t->tex.get(), t->w, t->h, 0, 0, 1, 1, c, o.fill.color);
+            break;
+        }
+        case ObjectKind::Rect:
+        case ObjectKind::RoundedRect:
+        case ObjectKind::Circle:
+        case ObjectKind::Line:
+            drawShape(o, c);
+            break;
+        case ObjectKind::Text:
+            drawText(static_cast<TextObject&>(o), c);
+            break;
+        case ObjectKind::Snapshot: {
+            auto it = snaps_.find(&o);
+            if (it == snaps_.end() || !it->second.valid || it->second.ref.lock().get() != &o) break;
+            drawImageLike(o, it->second.shown.get(), it->second.w, it->second.h, 0, 0, 1, 1, c, o.fill.color);
+            break;
+        }
+        case ObjectKind::Sprite: {
+            auto& sp = static_cast<Sprite&>(o);
+            if (!sp.sheet) break;
+            ImageTex* t = image(sp.sheet->file);
+            if (!t) break;
+            int f = sp.sheetFrame();
+            if (f < 1 || static_cast<size_t>(f) > sp.sheet->frames.size()) break;
+            const auto& fr = sp.sheet->frames[static_cast<size_t>(f) - 1];
+            float sw = sp.sheet->sheetWidth > 0 ? sp.sheet->sheetWidth : static_cast<float>(t->w);
+            float sh = sp.sheet->sheetHeight > 0 ? sp.sheet->sheetHeight : static_cast<float>(t->h);
+            drawImageLike(o, t->tex.get(), t->w, t->h, fr.x / sw, fr.y / sh, (fr.x + fr.width) / sw,
+                          (fr.y + fr.height) / sh, c, o.fill.color);
+            break;
+        }
+        case ObjectKind::Mesh:
+            drawMesh(static_cast<Mesh&>(o), c);
+            break;
+        case ObjectKind::Capture: {
+            auto& cap = static_cast<Capture&>(o);
+            auto it = caps_.find(cap.captureId);
+            if (it == caps_.end() || it->second.ref.lock().get() != &o) break;
+            drawImageLike(o, it->second.tex.get(), it->second.w, it->second.h, 0, 0, 1, 1, c, o.fill.color);
+            break;
+        }
+    }
+}
+
+void Drawer::drawImageLike(DisplayObject& o, SDL_Texture* tex, int tw, int th, float u0, float v0, float u1,
+                           float v1, const Ctx& c, Color tint) {
+    if (!tex) return;
+    Box box = anchoredBox(o.width, o.height, o.anchorX, o.anchorY);
+    if (box.w() <= 0 || box.h() <= 0) return;
+    Color mod{tint.r, tint.g, tint.b, tint.a * c.alpha};
+    SDL_BlendMode bm = blendFor(o.blend, tex);
+    if (o.filter.kind == FilterKind::Iris) {
+        mesh_.clear();
+        buildIris(mesh_, box, o.filter);
+        for (auto& v : mesh_.vertices) {
+            v.u = u0 + (u1 - u0) * v.u;
+            v.v = v0 + (v1 - v0) * v.v;
+        }
+        submit(mesh_, c.m, tex, mod, bm);
+        return;
+    }
+    const bool swirl = o.filter.kind == FilterKind::Swirl && o.filter.intensity != 0;
+    if (swirl || o.corners.any()) {
+        mesh_.clear();
+        int n = swirl ? 32 : 16;
+        buildGrid(mesh_, box, n, n, o.corners, u0, v0, u1, v1);
+        if (swirl) applySwirl(mesh_, box, o.filter.intensity, u0, v0, u1, v1);
+        submit(mesh_, c.m, tex, mod, bm);
+        return;
+    }
+    copyQuad(tex, tw, th, u0, v0, u1, v1, box, c.m, mod, bm);
+}
+
+void Drawer::drawShape(DisplayObject& o, const Ctx& c) {
+    const float sM = std::sqrt(std::fabs(detOf(c.m)));
+    Box box;
+    std::vector<Point> outline;
+    bool closed = true;
+    switch (o.kind) {
+        case ObjectKind::Rect:
+            box = anchoredBox(o.width, o.height, o.anchorX, o.anchorY);
+            outline = rectOutline(box);
+            break;
+        case ObjectKind::RoundedRect: {
+            box = anchoredBox(o.width, o.height, o.anchorX, o.anchorY);
+            float r = static_cast<RectObject&>(o).cornerRadius;
+            int seg = std::clamp(static_cast<int>(r * sM / 3), 2, 16);
+            outline = roundedRectOutline(box, r, seg);
+            break;
+        }
+        case ObjectKind::Circle: {
+            float r = static_cast<CircleObject&>(o).radius;
+            box = anchoredBox(2 * r, 2 * r, o.anchorX, o.anchorY);
+            outline = ellipseOutline(box, std::clamp(static_cast<int>(r * sM / 2), 24, 160));
+            break;
+        }
+        case ObjectKind::Line: {
+            auto& l = static_cast<LineObject&>(o);
+            outline = l.points;
+            closed = outline.size() > 2 && std::hypot(outline.front().x - outline.back().x,
+                                                      outline.front().y - outline.back().y) < 1e-3f;
+            float w = o.strokeWidth > 0 ? o.strokeWidth : 1.0f;
+            mesh_.clear();
+            buildStroke(mesh_, outline, w, closed, o.strokeColor);
+            submit(mesh_, c.m, nullptr, {1, 1, 1, c.alpha}, blendFor(o.blend, nullptr));
+            return;
+        }
+        default:
+            return;
+    }
+    if (o.corners.any() && o.kind == ObjectKind::Rect) {
+        const auto& k = o.corners;
+        outline = {{box.x0 + k.x1, box.y0 + k.y1}, {box.x1 + k.x4, box.y0 + k.y4},
+                   {box.x1 + k.x3, box.y1 + k.y3}, {box.x0 + k.x2, box.y1 + k.y2}};
+    }
+    const SDL_BlendMode bm = blendFor(o.blend, nullptr);
+    if (o.fill.kind != PaintKind::None && box.w() > 0 && box.h() > 0) {
+        SDL_Texture* tex = nullptr;
+        int tw = 0, th = 0;
+        bool paintOk = true;
+        if (o.fill.kind == PaintKind::Image) {
+            if (ImageTex* t = image(o.fill.image)) {
+                tex = t->tex.get();
+                tw = t->w;
+                th = t->h;
+            } else {
+                paintOk = false;
+            }
+        }
+        Color mul = o.fill.kind == PaintKind::Image ? Color{o.fill.color.r, o.fill.color.g, o.fill.color.b, o.fill.color.a * c.alpha}
+                                                    : Color{1, 1, 1, c.alpha};
+        const bool swirl = o.filter.kind == FilterKind::Swirl && o.filter.intensity != 0;
+        if (!paintOk) {
+            // nothing to fill with
+        } else if (o.filter.kind == FilterKind::Iris) {
+            mesh_.clear();
+            buildIris(mesh_, box, o.filter);
+            for (auto& v : mesh_.vertices) {
+                Color pc = paintColorAt(o.fill, box, v.x, v.y);
+                v.r = pc.r;
+                v.g = pc.g;
+                v.b = pc.b;
+                v.a *= pc.a;
+            }
+            submit(mesh_, c.m, tex, mul, o.fill.kind == PaintKind::Image ? blendFor(o.blend, tex) : bm);
+        } else if (o.kind == ObjectKind::Rect && (o.corners.any() || swirl || o.fill.kind == PaintKind::Gradient)) {
+            mesh_.clear();
+            int n = swirl ? 32 : (o.corners.any() ? 16 : 1);
+            buildGrid(mesh_, box, n, n, o.corners);
+            if (swirl && tex) applySwirl(mesh_, box, o.filter.intensity);
+            for (auto& v : mesh_.vertices) {
+                // Colours follow the undistorted place of the vertex.
+                Color pc = paintColorAt(o.fill, box, box.x0 + v.u * box.w(), box.y0 + v.v * box.h());
+                if (swirl && tex) pc = Color{1, 1, 1, 1};
+                v.r = pc.r;
+                v.g = pc.g;
+                v.b = pc.b;
+                v.a = pc.a;
+            }
+            submit(mesh_, c.m, tex, mul, tex ? blendFor(o.blend, tex) : bm);
+        } else if (o.kind == ObjectKind::Rect && o.fill.kind == PaintKind::Image) {
+            copyQuad(tex, tw, th, 0, 0, 1, 1, box, c.m, mul, blendFor(o.blend, tex));
+        } else if (o.kind == ObjectKind::Rect && o.fill.kind == PaintKind::Color && std::fabs(c.m.b) < 1e-6f &&
+                   std::fabs(c.m.c) < 1e-6f) {
+            Point p0 = c.m.apply({box.x0, box.y0}), p1 = c.m.apply({box.x1, box.y1});
+            SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+            const Color& f = o.fill.color;
+            SDL_SetRenderDrawBlendMode(r_, bm);
+            SDL_SetRenderDrawColor(r_, to8(f.r), to8(f.g), to8(f.b), to8(f.a * c.alpha));
+            SDL_RenderFillRectF(r_, &dst);
+        } else {
+            mesh_.clear();
+            buildConvexFill(mesh_, outline, o.fill, box);
+            submit(mesh_, c.m, tex, mul, tex ? blendFor(o.blend, tex) : bm);
+        }
+    }
+    if (o.strokeWidth > 0 && o.strokeColor.a > 0) {
+        mesh_.clear();
+        buildStroke(mesh_, outline, o.strokeWidth, closed, o.strokeColor);
+        submit(mesh_, c.m, nullptr, {1, 1, 1, c.alpha}, bm);
+    }
+}
+
+void Drawer::drawText(TextObject& t, const Ctx& c) {
+    if (t.text.empty() || !(t.fontSize > 0)) return;
+    const float sM = std::sqrt(std::fabs(detOf(c.m)));
+    const float p = t.fontSize * sM;
+    if (p < 0.5f) return;
+    const int px = textPixels(p);
+    const float k = t.fontSize / static_cast<float>(px);  // content units per texture pixel
+    const int opx = t.outline > 0 ? std::max(1, static_cast<int>(std::lround(t.outline / k))) : 0;
+    auto key = std::make_tuple(t.font, px, opx, t.text);
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        TextTex tt;
+        tt.px = px;
+        tt.outlinePx = opx;
+        if (SDL_Surface* s = fonts_.render(t.font, px, t.text, 0)) {
+            tt.w = s->w;
+            tt.h = s->h;
+            tt.fill = textureFromSurface(r_, s);
+            SDL_FreeSurface(s);
+        }
+        if (opx > 0) {
+            if (SDL_Surface* s = fonts_.render(t.font, px, t.text, opx)) {
+                tt.ow = s->w;
+                tt.oh = s->h;
+                tt.outline = textureFromSurface(r_, s);
+                SDL_FreeSurface(s);
+            }
+        }
+        it = texts_.emplace(key, std::move(tt)).first;
+    }
+    TextTex& tt = it->second;
+    tt.lastUsed = frame_;
+    if (!tt.fill) return;
+    const Box box = anchoredBox(t.width, t.height, t.anchorX, t.anchorY);
+    const bool outlined = tt.outline != nullptr;
+    const float W = (outlined ? tt.ow : tt.w) * k, H = (outlined ? tt.oh : tt.h) * k;
+    float x0 = box.x0;
+    if (t.align == TextAlign::Center) x0 = (box.x0 + box.x1) * 0.5f - W * 0.5f;
+    else if (t.align == TextAlign::Right) x0 = box.x1 - W;
+    const float y0 = (box.y0 + box.y1) * 0.5f - H * 0.5f;
+    const SDL_BlendMode bm = blendFor(t.blend, tt.fill.get());
+    if (outlined) {
+        const Color& s = t.strokeColor;
+        copyQuad(tt.outline.get(), tt.ow, tt.oh, 0, 0, 1, 1, Box{x0, y0, x0 + W, y0 + H}, c.m,
+                 {s.r, s.g, s.b, s.a * c.alpha}, bm);
+    }
+    const float fx = x0 + (outlined ? opx * k : 0), fy = y0 + (outlined ? opx * k : 0);
+    const Color& f = t.fill.color;
+    copyQuad(tt.fill.get(), tt.w, tt.h, 0, 0, 1, 1, Box{fx, fy, fx + tt.w * k, fy + tt.h * k}, c.m,
+             {f.r, f.g, f.b, f.a * c.alpha}, bm);
+}
+
+void Drawer::drawMesh(Mesh& m, const Ctx& c) {
+    if (m.vertices.empty() || m.indices.size() < 3) return;
+    SDL_Texture* tex = nullptr;
+    if (!m.texture.empty()) {
+        ImageTex* t = image(m.texture);
+        if (!t) return;
+        tex = t->tex.get();
+    }
+    mesh_.clear();
+    mesh_.vertices.reserve(m.vertices.size());
+    for (auto& v : m.vertices) mesh_.vertices.push_back({v.x, v.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v});
+    mesh_.indices = m.indices;
+    const Color& f = m.fill.kind == PaintKind::Color || m.fill.kind == PaintKind::Image ? m.fill.color : Color{};
+    submit(mesh_, c.m, tex, {f.r, f.g, f.b, f.a * c.alpha}, blendFor(m.blend, tex));
+}
+
+// ---------------------------------------------------------------- snapshots
+
+void Drawer::prepareSnapshots(DisplayObject& root, float ppu, SDL_Texture* restoreTarget) {
+    prepareIn(root, ppu, 0);
+    SDL_SetRenderTarget(r_, restoreTarget);
+}
+
+void Drawer::prepareIn(DisplayObject& o, float ppu, int depth) {
+    if (!o.visible || depth > 16) return;
+    if (o.kind == ObjectKind::Group || o.kind == ObjectKind::Container) {
+        for (auto& c : static_cast<Group&>(o).children()) {
+            if (c) prepareIn(*c, ppu, depth);
+        }
+        return;
+    }
+    if (o.kind != ObjectKind::Snapshot) return;
+    auto& s = static_cast<Snapshot&>(o);
+    if (s.content) prepareIn(*s.content, ppu, depth + 1);
+    SnapTex& st = snaps_[&o];
+    if (st.ref.lock().get() != &o) st = SnapTex{};
+    st.ref = o.weak_from_this();
+    int pw = std::clamp(static_cast<int>(std::lround(s.width * ppu)), 1, maxW_);
+    int ph = std::clamp(static_cast<int>(std::lround(s.height * ppu)), 1, maxH_);
+    if (st.valid && st.version == s.version && st.w == pw && st.h == ph) return;
+    renderSnapshot(s, st, ppu);
+}
+
+void Drawer::renderSnapshot(Snapshot& s, SnapTex& st, float ppu) {
+    st.valid = false;
+    if (!(s.width > 0) || !(s.height > 0)) return;
+    int pw = std::clamp(static_cast<int>(std::lround(s.width * ppu)), 1, maxW_);
+    int ph = std::clamp(static_cast<int>(std::lround(s.height * ppu)), 1, maxH_);
+    if (!st.target || st.w != pw || st.h != ph) {
+        st.target.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph));
+        st.shown.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pw, ph));
+        st.w = pw;
+        st.h = ph;
+        if (!st.target || !st.shown) {
+            diag_.line(std::string("snapshot: no texture of ") + std::to_string(pw) + "x" + std::to_string(ph) + " (" +
+                       SDL_GetError() + ")");
+            st.target.reset();
+            st.shown.reset();
+            return;
+        }
+        SDL_SetTextureScaleMode(st.shown.get(), SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(st.shown.get(), SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetRenderTarget(r_, st.target.get());
+    // Drawn over transparent black, the target holds premultiplied colour; it is turned
+    // back into straight colour below, so soft edges keep their colour.
+    const Color& cc = s.clearColor;
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, to8(cc.r * cc.a), to8(cc.g * cc.a), to8(cc.b * cc.a), to8(cc.a));
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderClear(r_);
+    if (s.content) {
+        SDL_Rect clip{0, 0, pw, ph};
+        Affine f{pw / s.width, 0, 0, ph / s.height, pw * 0.5f, ph * 0.5f};
+        drawTree(*s.content, f, clip, nullptr);
+    }
+    SDL_Rect all{0, 0, pw, ph};
+    SDL_Surface* px = readTarget(r_, &all, SDL_PIXELFORMAT_ARGB8888);
+    if (!px) return;
+    // Straight colour, and transparent pixels take a neighbour's colour so that filtering
+    // at the edges does not pull in black.
+    const int w = px->w, h = px->h;
+    std::vector<Uint32> straight(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(px->pixels) + y * px->pitch);
+        for (int x = 0; x < w; ++x) {
+            Uint32 p = row[x];
+            Uint32 a = p >> 24;
+            if (a == 0 || a == 255) {
+                straight[static_cast<size_t>(y) * w + x] = a == 0 ? 0 : p;
+                continue;
+            }
+            auto un = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
+            straight[static_cast<size_t>(y) * w + x] =
+                (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+        }
+    }
+    std::vector<Uint32> out = straight;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            size_t i = static_cast<size_t>(y) * w + x;
+            if (straight[i] >> 24) continue;
+            const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + dx[d], ny = y + dy[d];
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                Uint32 q = straight[static_cast<size_t>(ny) * w + nx];
+                if (q >> 24) {
+                    out[i] = q & 0x00FFFFFFu;
+                    break;
+                }
+            }
+        }
+    }
+    SDL_FreeSurface(px);
+    SDL_UpdateTexture(st.shown.get(), nullptr, out.data(), w * 4);
+    st.version = s.version;
+    st.valid = true;
+    ++counters_.snapshotRenders;
+}
+
+// ---------------------------------------------------------------- captures and sweeping
+
+std::vector<Capture*> Drawer::pendingCaptures(DisplayObject& root) {
+    std::vector<Capture*> out;
+    walkAll(root, [&](DisplayObject& o) {
+        if (o.kind != ObjectKind::Capture) return;
+        auto& c = static_cast<Capture&>(o);
+        auto it = caps_.find(c.captureId);
+        if (it == caps_.end() || it->second.ref.lock().get() != &o) out.push_back(&c);
+    });
+    return out;
+}
+
+void Drawer::setCapture(const Capture& c, TexturePtr tex, int w, int h) {
+    CapTex& e = caps_[c.captureId];
+    e.ref = std::const_pointer_cast<DisplayObject>(c.shared_from_this());
+    e.tex = std::move(tex);
+    e.w = w;
+    e.h = h;
+}
+
+void Drawer::sweep(DisplayObject& root, uint64_t frame) {
+    std::map<std::string, int> used;
+    std::set<const DisplayObject*> snaps;
+    std::set<uint64_t> caps;
+    walkAll(root, [&](DisplayObject& o) {
+        switch (o.kind) {
+            case ObjectKind::Image: ++used[static_cast<ImageObject&>(o).file]; break;
+            case ObjectKind::Rect:
+            case ObjectKind::RoundedRect:
+            case ObjectKind::Circle:
+                if (o.fill.kind == PaintKind::Image) ++used[o.fill.image];
+                break;
+            case ObjectKind::Sprite:
+                if (auto& sh = static_cast<Sprite&>(o).sheet) ++used[sh->file];
+                break;
+            case ObjectKind::Mesh:
+                if (!static_cast<Mesh&>(o).texture.empty()) ++used[static_cast<Mesh&>(o).texture];
+                break;
+            case ObjectKind::Snapshot: snaps.insert(&o); break;
+            case ObjectKind::Capture: caps.insert(static_cast<Capture&>(o).captureId); break;
+            default: break;
+        }
+    });
+    for (auto it = images_.begin(); it != images_.end();) {
+        auto u = used.find(it->first);
+        if (u == used.end()) {
+            it = images_.erase(it);
+        } else {
+            it->second.refs = u->second;
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.lastUsed + kTextKeepFrames < frame) it = texts_.erase(it);
+        else ++it;
+    }
+    for (auto it = snaps_.begin(); it != snaps_.end();) {
+        if (!snaps.count(it->first) || it->second.ref.lock().get() != it->first) it = snaps_.erase(it);
+        else ++it;
+    }
+    for (auto it = caps_.begin(); it != caps_.end();) {
+        if (!caps.count(it->first) || it->second.ref.expired()) it = caps_.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace engine::sdl

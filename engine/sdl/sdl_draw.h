@@ -1,0 +1,141 @@
+#pragma once
+// Draws a display tree with an SDL_Renderer: every object kind, blend modes, clipping,
+// the filters, four-corner distortion; owns the textures it draws with (images by file,
+// text lines, snapshots, captures) and releases the ones no longer in the tree.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "engine/diag.h"
+#include "engine/display.h"
+#include "sdl_fonts.h"
+#include "sdl_geometry.h"
+
+namespace engine::sdl {
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { if (t) SDL_DestroyTexture(t); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+struct DrawStats {
+    size_t images = 0;        // image textures held
+    size_t texts = 0;         // text line textures held
+    size_t snapshots = 0;
+    size_t captures = 0;
+    uint64_t snapshotRenders = 0;  // times a snapshot was drawn into its texture
+    uint64_t imageLoads = 0;       // image files loaded
+};
+
+class Drawer {
+public:
+    Drawer(SDL_Renderer* r, TtfFonts& fonts, Diagnostics& diag);
+    ~Drawer();
+    Drawer(const Drawer&) = delete;
+    Drawer& operator=(const Drawer&) = delete;
+
+    // Draws the subtree into the current render target. `frame` maps content units to
+    // target pixels; drawing is clipped to `clip` (target pixels). Objects in `skip` are
+    // left out (with their subtrees).
+    void drawTree(DisplayObject& root, const Affine& frame, const SDL_Rect& clip,
+                  const std::set<const DisplayObject*>* skip = nullptr);
+
+    // Before a frame: draws the snapshots of the visible tree whose content changed into
+    // their textures, at `pixelsPerUnit`. Leaves the render target at `restoreTarget`.
+    void prepareSnapshots(DisplayObject& root, float pixelsPerUnit, SDL_Texture* restoreTarget);
+
+    // Releases what the tree no longer uses: images, snapshots and captures not in it,
+    // text lines not drawn for a while. `frame` is the caller's frame counter.
+    void sweep(DisplayObject& root, uint64_t frame);
+    void setFrame(uint64_t frame) { frame_ = frame; }
+
+    // Capture objects of the tree that have no pixels yet.
+    std::vector<Capture*> pendingCaptures(DisplayObject& root);
+    void setCapture(const Capture& c, TexturePtr tex, int w, int h);
+
+    // An image texture by resolved path (loaded on first use); null when it cannot be had.
+    struct ImageTex {
+        TexturePtr tex;
+        int w = 0, h = 0;
+        int refs = 0;            // objects of the tree using it at the last sweep
+        bool failed = false;
+    };
+    ImageTex* image(const std::string& path);
+
+    DrawStats stats() const;
+    bool software() const { return software_; }
+    SDL_Renderer* renderer() const { return r_; }
+    int maxTextureWidth() const { return maxW_; }
+    int maxTextureHeight() const { return maxH_; }
+
+private:
+    struct Ctx {
+        Affine m;
+        float alpha = 1;
+        SDL_Rect clip{};
+        const std::set<const DisplayObject*>* skip = nullptr;
+    };
+    struct TextTex {
+        TexturePtr fill, outline;
+        int w = 0, h = 0, ow = 0, oh = 0;  // pixel sizes
+        int px = 0, outlinePx = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct SnapTex {
+        std::weak_ptr<DisplayObject> ref;
+        TexturePtr target, shown;
+        int w = 0, h = 0;
+        uint64_t version = 0;
+        bool valid = false;
+    };
+    struct CapTex {
+        std::weak_ptr<DisplayObject> ref;
+        TexturePtr tex;
+        int w = 0, h = 0;
+    };
+
+    void drawObject(DisplayObject& o, const Ctx& parent);
+    void drawChildren(Group& g, const Ctx& c);
+    void drawImageLike(DisplayObject& o, SDL_Texture* tex, int tw, int th, float u0, float v0, float u1, float v1,
+                       const Ctx& c, Color tint);
+    void drawShape(DisplayObject& o, const Ctx& c);
+    void drawText(TextObject& t, const Ctx& c);
+    void drawMesh(Mesh& m, const Ctx& c);
+    // Copies a texture region onto the box under transform m, by the cheapest exact way.
+    void copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, float u1, float v1, const Box& box,
+                  const Affine& m, Color mod, SDL_BlendMode blend);
+    void submit(const TriMesh& mesh, const Affine& m, SDL_Texture* tex, Color mul, SDL_BlendMode blend);
+    SDL_BlendMode blendFor(BlendMode b, SDL_Texture* tex);
+    void renderSnapshot(Snapshot& s, SnapTex& st, float ppu);
+    void prepareIn(DisplayObject& root, float ppu, int depth);
+
+    SDL_Renderer* r_;
+    TtfFonts& fonts_;
+    Diagnostics& diag_;
+    bool software_ = false;
+    bool hasMul_ = true;
+    int maxW_ = 16384, maxH_ = 16384;
+    uint64_t frame_ = 0;
+    bool toldScreen_ = false, toldMul_ = false;
+    std::map<std::string, ImageTex> images_;
+    std::map<std::tuple<std::string, int, int, std::string>, TextTex> texts_;
+    std::map<const DisplayObject*, SnapTex> snaps_;
+    std::map<uint64_t, CapTex> caps_;
+    std::vector<SDL_Vertex> scratch_;
+    std::vector<int> scratchIdx_;
+    TriMesh mesh_;
+    DrawStats counters_;
+};
+
+// Texture helpers shared with the backend.
+TexturePtr textureFromSurface(SDL_Renderer* r, SDL_Surface* s);
+// Reads the current render target (or a part) into a new surface of that format.
+SDL_Surface* readTarget(SDL_Renderer* r, const SDL_Rect* area, Uint32 format);
+
+}  // namespace engine::sdl
