@@ -179,6 +179,9 @@ struct PageObject {
     std::any rig{};
     std::function<void()> rigDispose{};
     std::any control{};                   // "particleObjs": the preset module
+    // Start values recorded by every tween preset call (animpresets), and its reflect flag
+    float origX = 0, origY = 0, origAlpha = 1, origRot = 0, origXscale = 1, origYscale = 1;
+    bool reflect = false;
     // enable(self, on): forwards to the factory's enable
     std::function<void(bool)> enable{};
 
@@ -344,10 +347,16 @@ public:
 
     Book& book() { return book_; }
 
+    // The page group of the latest createObj call (the parent of text blocks).
+    std::shared_ptr<engine::Group> pageGroup() const { return pageGroup_.lock(); }
+
 private:
+    void diag(const std::string& msg);
     void buildObjectRow(ObjectRow& row, engine::Group* current, engine::Group* pageGroup);
     void applyGroupRow(const GroupRow& row, const std::shared_ptr<engine::Group>& g,
-                       const CreateObjOptions& opts);
+                       const CreateObjOptions& opts, GroupTable& table);
+    void enableChildren(engine::Group& g, bool on);
+    void playSound(const std::string& name);
     void placeInLayer(const GroupRow& row, const std::shared_ptr<engine::Group>& g, engine::Group* pageGroup);
     void startTilt();
     void onAccel(const engine::AccelEvent& e);
@@ -358,6 +367,7 @@ private:
 
     Book& book_;
     ObjectRegistry registry_{};
+    std::weak_ptr<engine::Group> pageGroup_;
     float runningLimit_ = 0.6f;
     engine::ListenerId accelListener_ = 0;
     engine::ListenerId blinkListener_ = 0;

@@ -1,0 +1,55 @@
+#include "book/pages/page_template.h"
+
+#include "book/book.h"
+#include "book/framework/device.h"
+#include "book/framework/gal.h"
+#include "engine/engine.h"
+
+namespace book {
+
+void PageTemplate::create(const PageParams& params) {
+    part.clear();
+    pageGroup = params.pageGroup;
+    if (book.device) {
+        const Device& d = *book.device;
+        screenHeight = d.screenHeight;
+        screenWidth = d.screenWidth;
+        screenTop = d.screenTop;
+        screenBottom = d.screenBottom;
+        screenLeft = d.screenLeft;
+        screenRight = d.screenRight;
+        screenCenterX = d.screenCenterX;
+        screenCenterY = d.screenCenterY;
+        screenSmall = d.screenSmall;
+        scale = d.scale;
+    }
+    folder = "pg" + (book.gal ? book.gal->pageCur : std::string()) + "/";
+    lists.try_emplace("setup");  // a page made from the template fills its lists before create
+
+    createList("setup");
+
+    std::weak_ptr<PageModule> self = weakSelf();
+    part.push_back([self] {
+        auto me = std::static_pointer_cast<PageTemplate>(self.lock());
+        if (!me || !me->book.plist) return;
+        me->book.plist->enable(me->pageGroup, true);
+    });
+    part.push_back([] {});
+}
+
+void PageTemplate::createList(const std::string& name) {
+    if (!book.plist) {
+        book.eng.diag.line("page template: no object factory");
+        return;
+    }
+    auto it = lists.find(name);
+    if (it == lists.end()) {
+        book.eng.diag.line("page template: no scene list " + name);
+        return;
+    }
+    book.plist->createObj({.list = it->second, .group = &groups, .pageGroup = pageGroup});
+}
+
+ObjectRegistry* PageTemplate::objects() const { return book.plist ? &book.plist->registry() : nullptr; }
+
+}  // namespace book

@@ -1,0 +1,42 @@
+#pragma once
+// The skeleton every page module follows: the set-up all pages share, one scene list
+// ("setup", empty here) built at once, and two parts. Part 1 switches the page's touch
+// on again; part 2 does nothing. It has no page-table entry and no request leads to it.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "book/framework/plist.h"
+#include "book/pages/page_module.h"
+#include "engine/types.h"
+
+namespace book {
+
+class PageTemplate : public PageModule {
+public:
+    explicit PageTemplate(Book& b) : PageModule(b) {}
+
+    void create(const PageParams& params) override;
+    void dispose() override {}
+
+    // Builds the scene list of that name into the page group and the group table, and
+    // keeps the registry it returns as the page's objects.
+    void createList(const std::string& name);
+    // The page's objects: the registry of the factory (null without a factory).
+    ObjectRegistry* objects() const;
+
+    // What the page builds with
+    GroupPtr pageGroup;
+    double screenHeight = 1536, screenWidth = 2048, screenTop = 0, screenBottom = 1536;
+    double screenLeft = 0, screenRight = 2048, screenCenterX = 1024, screenCenterY = 768;
+    bool screenSmall = false;
+    double scale = 1;
+    engine::Color white{1, 1, 1, 1};
+    engine::Color invisible{1, 1, 1, 0.01f};
+    engine::Color black{0, 0, 0, 1};
+    GroupTable groups;
+    std::string folder;                 // "pg" + pageCur + "/"
+    std::map<std::string, SceneList> lists;
+};
+
+}  // namespace book
