@@ -17,7 +17,7 @@ Engine::Engine(EngineOptions opts)
     contentWidth_ = shortSide > 0 ? float(std::floor(double(contentHeight_) * longSide / shortSide + 1e-9))
                                   : contentHeight_;
     trace.setClock([this] { return now_; });
-    diag.addObserver([this](const std::string& msg) { trace.emit("diag", {{"msg", msg}}); });
+    diagToTrace_ = diag.addObserver([this](const std::string& msg) { trace.emit("diag", {{"msg", msg}}); });
     stage = newGroup();
     stage->name = "stage";
     sceneLayer = newGroup(stage.get());
@@ -30,6 +30,7 @@ Engine::~Engine() {
     // Pending callbacks may hold objects of the tree; drop them before the tree goes.
     timers.cancelAll();
     tweens.cancelAll();
+    diag.removeObserver(diagToTrace_);  // the trace goes before diag does
 }
 
 void Engine::step(double ms) {

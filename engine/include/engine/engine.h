@@ -59,6 +59,8 @@ public:
     std::shared_ptr<Group> stage{};
     std::shared_ptr<Group> sceneLayer{};
     std::unique_ptr<SceneManager> scenes{};
+    // What shows where nothing is drawn.
+    Color background{0, 0, 0, 1};
 
     // Content area: height contentHeight, width the whole part of contentHeight x the
     // display's long-to-short ratio.
@@ -114,6 +116,7 @@ private:
     std::map<int, Point> touchStarts_{};
     std::vector<std::weak_ptr<Sprite>> sprites_{};
     uint64_t nextCaptureId_ = 1;
+    int diagToTrace_ = 0;  // the observer that copies diagnostics into the trace
     FixedFontMetrics fixedFonts_{};
     SystemServices defaultSystem_{};
 };
