@@ -1,0 +1,54 @@
+#include "app/book_hooks.h"
+
+#include <string>
+
+#include "book/book.h"
+#include "book/framework/gal.h"
+#include "engine/engine.h"
+#include "runner.h"
+
+namespace app {
+
+struct BookApp {
+    explicit BookApp(engine::Engine& eng) : book(eng) {}
+    book::Book book;
+};
+
+void BookAppDeleter::operator()(BookApp* p) const { delete p; }
+
+BookAppPtr startBook(engine::Engine& eng) {
+    BookAppPtr app(new BookApp(eng));
+    app->book.start();
+    return app;
+}
+
+namespace {
+
+bool parseBool(const std::string& v, bool& out) {
+    if (v == "true" || v == "1" || v == "on") return out = true, true;
+    if (v == "false" || v == "0" || v == "off") return out = false, true;
+    return false;
+}
+
+}  // namespace
+
+void wireRunner(BookApp& app, engine::headless::Runner& runner) {
+    book::Book& b = app.book;
+    runner.onPage = [&b](const std::string& id) { b.gal->changePage(book::PageChangeRequest{book::PageId(id)}); };
+    runner.onSet = [&b](const std::string& field, const std::string& value) {
+        auto& gal = *b.gal;
+        if (field == "lang") {
+            if (value != "en" && value != "fr") return false;
+            gal.lang = value;
+            return true;
+        }
+        if (field == "isVoOn") return parseBool(value, gal.isVoOn);
+        if (field == "isTextOn") return parseBool(value, gal.isTextOn);
+        return false;
+    };
+    runner.onOrientation = [&b](const std::string& o) {
+        if (o == "landscapeLeft" || o == "landscapeRight") b.eng.device.orientation = o;
+    };
+}
+
+}  // namespace app

@@ -1,0 +1,180 @@
+// orbelune: reads the book in a window, or headless on the virtual clock.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "app/book_hooks.h"
+#include "engine/engine.h"
+#include "runner.h"
+#include "sdl_backend.h"
+#include "sdl_mixer.h"
+#include "virtual_mixer.h"
+
+#ifndef ORBELUNE_DEFAULT_ASSETS
+#define ORBELUNE_DEFAULT_ASSETS "assets"
+#endif
+
+namespace {
+
+bool parseTimes(const std::string& text, std::vector<double>& out) {
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        try {
+            size_t used = 0;
+            double t = std::stod(item, &used);
+            if (used != item.size() || t < 0) return false;
+            out.push_back(t);
+        } catch (...) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Orbelune, a narrated picture book"};
+    bool headless = false, autoplay = false;
+    std::string assets = ORBELUNE_DEFAULT_ASSETS, deviceSpec, script, until, tracePath, shotAt, shotsDir, dumpAt, windowShot;
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    int frames = 0;
+    cli.add_flag("--headless", headless, "no window, no sound device; virtual clock");
+    cli.add_option("--assets", assets, "the asset root");
+    cli.add_option("--device", deviceSpec, "WxH[@MODEL][:DPI], e.g. 2048x1536@iPad");
+    cli.add_option_function<uint64_t>("--seed", [&](const uint64_t& s) { seed = s; seedGiven = true; }, "random seed");
+    cli.add_option("--script", script, "scripted input file");
+    cli.add_flag("--autoplay", autoplay, "the book reads itself");
+    cli.add_option("--until", until, "stop at T ms, page:ID or part:ID:N");
+    cli.add_option("--trace", tracePath, "trace file (- = standard output)");
+    cli.add_option("--shot-at", shotAt, "screenshot times T[,T...] in ms");
+    cli.add_option("--shots", shotsDir, "folder of the screenshots");
+    cli.add_option("--dump-tree-at", dumpAt, "dump the display tree at T[,T...] ms");
+    cli.add_option("--frames", frames, "window: quit after this many frames");
+    cli.add_option("--window-shot", windowShot, "window: save the last frame as PNG");
+    CLI11_PARSE(cli, argc, argv);
+
+    auto fail = [](const std::string& msg) {
+        std::cerr << "orbelune: " << msg << "\n";
+        return 2;
+    };
+
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec)) return fail("cannot read the asset root '" + assets + "'");
+
+    engine::DeviceProfile device;
+    if (!deviceSpec.empty()) {
+        if (!engine::parseDeviceSpec(deviceSpec, device)) return fail("bad --device '" + deviceSpec + "' (WxH[@MODEL][:DPI])");
+    } else if (headless) {
+        engine::parseDeviceSpec("2048x1536@iPad", device);
+    } else {
+        device = engine::sdl::Backend::desktopProfile();
+    }
+
+    engine::headless::RunnerOptions ro;
+    ro.autoplay = autoplay;
+    if (!until.empty() && !engine::headless::parseStopCondition(until, ro.until)) return fail("bad --until '" + until + "'");
+    if (!shotAt.empty() && !parseTimes(shotAt, ro.shotAt)) return fail("bad --shot-at '" + shotAt + "'");
+    if (!ro.shotAt.empty() && shotsDir.empty()) return fail("--shot-at needs --shots DIR");
+    if (!dumpAt.empty() && !parseTimes(dumpAt, ro.dumpTreeAt)) return fail("bad --dump-tree-at '" + dumpAt + "'");
+    ro.shotsDir = shotsDir;
+    if (!shotsDir.empty()) std::filesystem::create_directories(shotsDir, ec);
+
+    std::vector<engine::headless::ScriptCommand> commands;
+    if (!script.empty()) {
+        std::ifstream in(script);
+        if (!in) return fail("cannot read the script '" + script + "'");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<std::string> errors;
+        commands = engine::headless::parseScript(text.str(), &errors);
+        for (auto& e : errors) std::cerr << "orbelune: " << e << "\n";
+        if (!errors.empty()) return 2;
+    }
+
+    if (!seedGiven) seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    engine::Engine eng({.assetRoot = assets, .device = device, .seed = seed});
+
+    std::string error;
+    auto backend = engine::sdl::Backend::create(eng, {.headless = headless}, &error);
+    if (!backend) {
+        if (!headless) {
+            return fail("no display: " + error +
+                        "\n  Run on a desktop, under xvfb-run, or with --headless.");
+        }
+        return fail("cannot start the software renderer: " + error);
+    }
+    eng.fonts = &backend->fonts();
+    eng.system = &backend->system();
+
+    std::unique_ptr<engine::Mixer> mixer;
+    if (!headless) {
+        auto sdlMixer = std::make_unique<engine::sdl::SdlMixer>(eng.assets, eng.diag);
+        if (sdlMixer->open(32)) {
+            mixer = std::move(sdlMixer);
+        } else {
+            std::cerr << "orbelune: no sound device; reading silently\n";
+        }
+    }
+    if (!mixer) {
+        mixer = std::make_unique<engine::VirtualMixer>(eng.assets, eng.diag);
+        mixer->open(32);
+    }
+    mixer->clock = [&eng] { return eng.now(); };
+    eng.mixer = mixer.get();
+
+    engine::headless::TraceFile traceFile;
+    if (!tracePath.empty()) {
+        if (!traceFile.open(tracePath)) return fail("cannot write the trace '" + tracePath + "'");
+        traceFile.attach(eng.trace);
+    }
+    engine::headless::wireEngineTrace(eng);
+
+    auto bookApp = app::startBook(eng);
+
+    if (headless) {
+        engine::headless::Runner runner(eng, ro);
+        runner.setScript(std::move(commands));
+        app::wireRunner(*bookApp, runner);
+        runner.onShot = [&](const std::string& file) {
+            backend->draw();
+            return backend->savePNG(file);
+        };
+        int rc = runner.run();
+        return rc;
+    }
+
+    // In a window: real time drives the virtual clock in whole frames.
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    double pending = 0;
+    int frameCount = 0;
+    for (bool quit = false; !quit;) {
+        backend->pumpInput(quit);
+        auto now = clock::now();
+        pending += std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+        int steps = 0;
+        while (pending >= engine::kFrameMs && steps < 4) {
+            eng.step(engine::kFrameMs);
+            pending -= engine::kFrameMs;
+            ++steps;
+        }
+        if (pending > engine::kFrameMs) pending = 0;  // a long stall: drop the backlog
+        backend->draw();
+        backend->present();
+        if (frames > 0 && ++frameCount >= frames) quit = true;
+        auto spent = std::chrono::duration<double, std::milli>(clock::now() - now).count();
+        if (spent < engine::kFrameMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(engine::kFrameMs - spent));
+    }
+    if (!windowShot.empty() && !backend->savePNG(windowShot)) return fail("cannot save '" + windowShot + "'");
+    return 0;
+}
