@@ -61,9 +61,9 @@ inline constexpr std::string_view kSkeletonFormatVersion = "orb-1.0";
 // ---- Atlas ------------------------------------------------------------------
 
 struct AtlasPage {
-    std::string name;              // as written in the atlas
-    std::string path;              // asset path of the image (image folder + name)
-    std::string file;              // resolved file-system path, for Mesh::texture; empty when refused
+    std::string name{};              // as written in the atlas
+    std::string path{};              // asset path of the image (image folder + name)
+    std::string file{};              // resolved file-system path, for Mesh::texture; empty when refused
     int width = 0, height = 0;     // pixels (from "size", else from the PNG header)
     std::string format = "RGBA8888";
     std::string minFilter = "Linear", magFilter = "Linear";
@@ -72,7 +72,7 @@ struct AtlasPage {
 };
 
 struct AtlasRegion {
-    std::string name;
+    std::string name{};
     int page = 0;                  // index into Atlas::pages
     int x = 0, y = 0;              // top-left of its footprint in the page, pixels
     int width = 0, height = 0;     // packed size, upright orientation
@@ -110,7 +110,7 @@ std::shared_ptr<const Atlas> loadAtlas(const Assets& assets, Diagnostics& diag, 
 enum class BoneInherit { Normal, OnlyTranslation, NoRotationOrReflection, NoScale, NoScaleOrReflection };
 
 struct BoneData {
-    std::string name;
+    std::string name{};
     int parent = -1;               // index of an earlier bone, -1 for a root
     float length = 0;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
@@ -120,7 +120,7 @@ struct BoneData {
 enum class SlotBlend { Normal, Additive, Multiply, Screen };
 
 struct SlotData {
-    std::string name;
+    std::string name{};
     int bone = 0;
     Color color{1, 1, 1, 1};
     int attachment = -1;           // setup attachment (index into SkeletonData::attachments), -1 none
@@ -129,8 +129,8 @@ struct SlotData {
 
 // A region attachment with its quad precomputed in bone space (y up).
 struct RegionAttachment {
-    std::string name;              // its key in the skin
-    std::string path;              // the atlas region's name
+    std::string name{};              // its key in the skin
+    std::string path{};              // the atlas region's name
     int slot = 0;
     int region = 0;                // index into the atlas's regions
     int page = 0;
@@ -142,10 +142,10 @@ struct RegionAttachment {
 };
 
 struct EventData {
-    std::string name;
+    std::string name{};
     int intValue = 0;
     float floatValue = 0;
-    std::string stringValue;
+    std::string stringValue{};
 };
 
 enum class CurveKind { Linear, Stepped, Bezier };
@@ -191,7 +191,7 @@ struct EventKey {
     int event = 0;                 // index into SkeletonData::events
     int intValue = 0;
     float floatValue = 0;
-    std::string stringValue;
+    std::string stringValue{};
 };
 
 struct DrawOrderKey {
@@ -200,7 +200,7 @@ struct DrawOrderKey {
 };
 
 struct Animation {
-    std::string name;
+    std::string name{};
     float duration = 0;
     std::vector<BoneTimeline> bones;
     std::vector<SlotColorTimeline> colors;
@@ -215,8 +215,8 @@ struct Animation {
 
 class SkeletonData {
 public:
-    std::string name;              // the file's base name
-    std::string version;
+    std::string name{};              // the file's base name
+    std::string version{};
     std::shared_ptr<const Atlas> atlas;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
@@ -239,9 +239,9 @@ std::shared_ptr<const SkeletonData> parseSkeletonData(std::string_view json, std
                                                       Diagnostics& diag, std::string_view sourceName = "skeleton");
 
 struct SkeletonFiles {
-    std::string json;                        // asset path of the skeleton JSON
-    std::string atlas;                       // asset path of the atlas text
-    std::optional<std::string> imageFolder;  // folder of the page images; default: the atlas's folder
+    std::string json{};                        // asset path of the skeleton JSON
+    std::string atlas{};                       // asset path of the atlas text
+    std::optional<std::string> imageFolder{};  // folder of the page images; default: the atlas's folder
 };
 // Reads both files. Never null: empty on bad data (one diagnostic line).
 std::shared_ptr<const SkeletonData> loadSkeletonData(const Assets& assets, Diagnostics& diag,
@@ -318,10 +318,10 @@ private:
 // ---- Animation state ------------------------------------------------------------
 
 struct SkeletonEvent {
-    std::string name;
+    std::string name{};
     int intValue = 0;
     float floatValue = 0;
-    std::string stringValue;
+    std::string stringValue{};
     float time = 0;                // the key's time in its animation
 };
 
@@ -349,12 +349,12 @@ public:
     float mixDuration = 0;
 
     // Per-entry callbacks, called before the state's listeners.
-    std::function<void(TrackEntry&)> onStart, onInterrupt, onEnd, onComplete;
-    std::function<void(TrackEntry&, const SkeletonEvent&)> onEvent;
+    std::function<void(TrackEntry&)> onStart{}, onInterrupt{}, onEnd{}, onComplete{};
+    std::function<void(TrackEntry&, const SkeletonEvent&)> onEvent{};
 
 private:
     friend class AnimationState;
-    std::string name_;
+    std::string name_{};
     int animation_ = -1;
     float duration_ = 0;
     int track_ = 0;
@@ -373,8 +373,8 @@ using TrackEntryPtr = std::shared_ptr<TrackEntry>;
 
 // The state's listeners: each called for every entry of every track.
 struct AnimationListener {
-    std::function<void(TrackEntry&)> onStart, onInterrupt, onEnd, onComplete;
-    std::function<void(TrackEntry&, const SkeletonEvent&)> onEvent;
+    std::function<void(TrackEntry&)> onStart{}, onInterrupt{}, onEnd{}, onComplete{};
+    std::function<void(TrackEntry&, const SkeletonEvent&)> onEvent{};
 };
 
 // Tracks of animations over one skeleton's data.
@@ -407,7 +407,7 @@ public:
     AnimationState& operator=(const AnimationState&) = delete;
 
     // Where "no such animation" and other misuse is reported (optional).
-    std::function<void(const std::string&)> diagnostic;
+    std::function<void(const std::string&)> diagnostic{};
 
     // Mix table (seconds): from one animation to another; defaultMix for all other pairs.
     void setMix(std::string_view from, std::string_view to, float seconds);
