@@ -72,6 +72,7 @@ struct Backend::Impl {
 
     // Input
     bool mouseDown = false;
+    Point lastMouse{};
     std::map<SDL_FingerID, int> fingers;
     SDL_Sensor* accel = nullptr;
     float tiltX = 0, tiltY = 0;
@@ -333,7 +334,7 @@ struct Backend::Impl {
         suspended = true;
         if (mouseDown) {
             mouseDown = false;
-            eng.queueTouch(TouchPhase::Cancelled, 0, 0, 0);
+            eng.queueTouch(TouchPhase::Cancelled, lastMouse.x, lastMouse.y, 0);
         }
         eng.queueSystem(SystemEventType::ApplicationSuspend);
     }
@@ -378,12 +379,14 @@ struct Backend::Impl {
                     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                         mouseDown = true;
                         Point p = windowToContent(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                        lastMouse = p;
                         eng.queueTouch(TouchPhase::Began, p.x, p.y, 0);
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
                         Point p = windowToContent(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                        lastMouse = p;
                         eng.queueTouch(TouchPhase::Moved, p.x, p.y, 0);
                     }
                     break;
@@ -391,6 +394,7 @@ struct Backend::Impl {
                     if (mouseDown && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                         mouseDown = false;
                         Point p = windowToContent(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                        lastMouse = p;
                         eng.queueTouch(TouchPhase::Ended, p.x, p.y, 0);
                     }
                     break;

@@ -1,0 +1,331 @@
+// Object kinds, transforms, clipping, blend modes, snapshots, captures, the texture cache,
+// bad image files and headless screenshots.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "scene_fixture.h"
+
+using namespace engine;
+using sdltest::near;
+using sdltest::Rgb;
+
+namespace {
+
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+
+std::string tempDir() {
+    auto d = std::filesystem::temp_directory_path() / ("orbelune_sdl_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d.string();
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Quarters of quad.png seen at an image's four quarter points, in content order
+// top-left, top-right, bottom-left, bottom-right of the screen.
+struct QuarterCase {
+    const char* name;
+    float rotation, xScale, yScale;
+    Rgb tl, tr, bl, br;
+};
+
+class Transforms : public ::testing::TestWithParam<QuarterCase> {};
+
+TEST_P(Transforms, ImageQuartersLandWhereTheTransformPutsThem) {
+    const auto& c = GetParam();
+    sdltest::Scene s;
+    auto im = s.eng.newImage(s.stage(), "quad.png", 400, 400);
+    im->x = 1024, im->y = 768;
+    im->rotation = c.rotation;
+    im->xScale = c.xScale;
+    im->yScale = c.yScale;
+    s.draw();
+    const float d = 100 * std::fabs(c.xScale);
+    EXPECT_TRUE(near(s.at(1024 - d, 768 - d), c.tl, 6)) << c.name << " top left";
+    EXPECT_TRUE(near(s.at(1024 + d, 768 - d), c.tr, 6)) << c.name << " top right";
+    EXPECT_TRUE(near(s.at(1024 - d, 768 + d), c.bl, 6)) << c.name << " bottom left";
+    EXPECT_TRUE(near(s.at(1024 + d, 768 + d), c.br, 6)) << c.name << " bottom right";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Transforms,
+    ::testing::Values(QuarterCase{"plain", 0, 1, 1, kRed, kGreen, kBlue, kWhite},
+                      QuarterCase{"mirrored", 0, -1, 1, kGreen, kRed, kWhite, kBlue},
+                      QuarterCase{"upside down", 0, 1, -1, kBlue, kWhite, kRed, kGreen},
+                      QuarterCase{"quarter turn clockwise", 90, 1, 1, kBlue, kRed, kWhite, kGreen},
+                      QuarterCase{"half turn", 180, 1, 1, kWhite, kBlue, kGreen, kRed},
+                      QuarterCase{"turned and mirrored", 90, -1, 1, kWhite, kGreen, kBlue, kRed},
+                      QuarterCase{"doubled", 0, 2, 2, kRed, kGreen, kBlue, kWhite}));
+
+TEST(DrawKinds, ShearedImageGoesThroughTrianglesWithItsTextureIntact) {
+    sdltest::Scene s;
+    auto g = newGroup(s.stage());
+    g->x = 1024, g->y = 768;
+    g->xScale = 2;  // a stretched parent and a turned child: a shear on screen
+    auto im = s.eng.newImage(g.get(), "quad.png", 200, 200);
+    im->rotation = 30;
+    s.draw();
+    // The centre of each quarter, mapped through the same transform.
+    Affine m = g->localTransform() * im->localTransform();
+    const Point q[4] = {{-50, -50}, {50, -50}, {-50, 50}, {50, 50}};
+    const Rgb want[4] = {kRed, kGreen, kBlue, kWhite};
+    for (int i = 0; i < 4; ++i) {
+        Point p = m.apply(q[i]);
+        EXPECT_TRUE(near(s.at(p.x, p.y), want[i], 10)) << i;
+    }
+}
+
+TEST(DrawKinds, SpriteShowsTheFrameOfItsSequence) {
+    sdltest::Scene s;
+    auto sheet = s.eng.newImageSheet("sheet.png", 16, 16, 2);
+    auto sp = s.eng.newSprite(s.stage(), sheet, {{.name = "all", .start = 1, .count = 2, .time = 1000}});
+    sp->x = 1024, sp->y = 768;
+    sp->width = sp->height = 300;
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kRed, 4));
+    sp->play();
+    s.eng.advance(600);
+    ASSERT_EQ(sp->sheetFrame(), 2);
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kBlue, 4));
+}
+
+TEST(DrawKinds, ContainerClipsItsChildren) {
+    sdltest::Scene s;
+    auto box = newContainer(s.stage(), 200, 200);
+    box->x = 1024, box->y = 768;
+    newRect(box.get(), 0, 0, 800, 800)->fill.color = {1, 0, 0, 1};
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kRed, 0));
+    EXPECT_TRUE(near(s.at(1024 + 90, 768 - 90), kRed, 0));
+    EXPECT_TRUE(near(s.at(1024 + 120, 768), kBlack, 0));
+    EXPECT_TRUE(near(s.at(1024, 768 - 300), kBlack, 0));
+    // A clip outside the screen draws nothing, not everything.
+    box->x = -1000;
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kBlack, 0));
+}
+
+TEST(DrawKinds, ShapesFillAndStroke) {
+    sdltest::Scene s;
+    auto circle = newCircle(s.stage(), 512, 768, 200);
+    circle->fill.color = {0, 1, 0, 1};
+    auto rr = newRoundedRect(s.stage(), 1536, 768, 400, 400, 100);
+    rr->fill.color = {0, 0, 1, 1};
+    rr->strokeWidth = 40;
+    rr->strokeColor = {1, 1, 1, 1};
+    auto line = newLine(s.stage(), {{100, 1400}, {1900, 1400}});
+    line->strokeWidth = 40;
+    line->strokeColor = {1, 0, 0, 1};
+    s.draw();
+    EXPECT_TRUE(near(s.at(512, 768), kGreen, 0));
+    EXPECT_TRUE(near(s.at(512 + 180, 768), kGreen, 0));
+    EXPECT_TRUE(near(s.at(512 + 180, 768 + 180), kBlack, 0)) << "outside the circle, inside its box";
+    EXPECT_TRUE(near(s.at(1536, 768), kBlue, 0));
+    EXPECT_TRUE(near(s.at(1536 + 200, 768), kWhite, 8)) << "the stroke on the edge";
+    EXPECT_TRUE(near(s.at(1536 + 195, 768 + 195), kBlack, 0)) << "the rounded corner is cut";
+    EXPECT_TRUE(near(s.at(1000, 1400), kRed, 0));
+    EXPECT_TRUE(near(s.at(1000, 1450), kBlack, 0));
+}
+
+TEST(DrawKinds, FourCornerDistortionMovesTheCorners) {
+    sdltest::Scene s;
+    auto r = newRect(s.stage(), 1024, 768, 400, 400);
+    r->fill.color = {1, 1, 1, 1};
+    r->corners.x4 = 300;  // top right pulled out to the right
+    r->corners.y4 = -100;
+    auto im = s.eng.newImage(s.stage(), "quad.png", 300, 300);
+    im->x = 400, im->y = 400;
+    im->corners.x3 = 200;  // bottom right out to the right
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024 + 300, 768 - 200), kWhite, 0)) << "inside the pulled corner";
+    EXPECT_TRUE(near(s.at(1024 - 150, 768 - 250), kBlack, 0));
+    EXPECT_TRUE(near(s.at(400 + 250, 400 + 130), kWhite, 8)) << "the white quarter follows the bottom-right corner";
+    EXPECT_TRUE(near(s.at(400 - 75, 400 - 75), kRed, 8));
+}
+
+TEST(DrawKinds, BlendModesMultiplyAndScreen) {
+    sdltest::Scene s;
+    newRect(s.stage(), 1024, 768, 2048, 1536)->fill.color = {0.5f, 0.5f, 0.5f, 1};
+    auto mul = s.eng.newImage(s.stage(), "white.png", 300, 300);
+    mul->x = 512, mul->y = 768;
+    mul->fill.color = {1, 0, 0, 1};
+    mul->blend = BlendMode::Multiply;
+    auto scr = s.eng.newImage(s.stage(), "white.png", 300, 300);
+    scr->x = 1536, scr->y = 768;
+    scr->fill.color = {0.25f, 0.25f, 0.25f, 1};
+    scr->blend = BlendMode::Screen;
+    s.draw();
+    s.draw();
+    EXPECT_TRUE(near(s.at(512, 768), {128, 0, 0}, 3));
+    // The software renderer draws screen as add: 0.5 + 0.25.
+    EXPECT_TRUE(near(s.at(1536, 768), {191, 191, 191}, 3));
+    int lines = 0;
+    for (auto& l : s.eng.diag.history()) lines += l.find("screen") != std::string::npos;
+    EXPECT_EQ(lines, 1) << "one diagnostic for the missing mode, however often it is drawn";
+}
+
+TEST(DrawKinds, SnapshotRedrawsOnlyWhenInvalidated) {
+    sdltest::Scene s;
+    auto snap = s.eng.newSnapshot(s.stage(), 400, 400);
+    snap->x = 1024, snap->y = 768;
+    auto r = newRect(snap->content.get(), 0, 0, 400, 400);
+    r->fill.color = {1, 0, 0, 1};
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kRed, 1));
+    r->fill.color = {0, 0, 1, 1};
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kRed, 1)) << "changes show only after invalidate";
+    snap->invalidate();
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kBlue, 1));
+    EXPECT_EQ(s.be->stats().snapshotRenders, 2u);
+}
+
+TEST(DrawKinds, SnapshotKeepsTheColourOfSoftEdges) {
+    // A white shape at half alpha inside a snapshot, over white: drawn straight it is white;
+    // a snapshot over transparent black must not darken it.
+    sdltest::Scene s;
+    newRect(s.stage(), 1024, 768, 2048, 1536)->fill.color = {1, 1, 1, 1};
+    auto snap = s.eng.newSnapshot(s.stage(), 400, 400);
+    snap->x = 1024, snap->y = 768;
+    newRect(snap->content.get(), 0, 0, 300, 300)->fill.color = {1, 1, 1, 0.5f};
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kWhite, 2));
+}
+
+TEST(DrawKinds, CaptureKeepsTheFrameOfItsMoment) {
+    sdltest::Scene s;
+    auto r = newRect(s.stage(), 1024, 768, 2048, 1536);
+    r->fill.color = {1, 0, 0, 1};
+    auto cap = s.eng.captureScreen(s.stage());
+    s.eng.step();  // the capture fills at the end of the frame
+    r->fill.color = {0, 0, 1, 1};
+    newRect(s.stage(), 300, 300, 200, 200)->fill.color = {0, 1, 0, 1};  // above the capture
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kRed, 1)) << "the capture covers the changed page";
+    EXPECT_TRUE(near(s.at(300, 300), kGreen, 1));
+    cap->alpha = 0.5f;
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), {128, 0, 128}, 3)) << "an opaque capture fades evenly";
+    cap->removeSelf();
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kBlue, 1));
+    s.be->sweepTextures();
+    EXPECT_EQ(s.be->stats().captures, 0u);
+}
+
+TEST(DrawKinds, TexturesOfImagesNoLongerInTheTreeAreReleased) {
+    sdltest::Scene s;
+    auto a = s.eng.newImage(s.stage(), "quad.png", 100, 100);
+    auto b = s.eng.newImage(s.stage(), "quad.png", 100, 100);
+    auto c = s.eng.newImage(s.stage(), "white.png", 100, 100);
+    c->visible = false;  // hidden images keep their texture
+    s.draw();
+    EXPECT_EQ(s.be->stats().images, 1u) << "hidden images load when first shown";
+    c->visible = true;
+    s.draw();
+    EXPECT_EQ(s.be->stats().images, 2u);
+    EXPECT_EQ(s.be->stats().imageLoads, 2u) << "one texture per file";
+    a->removeSelf();
+    s.be->sweepTextures();
+    EXPECT_EQ(s.be->stats().images, 2u) << "quad.png is still used by b";
+    b->removeSelf();
+    c->visible = false;
+    s.be->sweepTextures();
+    EXPECT_EQ(s.be->stats().images, 1u);
+    c->removeSelf();
+    for (int i = 0; i < 130; ++i) s.be->draw();  // the periodic sweep
+    EXPECT_EQ(s.be->stats().images, 0u);
+}
+
+TEST(DrawKinds, BadImageFilesDrawNothingWithOneDiagnosticEach) {
+    sdltest::Scene s;
+    for (const char* f : {"corrupt.png", "notpng.png", "missing.png"}) {
+        auto im = s.eng.newImage(s.stage(), f, 200, 200);
+        im->x = 1024, im->y = 768;
+    }
+    s.eng.diag.clearHistory();
+    s.draw();
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024, 768), kBlack, 0));
+    int lines = 0;
+    for (auto& l : s.eng.diag.history()) lines += l.rfind("image '", 0) == 0;
+    EXPECT_EQ(lines, 3);
+}
+
+TEST(DrawKinds, TooLargeImageIsScaledDownWithADiagnostic) {
+    const std::string dir = tempDir();
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 16400, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(big, nullptr);
+    SDL_FillRect(big, nullptr, SDL_MapRGBA(big->format, 0, 255, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(big, (dir + "/big.png").c_str()), 0);
+    SDL_FreeSurface(big);
+    sdltest::Scene s(512, 384, dir);
+    auto im = s.eng.newImage(s.stage(), "big.png", 2048, 400);
+    im->x = 1024, im->y = 768;
+    s.draw();
+    EXPECT_TRUE(s.eng.diag.seen("scaled down"));
+    EXPECT_TRUE(near(s.at(1024, 768), kGreen, 2));
+}
+
+TEST(DrawKinds, ScreenshotsAreOpaqueAndIdenticalForIdenticalRuns) {
+    const std::string dir = tempDir();
+    auto shoot = [&](const std::string& file) {
+        sdltest::Scene s(300, 200);
+        auto bg = newRect(s.stage(), 1000, 700, 1600, 1200);
+        bg->fill.kind = PaintKind::Gradient;
+        bg->fill.gradientFrom = {1, 0.8f, 0.2f, 1};
+        bg->fill.gradientTo = {0.1f, 0.2f, 0.9f, 0.6f};
+        auto im = s.eng.newImage(s.stage(), "quad.png", 300, 300);
+        im->x = 700, im->y = 600, im->rotation = 20, im->alpha = 0.7f;
+        auto t = s.eng.newText(s.stage(), "Ébène à l'école", "", 90);
+        t->x = 1100, t->y = 1100, t->outline = 4, t->fill.color = {1, 1, 1, 1};
+        s.eng.remeasure(*t);
+        auto iris = newRect(s.stage(), 1100, 768, 2200, 1536);
+        iris->fill.color = {0, 0, 0, 1};
+        iris->filter = {.kind = FilterKind::Iris, .aperture = 0.6f, .aspectRatio = 2200.0f / 1536, .smoothness = 0.3f};
+        s.be->draw();
+        EXPECT_TRUE(s.be->savePNG(file));
+    };
+    shoot(dir + "/a.png");
+    shoot(dir + "/b.png");
+    const std::string a = slurp(dir + "/a.png"), b = slurp(dir + "/b.png");
+    ASSERT_GT(a.size(), 100u);
+    EXPECT_EQ(a, b);
+    SDL_Surface* back = IMG_Load((dir + "/a.png").c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->w, 300);
+    EXPECT_EQ(back->h, 200);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_ARGB8888, 0);
+    bool opaque = true;
+    for (int y = 0; y < argb->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) opaque = opaque && (row[x] >> 24) == 255;
+    }
+    EXPECT_TRUE(opaque);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(back);
+}
+
+TEST(DrawKinds, ContentAreaIsLetterboxedIntoAWideDevice) {
+    // A 16:9 device: the content area is 2730 x 1536 and fills the whole width.
+    sdltest::Scene s(480, 270);
+    EXPECT_EQ(s.eng.contentWidth(), 2730);
+    auto r = newRect(s.stage(), s.eng.contentWidth() - 50, 768, 100, 1536);
+    r->fill.color = {1, 1, 1, 1};
+    s.draw();
+    EXPECT_EQ(s.frame.w, 480);
+    EXPECT_TRUE(near(sdltest::rgb(s.frame.at(478, 135)), kWhite, 0)) << "the right edge of the content is the device's";
+}
+
+}  // namespace
