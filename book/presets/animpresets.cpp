@@ -296,6 +296,24 @@ struct Animpresets::Chain {
         bool handed = false;
     };
 
+    static void startTether(Ctx c, const std::shared_ptr<Tether>& st, double time) {
+        TweenOptions t = Tw{.props = {{"x", st->done}}, .time = time, .easing = "linear"}.make();
+        t.onComplete = [c, st] {
+            if (!c.ok()) return;
+            if (st->hadObj && gone(st->obj.lock())) {
+                tetherEnd(c, st);
+                return;
+            }
+            if (st->callBack && (!st->handed || st->last != st->done)) st->callBack(st->done);
+            if (st->onComplete) st->onComplete();
+            if (st->destroy)
+                if (auto obj = st->obj.lock()) obj->removeSelf();
+            tetherEnd(c, st);
+        };
+        st->tween = c.self->book.eng.tweens.to(st->proxy, t);
+        if (!st->tween) t.onComplete();  // nothing to tween: it has arrived
+    }
+
     static void tetherEnd(Ctx c, const std::shared_ptr<Tether>& st) {
         if (!c.ok()) return;
         if (st->listener) {
@@ -559,8 +577,10 @@ void Animpresets::tether(const TetherOptions& o) {
     st->destroy = o.destroy;
     st->onComplete = o.onComplete;
     st->done = o.done;
-    // The listener comes first, so that the first calls see the start value.
-    st->listener = book.eng.events.addFrameListener([c, st](const engine::FrameEvent&) {
+    // The listener comes first: its first call hands the start value and starts the
+    // tween, so the value runs from start to done over `time` from that frame on.
+    const double time = o.time;
+    st->listener = book.eng.events.addFrameListener([c, st, time](const engine::FrameEvent&) {
         if (!c.ok()) return;
         if (st->hadObj && gone(st->obj.lock())) {
             // The tethered object went away: the tether ends without touching it.
@@ -571,21 +591,8 @@ void Animpresets::tether(const TetherOptions& o) {
         st->last = st->proxy->x;
         st->handed = true;
         if (st->callBack) st->callBack(st->proxy->x);
+        if (!st->tween) Chain::startTether(c, st, time);
     });
-    TweenOptions t = Tw{.props = {{"x", o.done}}, .time = o.time, .easing = "linear"}.make();
-    t.onComplete = [c, st] {
-        if (!c.ok()) return;
-        if (st->hadObj && gone(st->obj.lock())) {
-            Chain::tetherEnd(c, st);
-            return;
-        }
-        if (st->callBack && (!st->handed || st->last != st->done)) st->callBack(st->done);
-        if (st->onComplete) st->onComplete();
-        if (st->destroy)
-            if (auto obj = st->obj.lock()) obj->removeSelf();
-        Chain::tetherEnd(c, st);
-    };
-    st->tween = book.eng.tweens.to(st->proxy, t);
 }
 
 void Animpresets::cancel(const TagRef& r) {
