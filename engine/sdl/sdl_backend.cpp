@@ -439,12 +439,16 @@ struct Backend::Impl {
 };
 
 Backend::Backend() = default;
-Backend::~Backend() = default;
+Backend::~Backend() {
+    if (impl_) impl_->eng.onCapture = nullptr;
+}
 
 std::unique_ptr<Backend> Backend::create(Engine& eng, const VideoOptions& o, std::string* error) {
     std::unique_ptr<Backend> b(new Backend());
     b->impl_ = std::make_unique<Impl>(eng, o);
     if (!b->impl_->init(error)) return nullptr;
+    Impl* impl = b->impl_.get();
+    eng.onCapture = [impl](Capture& c) { impl->fillCaptures({&c}); };
     return b;
 }
 

@@ -240,6 +240,7 @@ std::shared_ptr<Capture> Engine::captureScreen(Group* parent) {
     c->y = contentHeight_ / 2;
     c->captureId = nextCaptureId_++;
     (parent ? parent : stage.get())->insert(c);
+    if (onCapture) onCapture(*c);
     return c;
 }
 

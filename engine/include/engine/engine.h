@@ -2,6 +2,7 @@
 // The engine context: clock and frame loop, and every service of the core.
 // It never reads a clock: the owner steps it. One thread runs everything.
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,8 +96,11 @@ public:
                                               std::optional<float> sheetH = std::nullopt);
     std::shared_ptr<Sprite> newSprite(Group* parent, std::shared_ptr<ImageSheet> sheet,
                                       std::vector<SpriteSequence> seqs);
-    // A copy of the screen as it was last drawn, as an object the size of the content area.
+    // A copy of the screen as it stands, as an object the size of the content area.
     std::shared_ptr<Capture> captureScreen(Group* parent);
+    // Set by a drawing backend: fills a capture from the tree at once, so that what the
+    // caller changes right after the capture (hiding the GUI, say) is not in it.
+    std::function<void(Capture&)> onCapture;
 
     FontMetrics& fontMetrics();
     SystemServices& systemServices();
