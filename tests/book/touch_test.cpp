@@ -19,7 +19,11 @@ protected:
     std::vector<std::string> log;
 
     void SetUp() override {
-        ASSERT_TRUE(f.untilPage("lang"));
+        ASSERT_TRUE(f.advanceUntil([&] {
+            for (auto& p : f.trace("page"))
+                if (p["id"] == "lang") return true;
+            return false;
+        }));
         f.advance(1000);
     }
     book::Plist& pl() { return *f.book().plist; }
