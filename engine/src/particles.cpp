@@ -318,4 +318,19 @@ std::shared_ptr<ParticleEmitter> loadEmitter(const Assets& assets, Diagnostics& 
     return loadEmitter(assets, diag, EmitterFile{.file = jsonPath, .seed = random.next(), .start = true});
 }
 
+ListenerId runOnFrames(Events& events, const std::shared_ptr<ParticleEmitter>& emitter) {
+    std::weak_ptr<ParticleEmitter> weak = emitter;
+    Events* ev = &events;
+    auto id = std::make_shared<ListenerId>(0);
+    *id = events.addFrameListener([weak, ev, id](const FrameEvent& f) {
+        auto e = weak.lock();
+        if (!e || e->removed()) {
+            ev->removeFrameListener(*id);
+            return;
+        }
+        e->update(f.dt);
+    });
+    return *id;
+}
+
 }  // namespace engine

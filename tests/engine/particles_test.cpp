@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/diag.h"
+#include "engine/engine.h"
 #include "engine/particles.h"
 #include "engine/resources.h"
 
@@ -187,4 +188,18 @@ TEST_F(Emitters, AMissingFileOrImageGivesOneLine) {
         EXPECT_EQ(f->particleCount(), 2u) << file;
         EXPECT_EQ(meshOf(*f)->vertices.size(), 8u) << file;
     }
+}
+
+TEST(EmitterFrames, RunsOnTheFrameLoopUntilRemoved) {
+    Engine engine{EngineOptions{.assetRoot = kDir, .device = {}, .seed = 5, .contentHeight = 1536}};
+    auto e = loadEmitter(engine.assets, engine.diag, engine.random, "spark.json");
+    engine.stage->insert(e);
+    const size_t before = engine.events.frameListenerCount();
+    runOnFrames(engine.events, e);
+    EXPECT_EQ(engine.events.frameListenerCount(), before + 1);
+    engine.advance(500);
+    EXPECT_EQ(e->particleCount(), 5u);
+    e->removeSelf();
+    engine.step();
+    EXPECT_EQ(engine.events.frameListenerCount(), before);
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/events.h"
 #include "engine/random.h"
 #include "engine/types.h"
 
@@ -117,5 +118,9 @@ struct EmitterFile {
 std::shared_ptr<ParticleEmitter> loadEmitter(const Assets& assets, Diagnostics& diag, const EmitterFile& file);
 std::shared_ptr<ParticleEmitter> loadEmitter(const Assets& assets, Diagnostics& diag, Random& random,
                                              const std::string& jsonPath);
+
+// Steps the emitter every frame by the frame's time; the listener removes itself once the
+// emitter is gone or removed from the tree. `events` must outlive it (the engine's does).
+ListenerId runOnFrames(Events& events, const std::shared_ptr<ParticleEmitter>& emitter);
 
 }  // namespace engine
