@@ -395,7 +395,7 @@ TrackEntryPtr AnimationState::queueEntry(int track, TrackEntryPtr e, float delay
         const double dur = last->duration_, t = last->trackTime_;
         double end = t;
         if (dur > 0) end = last->loop_ ? dur * (std::floor(t / dur) + 1) : std::max(dur, t);
-        d = std::max(0.0, end - m + d);
+        d = std::max(0.0, end - m);
     }
     e->delay_ = d;
     last->next_ = e;

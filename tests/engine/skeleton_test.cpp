@@ -394,7 +394,7 @@ TEST_F(Fixture, AddStartsAtTheEndOfThePassMinusTheMix) {
         {"looping, second pass", true, 1.3f, 0, 0, 2.0f},
         {"looping, mix 0.25", true, 0.1f, 0.25f, 0, 0.75f},
         {"positive delay after its start", false, 0.0f, 0, 0.3f, 0.3f},
-        {"negative delay before the end", false, 0.0f, 0, -0.5f, 0.5f},
+        {"negative delay: as zero", false, 0.0f, 0, -0.5f, 1.0f},
     };
     for (const auto& c : cases) {
         AnimationState st(data);

@@ -383,7 +383,7 @@ struct AnimationListener {
 //   the new entry cross-fades from the replaced one over its mixDuration (from the mix
 //   table, settable on the returned entry).
 // - addAnimation queues behind the track's last entry: with delay <= 0 it starts at the
-//   end of that entry's current pass minus the mix duration (plus the delay), with
+//   end of that entry's current pass (as of the call) minus the mix duration, with
 //   delay > 0 that many seconds after that entry started; on an empty track at once.
 // - setEmptyAnimation / addEmptyAnimation fade the track to nothing over `mix`
 //   (on an empty track they do nothing and return null).
