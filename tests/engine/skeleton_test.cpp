@@ -17,7 +17,7 @@ namespace {
 
 const std::string kDir = std::string(ORBELUNE_FIXTURES) + "/skeleton";
 
-struct Fixture : ::testing::Test {
+struct Skeletons : ::testing::Test {
     Diagnostics diag;
     Assets assets{kDir, &diag};
     std::shared_ptr<const SkeletonData> data;
@@ -54,7 +54,7 @@ float bodyRotation(const SkeletonInstance& sk) { return sk.bones()[1].rotation; 
 
 // ---- Loading ----------------------------------------------------------------
 
-TEST_F(Fixture, LoadsBonesSlotsAnimationsAndEvents) {
+TEST_F(Skeletons, LoadsBonesSlotsAnimationsAndEvents) {
     EXPECT_EQ(data->version, "orb-1.0");
     ASSERT_EQ(data->bones.size(), 3u);
     EXPECT_EQ(data->bones[2].parent, 1);
@@ -78,7 +78,7 @@ TEST_F(Fixture, LoadsBonesSlotsAnimationsAndEvents) {
     EXPECT_NE(data->atlas->pages[1].file.find("fixture2.png"), std::string::npos);
 }
 
-TEST_F(Fixture, BothCurveFormsReadAsBezier) {
+TEST_F(Skeletons, BothCurveFormsReadAsBezier) {
     const Animation* walk = data->animation("walk");
     const Animation* wave = data->animation("wave");
     const auto& tr = walk->bones[size_t(walk->boneIndex[2][size_t(BoneChannel::Translate)])].keys[0].curve[0];
@@ -94,7 +94,7 @@ TEST_F(Fixture, BothCurveFormsReadAsBezier) {
 
 // ---- Atlas --------------------------------------------------------------------
 
-TEST(Atlas, ReadsBothRegionFormsAndSeveralPages) {
+TEST(SkeletonAtlas, ReadsBothRegionFormsAndSeveralPages) {
     Diagnostics diag;
     const char* text =
         "a.png\nsize: 100,50\nformat: RGBA8888\nfilter: Nearest,Linear\nrepeat: x\n"
@@ -123,7 +123,7 @@ TEST(Atlas, ReadsBothRegionFormsAndSeveralPages) {
     EXPECT_FALSE(atlas->find("r3"));
 }
 
-TEST(Atlas, UprightCornersMapToTheTurnedFootprint) {
+TEST(SkeletonAtlas, UprightCornersMapToTheTurnedFootprint) {
     AtlasPage page;
     page.width = 100, page.height = 100;
     AtlasRegion r;
@@ -144,7 +144,7 @@ TEST(Atlas, UprightCornersMapToTheTurnedFootprint) {
     }
 }
 
-TEST(Atlas, CorruptTextGivesOneLineAndAnEmptyAtlas) {
+TEST(SkeletonAtlas, CorruptTextGivesOneLineAndAnEmptyAtlas) {
     const char* cases[] = {
         "",                                                           // no page
         "size: 10,10\n",                                              // a field before any page
@@ -164,7 +164,7 @@ TEST(Atlas, CorruptTextGivesOneLineAndAnEmptyAtlas) {
     }
 }
 
-TEST(Atlas, MissingFileGivesOneLine) {
+TEST(SkeletonAtlas, MissingFileGivesOneLine) {
     Diagnostics diag;
     Assets assets(kDir, &diag);
     auto atlas = loadAtlas(assets, diag, "nothing.atlas");
@@ -177,7 +177,7 @@ TEST(Atlas, MissingFileGivesOneLine) {
 
 // ---- Bad skeleton data ------------------------------------------------------------
 
-TEST_F(Fixture, BadDataGivesOneLineAndAnEmptySkeleton) {
+TEST_F(Skeletons, BadDataGivesOneLineAndAnEmptySkeleton) {
     auto text = assets.readText("fixture.json");
     ASSERT_TRUE(text);
     auto with = [&](const std::string& from, const std::string& to) {
@@ -222,7 +222,7 @@ TEST_F(Fixture, BadDataGivesOneLineAndAnEmptySkeleton) {
     }
 }
 
-TEST_F(Fixture, RefusedVersionNamesBothVersions) {
+TEST_F(Skeletons, RefusedVersionNamesBothVersions) {
     auto text = *assets.readText("fixture.json");
     text.replace(text.find("orb-1.0"), 7, "orb-2.0");
     diag.clearHistory();
@@ -235,7 +235,7 @@ TEST_F(Fixture, RefusedVersionNamesBothVersions) {
 
 // ---- Pose ------------------------------------------------------------------------
 
-TEST_F(Fixture, SetupPoseIsUprightOnAYDownScreen) {
+TEST_F(Skeletons, SetupPoseIsUprightOnAYDownScreen) {
     SkeletonInstance sk(data);
     auto arm = sk.boneWorld("arm");
     ASSERT_TRUE(arm);
@@ -261,7 +261,7 @@ TEST_F(Fixture, SetupPoseIsUprightOnAYDownScreen) {
     EXPECT_NEAR(b.yMax, -50, 1e-3);
 }
 
-TEST_F(Fixture, AttachmentsSwitchBySlotAndByTimeline) {
+TEST_F(Skeletons, AttachmentsSwitchBySlotAndByTimeline) {
     SkeletonInstance sk(data);
     EXPECT_EQ(data->attachments[size_t(sk.slots()[1].attachment)].name, "arm");
     EXPECT_TRUE(sk.setAttachment("arm", "arm_up"));
@@ -281,7 +281,7 @@ TEST_F(Fixture, AttachmentsSwitchBySlotAndByTimeline) {
     EXPECT_EQ(data->attachments[size_t(sk.slots()[1].attachment)].name, "arm_up");
 }
 
-TEST_F(Fixture, ColourAndDrawOrderTimelines) {
+TEST_F(Skeletons, ColourAndDrawOrderTimelines) {
     SkeletonInstance sk(data);
     AnimationState st(data);
     st.setAnimation(0, "wave", false);
@@ -298,7 +298,7 @@ TEST_F(Fixture, ColourAndDrawOrderTimelines) {
 
 // ---- Animation state: notices and timing ------------------------------------------
 
-TEST_F(Fixture, StartIsDeliveredOnTheNextUpdate) {
+TEST_F(Skeletons, StartIsDeliveredOnTheNextUpdate) {
     AnimationState st(data);
     Recorder rec;
     auto e = st.setAnimation(0, "walk", true);
@@ -312,7 +312,7 @@ TEST_F(Fixture, StartIsDeliveredOnTheNextUpdate) {
     EXPECT_EQ(entryStarts, 1);
 }
 
-TEST_F(Fixture, EventsFireOnTheirFrames) {
+TEST_F(Skeletons, EventsFireOnTheirFrames) {
     AnimationState st(data);
     Recorder rec;
     st.addListener(rec.listener());
@@ -328,7 +328,7 @@ TEST_F(Fixture, EventsFireOnTheirFrames) {
     EXPECT_EQ(completeFrames, (std::vector<int>{60, 120}));
 }
 
-TEST_F(Fixture, ALargeStepFiresEveryCrossingOnceInOrder) {
+TEST_F(Skeletons, ALargeStepFiresEveryCrossingOnceInOrder) {
     AnimationState st(data);
     Recorder rec;
     st.addListener(rec.listener());
@@ -351,7 +351,7 @@ TEST_F(Fixture, ALargeStepFiresEveryCrossingOnceInOrder) {
     EXPECT_EQ(r2.count("complete:walk"), 1);
 }
 
-TEST_F(Fixture, AHugeStepNeverHangs) {
+TEST_F(Skeletons, AHugeStepNeverHangs) {
     AnimationState st(data);
     Recorder rec;
     st.addListener(rec.listener());
@@ -365,7 +365,7 @@ TEST_F(Fixture, AHugeStepNeverHangs) {
     SUCCEED();
 }
 
-TEST_F(Fixture, NonLoopingEntryHoldsItsLastFrame) {
+TEST_F(Skeletons, NonLoopingEntryHoldsItsLastFrame) {
     SkeletonInstance sk(data);
     AnimationState st(data);
     st.setAnimation(0, "walk", false);
@@ -379,7 +379,7 @@ TEST_F(Fixture, NonLoopingEntryHoldsItsLastFrame) {
     EXPECT_TRUE(st.current(0));
 }
 
-TEST_F(Fixture, AddStartsAtTheEndOfThePassMinusTheMix) {
+TEST_F(Skeletons, AddStartsAtTheEndOfThePassMinusTheMix) {
     struct Case {
         const char* why;
         bool loop;
@@ -421,7 +421,7 @@ TEST_F(Fixture, AddStartsAtTheEndOfThePassMinusTheMix) {
     }
 }
 
-TEST_F(Fixture, AddOnAnEmptyTrackStartsAtOnce) {
+TEST_F(Skeletons, AddOnAnEmptyTrackStartsAtOnce) {
     AnimationState st(data);
     Recorder rec;
     st.addListener(rec.listener());
@@ -432,7 +432,7 @@ TEST_F(Fixture, AddOnAnEmptyTrackStartsAtOnce) {
     EXPECT_EQ(rec.log, (std::vector<std::string>{"start:wave"}));
 }
 
-TEST_F(Fixture, SetReplacesAtOnceAndClearsTheQueue) {
+TEST_F(Skeletons, SetReplacesAtOnceAndClearsTheQueue) {
     AnimationState st(data);
     Recorder rec;
     st.addListener(rec.listener());
@@ -452,7 +452,7 @@ TEST_F(Fixture, SetReplacesAtOnceAndClearsTheQueue) {
     EXPECT_EQ(st.current(0)->animationName(), "wave");
 }
 
-TEST_F(Fixture, ASetBeforeAnyUpdateDropsTheUnshownEntry) {
+TEST_F(Skeletons, ASetBeforeAnyUpdateDropsTheUnshownEntry) {
     AnimationState st(data);
     Recorder rec;
     st.addListener(rec.listener());
@@ -464,7 +464,7 @@ TEST_F(Fixture, ASetBeforeAnyUpdateDropsTheUnshownEntry) {
     EXPECT_EQ(rec.count("start:wave"), 1);
 }
 
-TEST_F(Fixture, MixingCrossFadesOverTheMixDuration) {
+TEST_F(Skeletons, MixingCrossFadesOverTheMixDuration) {
     SkeletonInstance sk(data);
     AnimationState st(data);
     Recorder rec;
@@ -489,7 +489,7 @@ TEST_F(Fixture, MixingCrossFadesOverTheMixDuration) {
     EXPECT_EQ(rec.count("event:wave:hello"), 1);
 }
 
-TEST_F(Fixture, MixTableAndDefaultMix) {
+TEST_F(Skeletons, MixTableAndDefaultMix) {
     AnimationState st(data);
     st.defaultMix = 0.1f;
     st.setMix("walk", "wave", 0.3f);
@@ -500,7 +500,7 @@ TEST_F(Fixture, MixTableAndDefaultMix) {
     EXPECT_FLOAT_EQ(st.setAnimation(0, "wave", true)->mixDuration, 0.3f);
 }
 
-TEST_F(Fixture, EmptyAnimationFadesTheTrackToNothing) {
+TEST_F(Skeletons, EmptyAnimationFadesTheTrackToNothing) {
     SkeletonInstance sk(data);
     AnimationState st(data);
     Recorder rec;
@@ -520,7 +520,7 @@ TEST_F(Fixture, EmptyAnimationFadesTheTrackToNothing) {
     EXPECT_EQ(rec.count("end:<empty>"), 1);
 }
 
-TEST_F(Fixture, QueuedEmptyWithoutMixEmptiesAtTheEndOfThePass) {
+TEST_F(Skeletons, QueuedEmptyWithoutMixEmptiesAtTheEndOfThePass) {
     AnimationState st(data);
     Recorder rec;
     st.addListener(rec.listener());
@@ -536,7 +536,7 @@ TEST_F(Fixture, QueuedEmptyWithoutMixEmptiesAtTheEndOfThePass) {
     EXPECT_EQ(rec.count("end:walk"), 1);
 }
 
-TEST_F(Fixture, HigherTracksOverrideLowerOnes) {
+TEST_F(Skeletons, HigherTracksOverrideLowerOnes) {
     SkeletonInstance sk(data);
     AnimationState st(data);
     st.setAnimation(0, "walk", true);
@@ -551,7 +551,7 @@ TEST_F(Fixture, HigherTracksOverrideLowerOnes) {
     EXPECT_NEAR(bodyRotation(sk), 30, 1e-3);
 }
 
-TEST_F(Fixture, ClearTrackEndsItsEntries) {
+TEST_F(Skeletons, ClearTrackEndsItsEntries) {
     AnimationState st(data);
     Recorder rec;
     st.addListener(rec.listener());
@@ -565,7 +565,7 @@ TEST_F(Fixture, ClearTrackEndsItsEntries) {
     EXPECT_EQ(rec.count("start:wave"), 0);
 }
 
-TEST_F(Fixture, MisuseIsReportedAndIgnored) {
+TEST_F(Skeletons, MisuseIsReportedAndIgnored) {
     AnimationState st(data);
     std::vector<std::string> lines;
     st.diagnostic = [&](const std::string& m) { lines.push_back(m); };
@@ -576,7 +576,7 @@ TEST_F(Fixture, MisuseIsReportedAndIgnored) {
     EXPECT_NE(lines[0].find("run"), std::string::npos);
 }
 
-TEST_F(Fixture, CallbacksMayChainRequestsAndRemoveListeners) {
+TEST_F(Skeletons, CallbacksMayChainRequestsAndRemoveListeners) {
     AnimationState st(data);
     std::vector<std::string> log;
     int id = 0;
@@ -598,7 +598,7 @@ TEST_F(Fixture, CallbacksMayChainRequestsAndRemoveListeners) {
     EXPECT_EQ(log, (std::vector<std::string>{"start:wave", "complete:wave", "start:walk"}));
 }
 
-TEST_F(Fixture, AStateMayBeDestroyedByItsOwnCallback) {
+TEST_F(Skeletons, AStateMayBeDestroyedByItsOwnCallback) {
     auto holder = std::make_unique<AnimationState>(data);
     AnimationListener l;
     l.onEvent = [&](TrackEntry&, const SkeletonEvent&) { holder.reset(); };
@@ -610,7 +610,7 @@ TEST_F(Fixture, AStateMayBeDestroyedByItsOwnCallback) {
 
 // ---- Drawing ---------------------------------------------------------------------------
 
-TEST_F(Fixture, ViewDrawsOneMeshPerRunOfPageAndBlend) {
+TEST_F(Skeletons, ViewDrawsOneMeshPerRunOfPageAndBlend) {
     auto view = SkeletonView::create(data);
     EXPECT_EQ(view->numChildren(), 0u);  // nothing until the first redraw
     view->redraw();
@@ -644,7 +644,7 @@ TEST_F(Fixture, ViewDrawsOneMeshPerRunOfPageAndBlend) {
     EXPECT_EQ(view->numChildren(), 1u);
 }
 
-TEST_F(Fixture, ViewPlacesBonesInItsParentAndFollowsTheAnimation) {
+TEST_F(Skeletons, ViewPlacesBonesInItsParentAndFollowsTheAnimation) {
     auto view = SkeletonView::create(data);
     view->x = 100;
     view->y = 200;
@@ -660,7 +660,7 @@ TEST_F(Fixture, ViewPlacesBonesInItsParentAndFollowsTheAnimation) {
     EXPECT_FALSE(view->boneInParent("tail"));
 }
 
-TEST_F(Fixture, AViewRemovedByItsCallbackIsSafe) {
+TEST_F(Skeletons, AViewRemovedByItsCallbackIsSafe) {
     auto parent = std::make_shared<Group>();
     auto view = SkeletonView::create(data);
     parent->insert(view);
