@@ -10,6 +10,7 @@
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/textmodule.h"
+#include "book/presets/sc_table.h"
 #include "engine/engine.h"
 
 #if __has_include("book/framework/audio_player.h")
@@ -610,13 +611,21 @@ void Plist::removeGlobal(const std::vector<engine::ObjectPtr>& objs) {
 
 void Plist::printImg(const engine::DisplayObject& o) {
     diag("printing image");
-    const PageObject* po = pageObject(o);
-    std::string line = "name = " + o.name + ", x = " + fmt(o.x) + ", y = " + fmt(o.y) + ", width = " +
-                       fmt(o.width) + ", height = " + fmt(o.height) + ", alpha = " + fmt(o.alpha) +
-                       ", xScale = " + fmt(o.xScale) + ", yScale = " + fmt(o.yScale) +
-                       ", rotation = " + fmt(o.rotation);
-    if (po) line += ", gen = " + po->gen + ", id = " + po->id + ", tag = " + po->tag;
-    diag(line);
+    std::map<std::string, std::string> kv{
+        {"name", o.name},          {"x", fmt(o.x)},           {"y", fmt(o.y)},
+        {"width", fmt(o.width)},   {"height", fmt(o.height)}, {"alpha", fmt(o.alpha)},
+        {"xScale", fmt(o.xScale)}, {"yScale", fmt(o.yScale)}, {"rotation", fmt(o.rotation)},
+        {"visible", o.visible ? "true" : "false"}};
+    if (const PageObject* po = pageObject(o)) {
+        kv["gen"] = po->gen;
+        kv["id"] = po->id;
+        kv["tag"] = po->tag;
+    }
+    if (book_.sc_table) {
+        book_.sc_table->kvPrint(kv);
+        return;
+    }
+    for (auto& [k, v] : kv) diag(k + " = " + v);
 }
 
 void Plist::addShadow(const AddShadowOptions& opts) {

@@ -2,6 +2,20 @@
 // The object factory: scene lists of rows become display objects. Carries the
 // registry of built objects by name, and three services the rows switch on:
 // touch dispatch, tilt parallax layers and eye blinks.
+//
+//     book::GroupTable groups;                                 // one per page
+//     auto& objs = book.plist->createObj({.list = {
+//             book::GroupRow{.group = "sky1", .accel = 1, .limit = 0.4f},
+//             book::ObjectRow{.gen = "imageRect", .name = "sky", .x = 1024, .y = 768,
+//                             .w = 2248, .h = 1736, .imgFile = "pg1/sky"},
+//             book::ObjectRow{.gen = "rect", .name = "hit", .w = 400, .h = 600,
+//                             .dispatch = [](const book::TouchRecord& t) { ... }, .prompt = "camera"}},
+//         .group = &groups, .pageGroup = params.pageGroup});
+//     objs.get("sky");                 // null once removed: the registry holds objects weakly
+//     book.plist->remove({.list = part1, .exclude = {"sky"}});
+//
+// Every built object carries a PageObject in DisplayObject::user (pageObject(obj)); its
+// DisplayObject::name is the row's name, so the touch trace names it.
 #include <any>
 #include <functional>
 #include <map>
@@ -312,8 +326,12 @@ public:
     // The image suffix rule for rows without their own: "" or "@2".
     std::string screenSuffix() const;
 
-    // Kinds: gen -> builder. Modules built later (the skeletal driver, the text
-    // layout, the particle presets) replace their entries.
+    // Kinds: gen -> builder. "rig", "particleObjs" and "emitter" are stand-ins (an empty
+    // holder group and a diagnostic) until their modules replace the entries. A "rig"
+    // builder inserts its holder into ctx.group itself (the factory does it when the
+    // holder has no parent), may keep its driver in PageObject::rig, and sets
+    // PageObject::rigDispose to stop the holder's per-frame update: remove and dispose
+    // call it before the holder goes.
     std::map<std::string, KindBuilder, std::less<>> kinds{};
 
     // Shapes that take coordinates (no row kinds)

@@ -11,6 +11,7 @@
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
+#include "book/framework/textmodule.h"
 #include "engine/engine.h"
 
 namespace {
@@ -444,6 +445,59 @@ TEST_F(PlistTest, ShadowCopiesTheGroupsChildrenBehindThem) {
     ASSERT_TRUE(shad);
     EXPECT_EQ(shad->fill.color, (engine::Color{0, 0, 0, 0.3f}));
     EXPECT_NEAR(shad->contentBounds().xMin - reg.get("a")->contentBounds().xMin, 10, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlistText, TextRowsAreLaidOutAndTheirDispatchWordsAnswerOnceEnabled) {
+    engine::Engine eng{{.assetRoot = ORBELUNE_FIXTURES}};
+    book::Book book{eng, {.goFirstScene = false}};
+    if (!book.gal) book.gal = book::makeModule<book::Gal>(book);
+    if (!book.device) book.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
+    book.textmodule = book::makeModule<book::Textmodule>(book);
+    book.plist = book::makeModule<book::Plist>(book);
+    auto page = engine::newGroup(eng.stage.get());
+    book::GroupTable groups;
+    auto& reg = book.plist->createObj(
+        {.list = {GroupRow{.group = "words", .anchor = "none"},
+                  ObjectRow{.gen = "text", .name = "caption", .x = 1024, .y = 300, .w = 1800, .fontSize = 40.f}},
+         .group = &groups,
+         .pageGroup = page});
+    // The row's part names the block; without one the layout has nothing: give it one.
+    EXPECT_TRUE(reg.contains("caption"));
+    auto& reg2 = book.plist->createObj(
+        {.list = {GroupRow{.group = "words", .anchor = "none"},
+                  ObjectRow{.gen = "text", .name = "tags", .x = 1024, .y = 300, .w = 1800, .part = "tags",
+                            .fontSize = 40.f}},
+         .group = &groups,
+         .pageGroup = page});
+    auto block = reg2.as<book::TextBlock>("tags");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->parent(), groups.get("words").get());
+    EXPECT_FLOAT_EQ(block->x, 1024);
+    EXPECT_FLOAT_EQ(block->y, 300);
+    EXPECT_EQ(book::pageObject(block)->gen, "text");
+    // "ff" and "gg" carry the dispatch "go": on once the block is switched on.
+    int went = 0;
+    eng.events.addBusListener("go", [&](const engine::BusEvent&) { ++went; });
+    engine::ObjectPtr ff;
+    for (auto& w : block->wordIndex)
+        if (w.text == "ff") ff = w.object.lock();
+    ASSERT_TRUE(ff);
+    auto b = ff->contentBounds();
+    auto tap = [&] {
+        eng.queueTouch(engine::TouchPhase::Began, b.centerX(), b.centerY());
+        eng.step();
+        eng.queueTouch(engine::TouchPhase::Ended, b.centerX(), b.centerY());
+        eng.step();
+    };
+    tap();
+    EXPECT_EQ(went, 0);
+    book.plist->enable(groups.get("words"), true);
+    tap();
+    EXPECT_EQ(went, 1);
 }
 
 }  // namespace
