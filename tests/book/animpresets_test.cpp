@@ -274,6 +274,40 @@ TEST_F(PresetTest, AutoTagsCountUpAcrossTheModule) {
     EXPECT_FLOAT_EQ(o->x, 1);
 }
 
+TEST_F(PresetTest, ParallaxDriftsAndWrapsAroundTheScreen) {
+    auto o = obj("cloud", 2000, 100);
+    ap().create({.obj = o, .preset = "parallax", .objs = {o}, .speed = 1000});
+    eng.advance(50);
+    EXPECT_GT(o->x, 2000);
+    bool wrapped = false;
+    float prev = o->x;
+    for (int i = 0; i < 60; ++i) {
+        eng.step();
+        if (o->x < prev) wrapped = true;
+        prev = o->x;
+    }
+    EXPECT_TRUE(wrapped);  // past 2048 + 50 the check puts it back at -50 with a new leg
+    EXPECT_LT(o->x, 2048 + 50);
+    EXPECT_TRUE(book.gal->timerStash.count("posCheck1"));
+    EXPECT_TRUE(stashed("cloud"));
+}
+
+TEST_F(PresetTest, BounceSquashesJumpsAndLandsWhereItStarted) {
+    auto o = obj("ball", 100, 800);
+    int done = 0;
+    ap().create({.obj = o, .preset = "bounce", .onComplete = [&](const engine::ObjectPtr&) { ++done; }, .objHeight = 50});
+    float top = 800;
+    for (int i = 0; i < 120; ++i) {
+        eng.step();
+        top = std::min(top, o->y);
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_NEAR(top, 800 - 150, 0.5);
+    EXPECT_NEAR(o->y, 800, 0.5);
+    EXPECT_FLOAT_EQ(o->xScale, 1);
+    EXPECT_FLOAT_EQ(o->yScale, 1);
+}
+
 // ---- composite loops
 
 TEST_F(PresetTest, ToggleSwapsEveryDelayUntilCancelled) {
