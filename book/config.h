@@ -19,12 +19,12 @@ struct ContentArea {
 ContentArea contentAreaFor(const engine::DeviceProfile& p);
 
 struct ImageSet {
-    std::string suffix;
+    std::string suffix{};
     double fromScale = 0;  // pixels per content unit from which the set is used
 };
 
 struct Config {
-    ContentArea content;
+    ContentArea content{};
     std::string scaling = "letterbox";
     int fps = 60;
     ImageSet imageSets[2] = {{.suffix = "@2", .fromScale = 0}, {.suffix = "", .fromScale = 0.51}};

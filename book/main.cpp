@@ -199,12 +199,15 @@ void Main::showScene(const std::string& name) {
     eng.scenes->removeHidden();
     if (!old.empty() && old != name) eng.scenes->removeScene(old);
     changing_ = false;
+    // The cycle's timers below belong to this show: a page shown after it makes them stale.
+    const uint64_t serial = ++showSerial_;
     eng.trace.emit("page", {{"id", gal.pageCur}, {"last", gal.pageLast}});
 
     std::weak_ptr<int> w = alive_;
     // A: the page's sound list; the page is live.
-    eng.timers.start(1, [this, w](const engine::TimerEvent&) {
-        if (w.expired()) return;
+    auto live = [this, w, serial] { return !w.expired() && showSerial_ == serial; };
+    eng.timers.start(1, [this, live](const engine::TimerEvent&) {
+        if (!live()) return;
         Gal& g = *book_.gal;
         if (book_.audio) {
             book_.audio->dispose();
@@ -214,11 +217,11 @@ void Main::showScene(const std::string& name) {
         g.scChange = true;
     });
     // B: part 1; then C (the page map) and the GUI's alpha.
-    eng.timers.start(1, [this, w](const engine::TimerEvent&) {
-        if (w.expired()) return;
+    eng.timers.start(1, [this, live](const engine::TimerEvent&) {
+        if (!live()) return;
         partPlay();
-        book_.eng.timers.start(1, [this, w](const engine::TimerEvent&) {
-            if (w.expired() || !book_.gui_nav) return;
+        book_.eng.timers.start(1, [this, live](const engine::TimerEvent&) {
+            if (!live() || !book_.gui_nav) return;
             if (book_.gal->pageCur == "about") book_.gui_nav->last();
             else book_.gui_nav->reset();
         });
@@ -229,8 +232,8 @@ void Main::showScene(const std::string& name) {
     if (gal.tranOff) {
         startInHalf();
     } else {
-        eng.timers.start(1, [this, w](const engine::TimerEvent&) {
-            if (!w.expired()) startInHalf();
+        eng.timers.start(1, [this, live](const engine::TimerEvent&) {
+            if (live()) startInHalf();
         });
     }
     gal.tranOff = false;

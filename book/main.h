@@ -65,6 +65,7 @@ private:
     std::string currentScene_;
     std::string reportedOrientation_ = "landscapeRight";
     bool changing_ = false;
+    uint64_t showSerial_ = 0;
     engine::ListenerId orientationListener_ = 0;
     std::shared_ptr<int> alive_;
 };

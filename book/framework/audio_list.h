@@ -37,10 +37,10 @@ public:
     explicit AudioList(const Device& device);
 
     // ".m4a" on Apple devices, else ".ogg"; ".wav" is offered for entries that need it.
-    std::string ext;
+    std::string ext{};
     static constexpr const char* kWav = ".wav";
 
-    std::map<std::string, SoundList> lists;
+    std::map<std::string, SoundList> lists{};
 
     const SoundList* find(const std::string& name) const;
     // The kind an entry loads as ("sound" or "stream") within its list.

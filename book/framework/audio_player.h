@@ -166,12 +166,12 @@ private:
         bool comDisable = false;
     };
     struct Sequence {
-        std::vector<std::string> names;
+        std::vector<std::string> names{};
         bool random = false;
-        LoopOption loop;
+        LoopOption loop{};
         size_t played = 0;
         int channel = 0;
-        std::optional<double> vol;
+        std::optional<double> vol{};
         double delay = 1;
         bool voExcept = false;
     };
@@ -196,14 +196,14 @@ private:
     bool chanValid(int ch) const;
 
     Book& book_;
-    std::map<std::string, ClipRecord> clips_;
-    std::optional<std::string> voName_;
-    std::optional<Pending> voPending_;
+    std::map<std::string, ClipRecord> clips_{};
+    std::optional<std::string> voName_{};
+    std::optional<Pending> voPending_{};
     uint64_t voSerial_ = 0;
     int playCounter_ = 0;
-    std::map<std::string, bool> listFlags_;  // "list" + channel
+    std::map<std::string, bool> listFlags_{};  // "list" + channel
     bool fadeLocalFirst_ = true;
-    std::shared_ptr<int> alive_;             // weak copies in callbacks: the player still exists
+    std::shared_ptr<int> alive_{};             // weak copies in callbacks: the player still exists
 };
 
 }  // namespace book

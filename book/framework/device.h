@@ -9,7 +9,7 @@ namespace book {
 
 struct Device {
     // Platform flags
-    std::string platformName;
+    std::string platformName{};
     bool isSimulator = false;
     bool isTall = false;        // long side / short side > 1.5
     bool isApple = false;       // model begins with "iP"

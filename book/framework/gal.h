@@ -21,9 +21,9 @@ class AudioPlayer;
 
 // The record form of a page-change request.
 struct PageChangeRecord {
-    std::optional<PageId> page;          // nothing: the next page number
-    std::optional<std::string> tranOut;  // replaces the page table's out kind
-    std::optional<std::string> tranIn;   // replaces the page table's in kind
+    std::optional<PageId> page{};          // nothing: the next page number
+    std::optional<std::string> tranOut{};  // replaces the page table's out kind
+    std::optional<std::string> tranIn{};   // replaces the page table's in kind
 };
 
 // A page id ("logo", "7", "back"), a story number, a record, or anything else
@@ -51,16 +51,16 @@ public:
     bool scChange = false;
     bool isPaused = false;
     bool wasHit = false;
-    std::optional<std::string> orientation;  // "landscapeLeft" / "landscapeRight", from the first frame
+    std::optional<std::string> orientation{};  // "landscapeLeft" / "landscapeRight", from the first frame
 
     // Hand-over between the two halves of a page transition.
     bool tranOff = false;
-    std::optional<std::string> tranIn;
-    std::weak_ptr<engine::DisplayObject> dissFrame;
+    std::optional<std::string> tranIn{};
+    std::weak_ptr<engine::DisplayObject> dissFrame{};
 
     double musicVol = 0.3;      // set when the sound player loads
-    std::optional<bool> melo;   // page 3's melody runs
-    std::optional<bool> rudo;   // story page 1: set by the page table's callbacks
+    std::optional<bool> melo{};   // page 3's melody runs
+    std::optional<bool> rudo{};   // story page 1: set by the page table's callbacks
     // Set and read by nobody but page scripts.
     int pageNum = 20;
     bool audioOn = true;
@@ -75,12 +75,12 @@ public:
     // Stashes of page-bound handles. Storing under a name in use replaces the stored
     // handle without stopping the older timer or tween. Reach them through gal at each use.
     struct TimerEntry {
-        engine::TimerHandle handle;
-        std::string mark;  // "", "paused" or "resumed"
+        engine::TimerHandle handle{};
+        std::string mark{};  // "", "paused" or "resumed"
     };
-    std::map<std::string, TimerEntry> timerStash;
-    std::map<std::string, engine::TweenHandle> transitionStash;
-    std::map<std::string, std::shared_ptr<engine::ImageSheet>> spriteStash;
+    std::map<std::string, TimerEntry> timerStash{};
+    std::map<std::string, engine::TweenHandle> transitionStash{};
+    std::map<std::string, std::shared_ptr<engine::ImageSheet>> spriteStash{};
 
     // Starts a timer and stashes it under the name; without a name it is stashed as
     // "timer" + the count of every call so far (this one included). iterations: 1 once,

@@ -86,7 +86,7 @@ public:
     const PageEntry* create(const PageListOptions& opts = {});
 
     // The entries of the latest create, by key ("p1", "plang", ...).
-    std::map<std::string, PageEntry> entries;
+    std::map<std::string, PageEntry> entries{};
 
     // Whether a page id has an entry (the table holds 25).
     bool has(const PageId& id) const;

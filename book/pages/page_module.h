@@ -27,8 +27,8 @@ using GroupPtr = std::shared_ptr<engine::Group>;
 
 // The record given to a page module's create.
 struct PageParams {
-    GroupPtr pageGroup;                     // the fresh page group (alpha 0.01 until the in half)
-    GroupPtr guiGroup;                      // the persistent GUI group
+    GroupPtr pageGroup{};                     // the fresh page group (alpha 0.01 until the in half)
+    GroupPtr guiGroup{};                      // the persistent GUI group
     PageText* pageText = nullptr;           // the page text module, for this call
     GuiNav* nav = nullptr;                  // the page map module, for this call
     std::function<GroupPtr()> refreshTG;    // the current text group
@@ -58,7 +58,7 @@ public:
     std::weak_ptr<PageModule> weakSelf() { return weak_from_this(); }
 
     Book& book;
-    std::vector<PartFn> part;
+    std::vector<PartFn> part{};
 };
 
 using PageModulePtr = std::shared_ptr<PageModule>;

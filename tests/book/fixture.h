@@ -32,6 +32,7 @@
 
 #include "book/book.h"
 #include "book/framework/audio_list.h"
+#include "book/framework/audio_playlist.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
@@ -114,6 +115,7 @@ struct FixtureOptions {
     double narrationMs = 2000;
     std::map<std::string, double> durations{};  // by path under the asset root; <0: no file
     bool testPages = true;              // TestPage for every page id without a module
+    bool musicScripts = true;           // false: the page music scripts are emptied at start
     std::function<void(Book&)> beforeStart{};
 };
 
@@ -138,6 +140,7 @@ public:
         if (opts_.testPages) addTestPages();
         if (opts_.beforeStart) opts_.beforeStart(*book_);
         if (opts_.start) book_->start();
+        if (!opts_.musicScripts && book_->audio_playlist) book_->audio_playlist->part.clear();
     }
 
     ~BookFixture() {
@@ -177,14 +180,13 @@ public:
         }
         return pred();
     }
-    // Advances until page `id` has shown (its "page" trace event).
+    // Advances until page `id` is the page on screen: its "page" event was the latest and
+    // no page change is under way.
     bool untilPage(const PageId& id, double maxMs = 60000) {
-        const size_t seen = trace("page").size();
         return advanceUntil([&] {
+            if (!book_->main || book_->main->changing()) return false;
             auto ps = trace("page");
-            for (size_t i = seen; i < ps.size(); ++i)
-                if (ps[i]["id"] == id) return true;
-            return false;
+            return !ps.empty() && ps.back()["id"] == id;
         }, maxMs);
     }
 
@@ -269,6 +271,17 @@ private:
                     files[std::string("audio/") + lang + "/" + std::to_string(p) + "_" + std::to_string(k) + lists.ext] =
                         opts_.narrationMs;
         for (auto& [path, ms] : opts_.durations) files[path] = ms;
+        // The story text of the demo content.
+#ifdef ORBELUNE_FIXTURES
+        const std::filesystem::path content = std::filesystem::path(ORBELUNE_FIXTURES).parent_path().parent_path() / "content";
+        for (const char* lang : {"en", "fr"}) {
+            const std::filesystem::path src = content / "text" / (std::string(lang) + "_text.txt");
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(ownDir_) / "text", ec);
+            std::filesystem::copy_file(src, std::filesystem::path(ownDir_) / "text" / src.filename(),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+#endif
         for (auto& [path, ms] : files) {
             if (ms < 0) continue;
             std::filesystem::path full = std::filesystem::path(ownDir_) / path;
