@@ -142,7 +142,8 @@ TEST(PageTran, KindTable) {
 
 // The out half of every kind, from story page 4 to story page 5: the trace, the cover
 // fade in the kind's colour, the text group's fade, the page sounds' fade (the global
-// sound plays on), and when the page change begins.
+// sound plays on), and when the page change begins. The test pages have no tilt layers,
+// so the camera kinds zoom nothing and their cover fade alone finishes the half.
 TEST(PageTran, OutHalfOfEveryKind) {
     struct Case {
         const char* kind;
@@ -455,6 +456,24 @@ TEST(PageTran, RemovingTheCaptureTwiceIsHarmless) {
     EXPECT_TRUE(f.gal().dissFrame.expired());
     // One more half with nothing to fade.
     ASSERT_TRUE(change(f, PageChangeRecord{}, "8", 3000));
+}
+
+// A capture that something else removed before its fade ended: the fade's end and the
+// next half find it gone and do nothing.
+TEST(PageTran, ACaptureRemovedElsewhereIsLeftAlone) {
+    BookFixture f;
+    settleOn(f, "5");
+    ASSERT_TRUE(change(f, PageChangeRecord{}, "6", 200));
+    f.advance(300);
+    auto cap = f.gal().dissFrame.lock();
+    ASSERT_TRUE(cap);
+    cap->removeSelf();
+    cap.reset();
+    f.advance(1000);
+    EXPECT_TRUE(f.gal().dissFrame.expired());
+    ASSERT_TRUE(change(f, PageChangeRecord{}, "7", 3000));
+    f.advance(1600);
+    EXPECT_FLOAT_EQ(f.book().page_tran->cover()->alpha, 0);
 }
 
 // The camera kinds zoom the tilt layers: layer i by zoom x i, out with "inExpo" (and to
