@@ -34,10 +34,12 @@ void Main::installOrientationWatcher() {
     std::weak_ptr<int> w = alive_;
     orientationListener_ = book_.eng.events.addFrameListener([this, w](const engine::FrameEvent&) {
         if (w.expired()) return;
-        if (reportedOrientation_ == "landscapeLeft" || reportedOrientation_ == "landscapeRight")
-            book_.gal->orientation = reportedOrientation_;
+        const std::string& o = book_.eng.device.orientation;
+        if (o == "landscapeLeft" || o == "landscapeRight") book_.gal->orientation = o;
     });
 }
+
+void Main::reportOrientation(const std::string& o) { book_.eng.device.orientation = o; }
 
 // ---------------------------------------------------------------------------
 // changePage

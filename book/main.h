@@ -32,9 +32,9 @@ public:
     void goScene(const std::string& name);
     void newPageScene(const std::string& name);
 
-    // The orientation the system reports; the watcher copies a landscape one into gal
-    // each frame. The app sets it from the platform (headless: the script's command).
-    void reportOrientation(const std::string& o) { reportedOrientation_ = o; }
+    // The orientation the system reports is eng.device.orientation; the watcher copies a
+    // landscape one into gal each frame. This sets it (as the platform or a script would).
+    void reportOrientation(const std::string& o);
 
     // State
     GroupPtr pageGroup() const { return pageGroup_; }  // the groups the latest scene factory made
@@ -63,7 +63,6 @@ private:
     GroupPtr pageGroup_, textGroup_, guiGroup_, tranGroup_;
     std::string textLang_ = "en";
     std::string currentScene_;
-    std::string reportedOrientation_ = "landscapeRight";
     bool changing_ = false;
     uint64_t showSerial_ = 0;
     engine::ListenerId orientationListener_ = 0;

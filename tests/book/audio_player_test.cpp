@@ -428,6 +428,35 @@ TEST(SoundLists, PageListsHoldTheNamesTheirPagesUse) {
     EXPECT_EQ(entries("p1")["title"].file, entries("p2")["title"].file);
 }
 
+// The content's description of the sound lists (which the generator makes files for)
+// says what these lists say: same names, files, kinds, volumes and flags.
+TEST(SoundLists, MatchTheDemoContentsSoundDescriptions) {
+    const auto path = std::filesystem::path(ORBELUNE_FIXTURES).parent_path().parent_path() / "content/sounds/sounds.json";
+    std::ifstream in(path);
+    if (!in) GTEST_SKIP() << "no " << path;
+    const nlohmann::json content = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(content.contains("lists"));
+    AudioList l(computeDevice(engine::DeviceProfile{}));
+    for (auto& [name, list] : l.lists) {
+        ASSERT_TRUE(content["lists"].contains(name)) << name;
+        std::map<std::string, nlohmann::json> theirs;
+        for (auto& e : content["lists"][name]) theirs[e["name"]] = e;
+        size_t n = 0;
+        for (size_t s = 0; s < list.subLists.size(); ++s)
+            for (auto& e : list.subLists[s]) {
+                ++n;
+                ASSERT_TRUE(theirs.count(e.name)) << name << " " << e.name;
+                const nlohmann::json& t = theirs[e.name];
+                EXPECT_EQ(t["file"], e.file) << name << " " << e.name;
+                EXPECT_EQ(t["kind"], AudioList::kindOf(list, s, e)) << name << " " << e.name;
+                EXPECT_EQ(t.value("globalList", false), e.globalList) << name << " " << e.name;
+                EXPECT_EQ(t.value("global", false), e.global) << name << " " << e.name;
+                EXPECT_DOUBLE_EQ(t.value("vol", 1.0), e.vol.value_or(1.0)) << name << " " << e.name;
+            }
+        EXPECT_EQ(n, theirs.size()) << name;
+    }
+}
+
 // The demo content generator makes every file the lists name.
 TEST(SoundLists, TheDemoAssetsHoldEveryListedFile) {
     const std::string root = ORBELUNE_ASSETS;

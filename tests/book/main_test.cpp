@@ -4,6 +4,7 @@
 #include "book/framework/gui_nav.h"
 #include "book/framework/page_prompts.h"
 #include "book/framework/page_text.h"
+#include "book/framework/textmodule.h"
 #include "book/settings.h"
 #include "fixture.h"
 
@@ -34,6 +35,9 @@ TEST(StartUp, DefaultsModulesAndTheLanguagePage) {
     EXPECT_FALSE(g.scChange);
     EXPECT_EQ(g.pageNum, 20);
     EXPECT_TRUE(f.eng().diag.silenced());
+    EXPECT_EQ(b.textmodule->lang(), "en") << "the English text was read at load";
+    EXPECT_FALSE(b.textmodule->lines().empty());
+    EXPECT_GE(b.gui_menu->hides, 1) << "the menu is built closed";
     EXPECT_TRUE(f.eng().systemServices().statusBarHidden);
     EXPECT_FALSE(f.eng().systemServices().idleTimerOn);  // the screen is kept awake
     // The interface sounds are loaded, every one global.
