@@ -317,6 +317,30 @@ TEST(PlayerPages, ACarriedClipPlaysOnAcrossThePageChangeAndIsFreedAfterADemotion
     EXPECT_FALSE(f.mixer().isActive(ch));
 }
 
+TEST(PlayerPages, ACarriedClipLoweredAtThePageChangeKeepsItsLevelAsTheNewBase) {
+    // Pages without text, so that only this test's narrations play.
+    BookFixture f{FixtureOptions{.musicScripts = false}};
+    Book& b = f.book();
+    f.advance(100);
+    b.audio->create({.list = "p1"});  // "title" is carried (globalList)
+    b.audio->play({.name = "title", .vol = 1, .loop = true});
+    f.frames(1);
+    const int ch = *b.audio->record("title")->channel;
+    b.audio->vo({.name = "1_1", .delay = 10});
+    f.advance(1100);
+    ASSERT_FLOAT_EQ(f.mixer().volume(ch), 0.25f);
+    b.gal->changePage("logo");
+    ASSERT_TRUE(f.untilPage("logo"));
+    f.frames(2);
+    EXPECT_FLOAT_EQ(f.mixer().volume(ch), 0.25f);
+    EXPECT_FALSE(b.audio->record("title")->volOrig) << "its base volume is gone";
+    b.audio->vo({.name = "2_1", .delay = 10});
+    f.advance(1100);
+    EXPECT_FLOAT_EQ(f.mixer().volume(ch), 0.0625f);
+    f.advance(2100);  // the recording ends by itself
+    EXPECT_FLOAT_EQ(f.mixer().volume(ch), 0.25f) << "restored to the level it had as its new base";
+}
+
 TEST(PlayerPages, APageChangeDropsPendingStarts) {
     BookFixture f;
     Book& b = f.book();
