@@ -82,7 +82,7 @@ public:
 
     // `new`: builds every entry afresh with callbacks bound to this call's callBack,
     // keeps them under "p" + id, and returns the entry of the page (nothing when the
-    // page has none).
+    // page has none). The pointer lasts until the next create: keep a copy to hold it.
     const PageEntry* create(const PageListOptions& opts = {});
 
     // The entries of the latest create, by key ("p1", "plang", ...).
