@@ -283,8 +283,23 @@ void PageText::wordReveal(const std::string& k, double start) {
     revealWords(block, cues, start);
 }
 
+void PageText::holdLayout(engine::Group& g) {
+    if (!g.anchorChildren) return;
+    const engine::Affine off = g.childOffset();
+    for (const auto& c : g.children()) {
+        if (!c) continue;
+        c->x += off.tx;
+        c->y += off.ty;
+    }
+    g.anchorChildren = false;
+}
+
 void PageText::revealWords(const std::shared_ptr<TextBlock>& block, const CueList* cues, double start) {
     if (!block || block->removed()) return;
+    // The block and its lines place their children by their anchors, from their bounds:
+    // hidden words at half size would move every line and the block as they grow.
+    for (const auto& line : block->lines()) holdLayout(*line);
+    holdLayout(*block);
     Gal& gal = *book_.gal;
     const size_t words = block->wordIndex.size();
     const bool timed = cues && !cues->empty();

@@ -120,6 +120,11 @@ public:
     // a shorter list stay as they are. An outlined block is flattened 500 ms after the
     // latest of the cue times used. Timers "alpha" + i and "snapShot", tweens "_word" + i.
     void revealWords(const std::shared_ptr<TextBlock>& block, const CueList* cues, double start);
+    // Fixes where the children of a group that places them by its anchor lie now, so that
+    // words shrinking and growing do not move the rest: the offset the anchor gives is
+    // moved into the children's positions and the group stops placing them. Nothing moves
+    // on the screen. The reveal holds its block and the block's lines this way.
+    static void holdLayout(engine::Group& g);
 
     // The cue table of a language ("en": wordsync_en, "fr": wordsync_fr), read from the
     // asset root when first asked for; null for a language without one.

@@ -111,6 +111,8 @@ void PageTestsync::playIt(const TouchRecord& e) {
     if (!book.plist) return;
     book.plist->createObj({.list = textList(name), .group = &groups, .pageGroup = pageGroup});
     lastText = groups.get("text");
+    // The group places the text by its centre: keep it where it is while words grow.
+    if (auto g = groups.get("text")) PageText::holdLayout(*g);
 
     if (book.audio) book.audio->vo({.name = name, .delay = 500});
 

@@ -483,6 +483,35 @@ TEST(PageTextCues, CueListsOfEveryShape) {
     }
 }
 
+TEST(PageTextCues, TheLayoutHoldsStillWhileWordsPopIn) {
+    // Page 4's first text: centred lines, the block anchored at its bottom centre.
+    auto f = bookWith("<p4_1\nw1 w2 w3 w4\nw5 w6\n", {{"4_1", {100, 200, 300, 1000, 1100, 1200}}});
+    goTo(*f, "4");
+    PageText& p = pt(*f);
+    const double t0 = p.partRanAt();
+    auto block = p.item(1)->block();
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->lines().size(), 2u);
+    std::vector<engine::Bounds> laidOut;
+    for (size_t i = 0; i < 6; ++i) laidOut.push_back(block->word(i)->contentBounds());
+    const auto same = [&](size_t i) {
+        const auto b = block->word(i)->contentBounds();
+        EXPECT_NEAR(b.xMin, laidOut[i].xMin, 0.01) << "word " << i + 1;
+        EXPECT_NEAR(b.yMin, laidOut[i].yMin, 0.01) << "word " << i + 1;
+        EXPECT_NEAR(b.xMax, laidOut[i].xMax, 0.01) << "word " << i + 1;
+    };
+    // Three words in and grown, three still hidden at half size.
+    // (The chain of timers before the reveal takes up to four frames.)
+    runUntil(*f, t0 + 1000 + 300 + 260 + 4 * kFrameMs, [] {});
+    EXPECT_FLOAT_EQ(block->word(3)->xScale, 0.5f);
+    for (size_t i = 0; i < 3; ++i) same(i);
+    runUntil(*f, t0 + 1000 + 1200 + 260 + 4 * kFrameMs, [] {});
+    ASSERT_FALSE(flattened(p.item(1)));
+    for (size_t i = 0; i < 6; ++i) same(i);
+    EXPECT_NEAR(block->contentBounds().yMax, 1536 - 55, 0.01);
+    EXPECT_NEAR(block->contentBounds().centerX(), 1024, 0.01);
+}
+
 TEST(PageTextCues, MissingTableOrLanguageWithoutOnePopsEveryWordAtStart) {
     auto f = bookWith(textFileOf({{"3_1", 3}}), kNoCues);
     // No list for this text in the table.
