@@ -3,6 +3,9 @@
 #include <charconv>
 
 #include "book/book.h"
+#include "book/pages/page_lang.h"
+#include "book/pages/page_logo.h"
+#include "book/pages/page_testsync.h"
 #include "engine/engine.h"
 
 namespace book {
@@ -74,7 +77,9 @@ size_t Registry::madeCount(const PageId& id) const {
 namespace book {
 
 void registerBookPages(Registry& r) {
-    (void)r;
+    r.add<PageLang>("lang");
+    r.add<PageLogo>("logo");
+    r.add<PageTestsync>("testsync");
 }
 
 }  // namespace book

@@ -11,9 +11,10 @@
 //
 // The generated asset folder holds a WAV file (under the book's .ogg/.m4a names) for
 // every sound the sound lists name and every narration the page table implies, with
-// known durations (FixtureOptions), so that clips end on the virtual clock. Pages that
-// have no module of their own get a TestPage: a full-screen "sky", a "bg" and the other
-// objects that the page table arms, and one part per text record (at least one).
+// known durations (FixtureOptions), so that clips end on the virtual clock. Every page id
+// gets a TestPage (a full-screen "sky", a "bg" and the other objects that the page table
+// arms, and one part per text record, at least one); a test adds the real page modules
+// it needs in beforeStart, or sets testPages false to keep the book's own registry.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -114,7 +115,7 @@ struct FixtureOptions {
     double streamMs = 4000;
     double narrationMs = 2000;
     std::map<std::string, double> durations{};  // by path under the asset root; <0: no file
-    bool testPages = true;              // TestPage for every page id without a module
+    bool testPages = true;              // a TestPage for every page id (add real ones in beforeStart)
     bool musicScripts = true;           // false: the page music scripts are emptied at start
     std::function<void(Book&)> beforeStart{};
 };
@@ -245,7 +246,7 @@ public:
 private:
     void addTestPages() {
         for (const PageId& id : allPageIds())
-            if (!book_->registry->has(id)) setTestPage(id, testPartCount(id));
+            setTestPage(id, testPartCount(id));
     }
 
     std::string makeAssets(const Device& dev) {

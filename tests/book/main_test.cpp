@@ -341,12 +341,18 @@ INSTANTIATE_TEST_SUITE_P(Requests, UnknownPage,
                                            UnknownCase{"lang", 21, "no such number"}));
 
 TEST(PageCycleFaults, APageWithoutAModuleIsRefused) {
-    BookFixture f{FixtureOptions{.testPages = false}};
+    BookFixture f{FixtureOptions{.testPages = false}};  // the book's own registry
     Book& b = f.book();
-    EXPECT_TRUE(f.diagSeen("no page module pages.page_lang"));
-    b.gal->changePage("logo");
-    EXPECT_TRUE(f.diagSeen("changePage: no page logo: ignored"));
-    EXPECT_EQ(b.gal->pageCur, "lang");
+    f.advance(100);
+    const PageId cur = b.gal->pageCur;
+    b.registry->remove("5");
+    b.gal->changePage("5");
+    EXPECT_TRUE(f.diagSeen("changePage: no page 5: ignored"));
+    EXPECT_EQ(b.gal->pageCur, cur);
+    // A page that has a factory but whose factory makes nothing is refused at its build.
+    b.registry->add("about", [](Book&) -> PageModulePtr { return nullptr; });
+    EXPECT_EQ(b.registry->load("about"), nullptr);
+    EXPECT_TRUE(f.diagSeen("could not be made"));
 }
 
 TEST(Registry, LoadKeepsStateUntilUnrequire) {
