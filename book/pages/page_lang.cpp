@@ -72,7 +72,7 @@ void PageLang::create(const PageParams& params) {
     if (!book.plist) {
         book.eng.diag.line("page_lang: no object factory");
     } else {
-        objects = &book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
+        book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
     }
     if (auto bg = groups["bg"]) {
         launch = book.eng.newImage(bg.get(), launchFile(), 2048, 1536);
@@ -115,8 +115,8 @@ void PageLang::go(const TouchRecord& rec) {
     // 1. The tap's sound.
     if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "pop1"});
     // 2. The tapped bubble glows.
-    if (book.animpresets && objects)
-        if (auto orb = objects->get("orb_" + lang)) book.animpresets->create({.obj = orb, .time = 500, .alpha = 1});
+    if (book.animpresets && objects())
+        if (auto orb = objects()->get("orb_" + lang)) book.animpresets->create({.obj = orb, .time = 500, .alpha = 1});
     // 3. No second tap.
     if (book.plist) book.plist->enable(pageGroup, false);
     // 4. The book's language.
@@ -127,12 +127,14 @@ void PageLang::go(const TouchRecord& rec) {
         auto me = self.lock();
         if (me && me->book.gal) me->book.gal->changePage(PageId("logo"));
     };
-    auto white = objects ? objects->get("white") : nullptr;
+    auto white = objects() ? objects()->get("white") : nullptr;
     if (book.animpresets && white) {
         book.animpresets->create({.obj = white, .time = 500, .delay = 100, .alpha = 1, .onComplete = next});
     } else if (book.gal) {
         book.gal->timer("white", 600, [next] { next(nullptr); });
     }
 }
+
+ObjectRegistry* PageLang::objects() const { return book.plist ? &book.plist->registry() : nullptr; }
 
 }  // namespace book

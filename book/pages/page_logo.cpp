@@ -45,7 +45,7 @@ void PageLogo::create(const PageParams& params) {
     if (!book.plist) {
         book.eng.diag.line("page_logo: no object factory");
     } else {
-        objects = &book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
+        book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
     }
 
     std::weak_ptr<PageModule> self = weakSelf();
@@ -57,7 +57,7 @@ void PageLogo::create(const PageParams& params) {
 
 void PageLogo::runLogo() {
     std::weak_ptr<PageModule> self = weakSelf();
-    auto scopes = objects ? objects->get("scopes") : nullptr;
+    auto scopes = objects() ? objects()->get("scopes") : nullptr;
 
     // 1. The viewfinder zooms in.
     if (scopes) {
@@ -68,7 +68,7 @@ void PageLogo::runLogo() {
     }
 
     // 2, 3. The logo in the book's language on track 0; the main sequence on track 1.
-    auto rig = objects ? rigOf(objects->get("logo")) : nullptr;
+    auto rig = objects() ? rigOf(objects()->get("logo")) : nullptr;
     if (rig) {
         rig->animation({{.seq = "logo_" + logoLang(), .track = 0},
                         {.seq = "logo",
@@ -95,7 +95,7 @@ void PageLogo::runLogo() {
 }
 
 void PageLogo::snap() {
-    auto scopes = objects ? objects->get("scopes") : nullptr;
+    auto scopes = objects() ? objects()->get("scopes") : nullptr;
     if (!scopes || !book.animpresets) return;
     std::weak_ptr<PageModule> self = weakSelf();
     // 1. In to 0.6 ...
@@ -103,7 +103,7 @@ void PageLogo::snap() {
         auto me = lockLogo(self);
         if (!me || !s) return;
         // 2. ... the flash, and back to 1 ...
-        if (auto flash = me->objects ? me->objects->get("flash") : nullptr) {
+        if (auto flash = me->objects() ? me->objects()->get("flash") : nullptr) {
             flash->alpha = 0.5f;
             std::weak_ptr<engine::DisplayObject> wf = flash;
             if (me->book.gal)
@@ -131,5 +131,7 @@ void PageLogo::logoDone() {
             me->book.gal->changePage(PageChangeRecord{.page = "title", .tranOut = "fadeWhite", .tranIn = "camWhite"});
     });
 }
+
+ObjectRegistry* PageLogo::objects() const { return book.plist ? &book.plist->registry() : nullptr; }
 
 }  // namespace book

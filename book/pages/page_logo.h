@@ -33,7 +33,8 @@ public:
     GroupPtr pageGroup{};
     GroupTable groups{};
     std::map<std::string, SceneList> lists{};
-    ObjectRegistry* objects = nullptr;
+    // The page's objects: the factory's registry (null without a factory).
+    ObjectRegistry* objects() const;
 };
 
 }  // namespace book

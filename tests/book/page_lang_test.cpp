@@ -28,7 +28,7 @@ struct LangPage {
     std::shared_ptr<book::PageLang> page() {
         return std::dynamic_pointer_cast<book::PageLang>(f.main().page());
     }
-    engine::ObjectPtr obj(const std::string& name) { return page()->objects->get(name); }
+    engine::ObjectPtr obj(const std::string& name) { return page()->objects()->get(name); }
     int plays(const std::string& clip) {
         int n = 0;
         for (auto& p : f.trace("play"))

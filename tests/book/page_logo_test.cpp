@@ -88,9 +88,9 @@ struct LogoPage {
         EXPECT_TRUE(f.advanceUntil([&] { return f.main().page() && page(); }, 1000));
         listener = f.eng().events.addFrameListener([this](const engine::FrameEvent&) {
             auto p = page();
-            if (!p || !p->objects) return;
-            auto fl = p->objects->get("flash");
-            auto sc = p->objects->get("scopes");
+            if (!p || !p->objects()) return;
+            auto fl = p->objects()->get("flash");
+            auto sc = p->objects()->get("scopes");
             auto lg = p->groups["logo"];
             if (!fl || !sc || !lg) return;
             watch.flash.push_back(fl->alpha);
@@ -126,7 +126,7 @@ TEST(PageLogo, PlaysTheLogoInTheBooksLanguageOnTrackZeroAndTheMainSequenceOnTrac
         EXPECT_EQ(anims[0]["seq"], c.seq);
         EXPECT_EQ(anims[1]["track"], 1);
         EXPECT_EQ(anims[1]["seq"], "logo");
-        auto rig = book::rigOf(lp.page()->objects->get("logo"));
+        auto rig = book::rigOf(lp.page()->objects()->get("logo"));
         ASSERT_TRUE(rig);
         EXPECT_FALSE(rig->state()->current(1)->loop());
         EXPECT_FALSE(rig->state()->current(0)->loop());
@@ -140,7 +140,7 @@ TEST(PageLogo, SceneBottomToTopAndTheLogoShowsAfter100Ms) {
     std::vector<std::string> order;
     for (auto& c : lp.f.main().pageGroup()->children()) order.push_back(c->name);
     EXPECT_EQ(order, (std::vector<std::string>{"bg", "logo", "snap"}));
-    auto holder = page->objects->get("logo");
+    auto holder = page->objects()->get("logo");
     EXPECT_EQ(holder->parent(), page->groups["logo"].get());
     EXPECT_FLOAT_EQ(holder->x, 1024);
     EXPECT_FLOAT_EQ(holder->y, 768);
@@ -153,12 +153,12 @@ TEST(PageLogo, SceneBottomToTopAndTheLogoShowsAfter100Ms) {
     const auto& s = lp.watch.scopesScale;
     EXPECT_FLOAT_EQ(*std::max_element(s.begin(), s.end()), 1.3f);
     lp.f.advance(550);
-    auto sc = page->objects->get("scopes");
+    auto sc = page->objects()->get("scopes");
     EXPECT_FLOAT_EQ(sc->xScale, 1);
     EXPECT_FLOAT_EQ(sc->alpha, 0.6f);
     // It takes no touch: nothing on it has a dispatch.
-    for (const auto& name : page->objects->names())
-        if (auto o = page->objects->get(name)) {
+    for (const auto& name : page->objects()->names())
+        if (auto o = page->objects()->get(name)) {
             EXPECT_FALSE(book::pageObject(o)->event) << name;
         }
 }
@@ -171,10 +171,10 @@ TEST(PageLogo, EveryTrackOneEventSnapsTheViewfinderAndFlashes) {
     // The snap: in to 0.6, flash at its end, back to 1, then the viewfinder fades out.
     const auto& s = lp.watch.scopesScale;
     EXPECT_NEAR(*std::min_element(s.begin(), s.end()), 0.6f, 0.02f);
-    EXPECT_FLOAT_EQ(lp.page()->objects->get("flash")->alpha, 0);
+    EXPECT_FLOAT_EQ(lp.page()->objects()->get("flash")->alpha, 0);
     lp.f.advance(1200);
-    EXPECT_FLOAT_EQ(lp.page()->objects->get("scopes")->alpha, 0);
-    EXPECT_FLOAT_EQ(lp.page()->objects->get("scopes")->xScale, 1);
+    EXPECT_FLOAT_EQ(lp.page()->objects()->get("scopes")->alpha, 0);
+    EXPECT_FLOAT_EQ(lp.page()->objects()->get("scopes")->xScale, 1);
 }
 
 TEST(PageLogo, ASequenceWithoutEventsNeitherSnapsNorFlashes) {
@@ -182,7 +182,7 @@ TEST(PageLogo, ASequenceWithoutEventsNeitherSnapsNorFlashes) {
     ASSERT_TRUE(lp.f.untilPage("logo", 1000));
     lp.f.advance(3500);
     EXPECT_EQ(lp.watch.flashes(), 0);
-    EXPECT_FLOAT_EQ(lp.page()->objects->get("scopes")->alpha, 0.6f);
+    EXPECT_FLOAT_EQ(lp.page()->objects()->get("scopes")->alpha, 0.6f);
     ASSERT_TRUE(lp.f.untilPage("title", 3000));
 }
 
