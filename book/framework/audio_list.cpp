@@ -1,5 +1,7 @@
 #include "book/framework/audio_list.h"
 
+#include "book/config.h"
+
 #include <set>
 
 #include "book/framework/device.h"
@@ -40,7 +42,8 @@ SoundList page(std::vector<AudioListEntry> streams, std::vector<AudioListEntry> 
 
 }  // namespace
 
-AudioList::AudioList(const Device& device) : ext(device.isApple ? ".m4a" : ".ogg") {
+AudioList::AudioList(const Device& device, const Config& config)
+    : ext(device.isApple ? config.appleAudioExtension : ".ogg") {
     const Maker m{ext};
 
     // Interface sounds: loaded once, never freed.

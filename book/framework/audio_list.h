@@ -1,6 +1,7 @@
 #pragma once
 // The sound lists: one flat list of interface sounds ("global"), loaded once at
 // start-up, and one list per page ("p" + page id), loaded when the page has shown.
+#include "book/config.h"
 #include <map>
 #include <optional>
 #include <string>
@@ -34,7 +35,7 @@ struct SoundList {
 
 class AudioList {
 public:
-    explicit AudioList(const Device& device);
+    explicit AudioList(const Device& device, const Config& config = {});
 
     // ".m4a" on Apple devices, else ".ogg"; ".wav" is offered for entries that need it.
     std::string ext{};
