@@ -4,6 +4,7 @@
 
 #include "book/book.h"
 #include "book/framework/gal.h"
+#include "book/main.h"
 #include "engine/engine.h"
 #include "runner.h"
 
@@ -45,6 +46,14 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
         if (field == "isVoOn") return parseBool(value, gal.isVoOn);
         if (field == "isTextOn") return parseBool(value, gal.isTextOn);
         return false;
+    };
+    // Pages that wait for a control other than an armed tap target: the way forward a
+    // reader would take.
+    runner.autoplayControl = [&b]() -> std::string {
+        if (!b.main || b.main->changing()) return "";
+        const auto& page = b.gal->pageCur;
+        if (page == "lang") return "bub_" + b.gal->lang;
+        return "";
     };
     runner.onOrientation = [&b](const std::string& o) {
         if (o == "landscapeLeft" || o == "landscapeRight") b.eng.device.orientation = o;

@@ -289,8 +289,10 @@ int Runner::run() {
             }
         }
         if (opts_.autoplay && autoplayControl && now - lastAutoControl_ >= 1000) {
+            // Only a control the reader can see and touch: one still fading in waits.
             std::string n = autoplayControl();
-            if (!n.empty() && tapName(n)) lastAutoControl_ = now;
+            auto obj = n.empty() ? nullptr : findTopmostByName(*eng_.stage, n);
+            if (obj && obj->cumulativeAlpha() > 0 && obj->hasTouchListeners() && tapName(n)) lastAutoControl_ = now;
         }
         while (nextShot < shots.size() && shots[nextShot] <= now + eps) {
             double t = shots[nextShot++];
