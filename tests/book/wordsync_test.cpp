@@ -1,6 +1,7 @@
 // The word cue tables: reading a table file (and refusing what is not one), the tables of
 // the demo content: their shape per page, one cue per word of each text block, in both
 // languages.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,7 +75,7 @@ TEST(CueTable, RefusesWhatIsNotATable) {
 }
 
 TEST(CueTable, AMissingFileGivesAnEmptyTable) {
-    const fs::path dir = fs::temp_directory_path() / "orbelune_wordsync_missing";
+    const fs::path dir = fs::temp_directory_path() / ("orbelune_wordsync_missing_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     engine::Diagnostics diag;
     engine::Assets assets(dir.string(), &diag);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/diag.h"
 #include "engine/random.h"
@@ -14,7 +15,10 @@ namespace {
 
 struct AssetFixture : ::testing::Test {
     Diagnostics diag;
-    fs::path root = fs::path(::testing::TempDir()) / "orbelune_assets_test";
+    // One folder per process and test: CTest runs the cases of this file side by side.
+    fs::path root = fs::path(::testing::TempDir()) /
+                    ("orbelune_assets_test_" + std::to_string(::getpid()) + "_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Assets assets{root.string(), &diag};
     void SetUp() override {
         fs::remove_all(root);
