@@ -13,6 +13,26 @@ namespace {
 
 float component(const ColorList& c, size_t i, float dflt) { return i < c.size() ? c[i] : dflt; }
 
+bool isGroup(const engine::DisplayObject& o) {
+    return o.kind == engine::ObjectKind::Group || o.kind == engine::ObjectKind::Container;
+}
+
+// A group has no colour of its own: it is painted through what it holds, a skeletal
+// holder through its driver's tint, anything else as its fill (a text as its text colour).
+void paintAll(engine::DisplayObject& o, const engine::Color& c) {
+    if (o.removed()) return;
+    if (isGroup(o)) {
+        if (auto rig = rigOf(o)) {
+            rig->setTint(c);
+            return;
+        }
+        for (const auto& child : static_cast<engine::Group&>(o).children())
+            if (child) paintAll(*child, c);
+        return;
+    }
+    o.fill.color = c;
+}
+
 }  // namespace
 
 TransitionColor::TransitionColor(Book& b) : book(b) {}
@@ -45,6 +65,11 @@ engine::TweenHandle TransitionColor::fromtocolor(const ColorTweenParams& p) {
         std::weak_ptr<Rig> w = rig;
         paint = [w, lerp](float t) {
             if (auto r = w.lock()) r->setTint(lerp(t));
+        };
+    } else if (isGroup(*p.obj)) {
+        std::weak_ptr<engine::DisplayObject> w = p.obj;
+        paint = [w, lerp](float t) {
+            if (auto o = w.lock()) paintAll(*o, lerp(t));
         };
     } else {
         std::weak_ptr<engine::DisplayObject> w = p.obj;

@@ -1,8 +1,9 @@
 #pragma once
 // Colour tweens: an object's colour from one colour to another over time. A text object
-// gets its text colour, a skeletal holder the tint of its whole skeleton, anything else
-// its fill colour (the tint of an image). Colour tweens are not stashed in gal: they run
-// to their end across a page change unless `cancel` stops the latest one.
+// gets its text colour, a skeletal holder the tint of its whole skeleton, any other group
+// (which has no colour of its own) everything it holds, painted the same way, and
+// anything else its fill colour (the tint of an image). Colour tweens are not stashed in
+// gal: they run to their end across a page change unless `cancel` stops the latest one.
 //
 //     book.transition_color->fromtocolor({.obj = key, .colorFrom = {0.5f, 0.5f, 0.5f},
 //                                         .colorTo = {1, 1, 1}, .time = 200});

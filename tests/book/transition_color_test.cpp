@@ -127,6 +127,26 @@ TEST_F(ColorTweenTest, ASkeletalHolderIsTintedWholeThroughItsDriverAtEveryStep) 
     expectColor(holder->fill.color, 1, 1, 1, 1);  // the holder's own fill is not the painter
 }
 
+TEST_F(ColorTweenTest, AGroupIsPaintedThroughEverythingItHolds) {
+    // A landscape layer: images, a nested group and a skeletal holder.
+    book.plist = book::makeModule<book::Plist>(book);
+    book.rigtrigger = book::makeModule<book::Rigtrigger>(book);
+    book::GroupTable groups;
+    auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "fore"},
+                                                 book::ObjectRow{.gen = "rect", .name = "hill", .w = 100, .h = 50},
+                                                 book::ObjectRow{.gen = "rig", .name = "rudo", .data = "rudo"}},
+                                        .group = &groups,
+                                        .pageGroup = page});
+    auto fore = groups.get("fore");
+    auto inner = engine::newGroup(fore.get());
+    auto tree = engine::newRect(inner.get(), 0, 0, 10, 10);
+    tc->fromtocolor({.obj = fore, .colorFrom = {1, 1, 1}, .colorTo = {0.5f, 0.5f, 0.5f}, .time = 250});
+    eng.advance(250 + kF);
+    expectColor(objs.get("hill")->fill.color, 0.5f, 0.5f, 0.5f, 1);
+    expectColor(tree->fill.color, 0.5f, 0.5f, 0.5f, 1);
+    expectColor(book::rigOf(objs.get("rudo"))->skeleton->skeleton().tint, 0.5f, 0.5f, 0.5f, 1);
+}
+
 TEST_F(ColorTweenTest, ARemovedObjectIsPaintedNoMoreAndTheTweenStillEnds) {
     auto o = rect();
     int done = 0;
