@@ -9,6 +9,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/rigtrigger.h"
 #include "book/presets/animpresets.h"
+#include "book/scripts/transition_color.h"
 #include "engine/engine.h"
 
 namespace book {
@@ -22,43 +23,11 @@ std::shared_ptr<PageTitle> lockTitle(const std::weak_ptr<PageModule>& w) {
     return std::static_pointer_cast<PageTitle>(w.lock());
 }
 
-bool isGroup(const engine::DisplayObject& o) {
-    return o.kind == engine::ObjectKind::Group || o.kind == engine::ObjectKind::Container;
-}
-
-// Paints one colour on an object: a skeleton through its driver's tint, a group through
-// everything it holds (a group has no colour of its own), anything else as its fill.
-void paint(engine::DisplayObject& o, engine::Color c) {
-    if (o.removed()) return;
-    if (isGroup(o)) {
-        if (auto rig = rigOf(o.shared_from_this())) {
-            rig->setTint(c);
-            return;
-        }
-        for (auto& child : static_cast<engine::Group&>(o).children())
-            if (child) paint(*child, c);
-        return;
-    }
-    o.fill.color = c;
-}
-
-// A colour tween from -> to over ms. Not stashed: it runs to its end, also across a page
-// change; an object removed meanwhile is left alone.
-void colorTween(engine::Engine& eng, const engine::ObjectPtr& obj, engine::Color from, engine::Color to, double ms) {
-    if (!obj) return;
-    std::weak_ptr<engine::DisplayObject> w = obj;
-    eng.tweens.value({.from = 0,
-                      .to = 1,
-                      .setter = [w, from, to](float p) {
-                          auto o = w.lock();
-                          if (!o) return;
-                          paint(*o, {from.r + p * (to.r - from.r), from.g + p * (to.g - from.g),
-                                     from.b + p * (to.b - from.b), from.a + p * (to.a - from.a)});
-                      },
-                      .time = ms});
-}
-
 }  // namespace
+
+PageTitle::PageTitle(Book& b) : PageModule(b), colors(std::make_unique<TransitionColor>(b)) {}
+
+PageTitle::~PageTitle() = default;
 
 void PageTitle::create(const PageParams& params) {
     pageGroup = params.pageGroup;
@@ -350,21 +319,25 @@ void PageTitle::fly(int d, const engine::ObjectPtr& tapped) {
 void PageTitle::shadowPass() {
     if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
+    const ColorList shade{kShade.r, kShade.g, kShade.b};
     double delay = 0;
     for (const char* name : {"fore", "rudo", "tesk", "mirel", "mid", "bg5"}) {
         std::weak_ptr<engine::Group> wg = groups.get(name);
-        book.gal->timer("darken", delay, [self, wg] {
+        book.gal->timer("darken", delay, [self, wg, shade] {
             auto me = lockTitle(self);
             auto g = wg.lock();
             if (!me || !g || g->removed() || g->numChildren() == 0) return;
             const auto children = g->children();
-            for (auto& c : children) colorTween(me->book.eng, c, kWhite, kShade, 250);
+            for (auto& c : children)
+                me->colors->fromtocolor({.obj = c, .colorFrom = {1, 1, 1}, .colorTo = shade, .time = 250});
             std::vector<std::weak_ptr<engine::DisplayObject>> back(children.begin(), children.end());
             if (me->book.gal)
-                me->book.gal->timer("return", 250, [self, back] {
+                me->book.gal->timer("return", 250, [self, back, shade] {
                     auto m = lockTitle(self);
                     if (!m) return;
-                    for (auto& w : back) colorTween(m->book.eng, w.lock(), kShade, kWhite, 250);
+                    for (auto& w : back)
+                        if (auto c = w.lock())
+                            m->colors->fromtocolor({.obj = c, .colorFrom = shade, .colorTo = {1, 1, 1}, .time = 250});
                 });
         });
         delay += 50;

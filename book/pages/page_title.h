@@ -16,9 +16,12 @@
 
 namespace book {
 
+class TransitionColor;
+
 class PageTitle : public PageModule {
 public:
-    explicit PageTitle(Book& b) : PageModule(b) {}
+    explicit PageTitle(Book& b);
+    ~PageTitle() override;
 
     void create(const PageParams& params) override;
     void dispose() override {}
@@ -46,6 +49,7 @@ public:
     GroupTable groups{};
     std::map<std::string, SceneList> lists{};
     ObjectRegistry* objects = nullptr;
+    std::unique_ptr<TransitionColor> colors;  // the colour tweens of the shadow pass
 
 private:
     void part1();
