@@ -16,7 +16,15 @@ namespace book {
 
 namespace {
 
-std::string text(const BtlValue& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+// A value as a log line shows it: a string as it stands, a whole number without decimals.
+std::string text(const BtlValue& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+    }
+    return v.dump();
+}
 
 std::string fixed3(double v) {
     char buf[64];
