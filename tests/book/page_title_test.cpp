@@ -2,7 +2,8 @@
 // choreography (title and fins of the language, GUI, play bubble, frame, credits), touch
 // from 2000 ms with the first flight, alternating branches, one flight at a time, the
 // shadow pass over the landscape (skeletal branches included) and back, the pose toggle,
-// the rustle of the active branch, and the play bubble leading to story page 1.
+// the rustle of the active branch, the play bubble leading to story page 1, and the
+// opening from the language page through the logo page to the title page and on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
 #include "book/main.h"
+#include "book/pages/page_lang.h"
+#include "book/pages/page_logo.h"
 #include "book/pages/page_title.h"
 #include "fixture.h"
 
@@ -318,6 +321,40 @@ TEST(PageTitle, WideScreenStretchesTheMiddleLayerAndScalesTheBubble) {
     EXPECT_NEAR(tp.group("btnGo")->xScale, s, 1e-4);
     EXPECT_NEAR(tp.obj("title")->xScale, s, 1e-4);
     EXPECT_NEAR(tp.obj("bub")->contentBounds().centerX(), 2732 / 2.0, 2);
+}
+
+TEST(PageTitle, TheOpeningLeadsThroughTheLogoToTheTitleAndOnToStoryPageOne) {
+    REQUIRE_DEMO_ASSETS();
+    BookFixture f(FixtureOptions{.device = "2048x1536@iPad", .demoAssets = true, .beforeStart = [](book::Book& b) {
+                                     b.registry->add<book::PageLang>("lang");
+                                     b.registry->add<book::PageLogo>("logo");
+                                     b.registry->add<book::PageTitle>("title");
+                                 }});
+    ASSERT_TRUE(f.untilPage("lang", 2000));
+    f.advance(700);
+    ASSERT_TRUE(f.tap("bub_fr"));
+    ASSERT_TRUE(f.untilPage("logo", 5000));
+    ASSERT_TRUE(f.untilPage("title", 20000));
+    f.frames(2);
+    bool camWhite = false;
+    for (auto& t : f.trace("tran"))
+        if (t["half"] == "in" && t["kind"] == "camWhite") camWhite = true;
+    EXPECT_TRUE(camWhite);
+    auto title = std::dynamic_pointer_cast<book::PageTitle>(f.main().page());
+    ASSERT_TRUE(title);
+    EXPECT_NE(std::dynamic_pointer_cast<engine::ImageObject>(title->objects->get("title"))->file.find("text/fr_title"),
+              std::string::npos);
+    // The way forward a reader takes: the play bubble, once it answers.
+    auto bub = title->objects->get("bub");
+    ASSERT_TRUE(f.advanceUntil([&] {
+        auto* po = book::pageObject(bub);
+        return po && po->event;
+    }, 5000));
+    f.advance(1500);  // the bubble has popped in
+    auto b = bub->contentBounds();
+    f.tapAt(b.centerX(), b.centerY());
+    ASSERT_TRUE(f.untilPage("1", 5000));
+    EXPECT_EQ(f.gal().pageLast, "title");
 }
 
 }  // namespace
