@@ -213,10 +213,13 @@ void OverlayPgate::restart() {
 }
 
 void OverlayPgate::code(const TouchRecord& event) {
-    // Only a showing overlay with places left takes a digit, and only from one of its keys.
+    // Only a showing overlay with places left takes a digit, and only from one of its own keys.
     if (!showing_ || closing_ || entered_.size() >= 3) return;
     const int key = keyNumber(event.name);
-    if (!key) return;
+    if (!key || !event.target) return;
+    bool ours = false;
+    for (auto& w : keys) ours = ours || w.lock() == event.target;
+    if (!ours) return;
 
     // 1. The key lights up.
     if (event.target)

@@ -327,11 +327,17 @@ TEST(OverlayPgate, EventsThatNoKeyRaisedDoNothing) {
     EXPECT_EQ(g.host()->closings, 0);
     g.open();
     auto& gate = g.gate();
-    for (const char* bad : {"11", "0", "sky", "", "3x"}) raise("code", bad);
+    for (const char* bad : {"11", "0", "sky", "", "3x", "3"}) raise("code", bad);  // no key of its own
     EXPECT_EQ(gate.count(), 0);
+    auto key10 = gate.keys[9].lock();
+    auto code = [&](const engine::ObjectPtr& target, const std::string& name) {
+        g.f.eng().events.dispatchBus({.name = "code", .payload = book::TouchRecord{.target = target, .name = name}});
+    };
+    code(g.sky(), "3");                     // another object raising the event
+    code(key10, "12");                      // a key under a name that is no key's
     g.f.eng().events.dispatchBus({.name = "code", .payload = std::string("3")});  // no touch record
     EXPECT_EQ(gate.count(), 0);
-    raise("code", "10");
+    code(key10, "10");
     EXPECT_EQ(gate.entered(), std::vector<int>{0});
 }
 
