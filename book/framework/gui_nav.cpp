@@ -10,7 +10,6 @@
 #include "book/framework/gal.h"
 #include "book/framework/gui_menu.h"
 #include "book/framework/plist.h"
-#include "book/main.h"
 #include "book/presets/animpresets.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"

@@ -480,5 +480,20 @@ TEST(SettingsMenu, ClosingWhileItOpensLeavesItClosed) {
     EXPECT_EQ(f.gal().lang, "en") << "a bubble out of sight chooses nothing";
 }
 
+// A language the menu has no button for (a script may set any): the bubbles stay as
+// they were, with one diagnostic line, and the book goes on.
+TEST(SettingsMenu, AnUnknownLanguageLeavesTheBubblesAsTheyWere) {
+    BookFixture f;
+    showPage(f, "3");
+    GuiMenu& m = menu(f);
+    f.gal().lang = "de";
+    m.hide();
+    EXPECT_TRUE(f.diagSeen("no button for the language \"de\""));
+    EXPECT_EQ(f.gal().lang, "de");
+    EXPECT_EQ(m.langShownIn("lang"), "en");
+    EXPECT_EQ(m.langShownIn("langB2"), "fr");
+    EXPECT_EQ(m.langShownIn("langB3"), "mi");
+}
+
 }  // namespace
 }  // namespace book
