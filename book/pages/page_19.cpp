@@ -1,0 +1,179 @@
+#include "book/pages/page_19.h"
+
+#include <string>
+
+#include "book/book.h"
+#include "book/framework/gal.h"
+#include "book/presets/animpresets.h"
+#include "engine/engine.h"
+
+namespace book {
+
+namespace {
+
+std::shared_ptr<Page19> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page19>(w.lock()); }
+
+}  // namespace
+
+SceneList Page19::setupList() const {
+    const float W = float(screenWidth), H = float(screenHeight);
+    const float CX = float(screenCenterX), CY = float(screenCenterY);
+    const std::string f = folder;
+    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
+        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
+                         .imgFile = file.empty() ? f + name : file};
+    };
+
+    SceneList l;
+    l.push_back(GroupRow{.group = "bg"});
+    l.push_back(img("sky", CX, CY, W + 20, H));
+    ObjectRow ground = img("ground2", CX, H - 180, W + 40, 420);
+    ground.suffix = "";
+    l.push_back(ground);
+
+    l.push_back(GroupRow{.group = "bg2", .accel = 1, .direction = -1, .limit = 0.4f});
+    l.push_back(img("bg_l", W * 0.25f, CY - 100, W / 2 + 200, 1100));
+    l.push_back(img("bg_r", W * 0.75f, CY - 100, W / 2 + 200, 1100));
+
+    l.push_back(GroupRow{.group = "mid2", .accel = 2});
+    l.push_back(img("mid2_r", W - 300, H - 560, 640, 960));
+    l.push_back(img("mid2_l", 300, H - 560, 640, 960));
+    l.push_back(img("light_haze", CX, CY - 220, 1300, 700));
+
+    l.push_back(GroupRow{.group = "mid1", .accel = 3});
+    l.push_back(img("mid1_l", 200, H - 520, 520, 900));
+    l.push_back(img("mid1_r", W - 200, H - 520, 520, 900));
+
+    l.push_back(GroupRow{.group = "fg", .accel = 4});
+    l.push_back(img("fg_l", 110, CY + 80, 420, H + 160));
+    l.push_back(img("fg_r", W - 110, CY + 80, 420, H + 160));
+
+    l.push_back(GroupRow{.group = "rudo", .anchor = AnchorPoint{1, 0.5f}, .accel = 5});
+    l.push_back(img("rudo", CX - 200, H - 470, 420, 580));
+
+    // The phone bubble of page 2 at 0.13 of its size, by rudo's head.
+    const float bx = CX - 560, by = CY - 200;
+    l.push_back(GroupRow{.group = "bub", .scale = 0.13f, .accel = 5});
+    l.push_back(img("four_clr", bx, by, 1412, 1390, "pg2/four_clr"));
+    ObjectRow lit = img("screen2", bx, by, 1000, 1240);
+    lit.alpha = 0;
+    l.push_back(lit);
+    l.push_back(img("bubble_c", bx, by, 1536, 1536, "pg2/bubble_1"));
+    l.push_back(img("tzIcon", bx, by, 545, 547, "pg2/icon"));
+
+    l.push_back(GroupRow{.group = "kids", .accel = 6});
+    l.push_back(img("mirel", CX + 300, H - 420, 340, 470));
+    l.push_back(img("tesk", CX + 660, H - 430, 340, 470));
+
+    // The dimming overlay, still under tilt.
+    l.push_back(GroupRow{.group = "mesh", .alpha = 0, .accel = 7, .factor = 0});
+    l.push_back(img("mesh", CX, CY, W, H, "gui/filter"));
+    l.push_back(img("dots", CX, CY, W, H, "gui/dots"));
+    return l;
+}
+
+SceneList Page19::cardList() const {
+    const float CX = float(screenCenterX), CY = float(screenCenterY);
+    const std::string f = folder;
+    auto img = [&](const std::string& name, float x, float y, float w, float h) {
+        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = f + name};
+    };
+    auto leftMiddle = [](ObjectRow r) {
+        r.anchor = AnchorPoint{0, 0.5f};
+        return r;
+    };
+    auto caption = [](const std::string& name, float x, float y) {
+        return ObjectRow{.gen = "textImg", .name = name, .x = x, .y = y, .suffix = ""};
+    };
+
+    SceneList l;
+    l.push_back(GroupRow{.group = "snap", .alpha = 0});
+    l.push_back(img("snap_frame", CX, CY, 1300, 1000));
+    ObjectRow bg = img("snap_bg", CX, CY - 50, 1180, 760);
+    bg.suffix = "";
+    l.push_back(bg);
+    l.push_back(img("snap_tesk", CX - 340, CY - 20, 320, 440));
+    l.push_back(img("snap_mirel", CX, CY - 30, 320, 440));
+    l.push_back(leftMiddle(img("snap_arm", CX + 110, CY - 80, 240, 330)));
+    l.push_back(img("snap_rudo", CX + 340, CY - 20, 320, 440));
+    l.push_back(leftMiddle(img("bar", CX - 590, CY + 400, 1180, 90)));
+    l.push_back(img("icon", CX - 530, CY + 400, 70, 70));
+    l.push_back(img("icons_r", CX + 510, CY + 400, 130, 70));
+    l.push_back(caption("skerrni_r", CX + 190, CY + 400));
+    l.push_back(caption("skerrin_l", CX - 190, CY + 400));
+    return l;
+}
+
+void Page19::create(const PageParams& params) {
+    // A module that stayed loaded builds afresh: fresh groups, and no list of the last
+    // build left for the template to build again.
+    groups = GroupTable{};
+    lists.clear();
+    PageTemplate::create(params);
+    lists["setup"] = setupList();
+    lists["part2"] = cardList();
+    createList("setup");
+
+    if (book.animpresets) {
+        auto& ap = *book.animpresets;
+        // The bubble bobs and the icon pings from the build on.
+        if (auto bub = groups.get("bub"))
+            ap.create({.obj = bub, .time = kBob, .y = bub->y - 20, .ease = "inOutQuad", .loop = true, .reflect = true});
+        if (auto* objs = objects())
+            if (auto icon = objs->get("tzIcon"))
+                ap.create({.obj = icon, .time = kPing, .alpha = 0, .scale = 1.2f, .ease = "outQuad", .loop = true});
+    }
+
+    std::weak_ptr<PageModule> self = weakSelf();
+    part.clear();
+    part.push_back([] {});
+    part.push_back([self] {
+        if (auto me = lockPage(self)) me->part2();
+    });
+    part.push_back([self] {
+        if (auto me = lockPage(self)) me->part3();
+    });
+}
+
+void Page19::part2() {
+    auto* objs = objects();
+    if (!objs || !book.animpresets) return;
+    auto& ap = *book.animpresets;
+    if (auto icon = objs->get("tzIcon")) {
+        ap.pause({.obj = icon});  // for good: the ping never starts again
+        ap.create({.obj = icon, .time = kLight, .alpha = 0});
+    }
+    std::weak_ptr<PageModule> self = weakSelf();
+    if (auto lit = objs->get("screen2"))
+        ap.create({.obj = lit, .time = kLight, .alpha = 1, .onComplete = [self](const engine::ObjectPtr& o) {
+                       auto me = lockPage(self);
+                       if (!me || !me->book.animpresets) return;
+                       me->book.animpresets->create({.obj = o, .time = kGlow, .alpha = 0.5f, .ease = "outQuad",
+                                                     .loop = true, .reflect = true});
+                   }});
+}
+
+void Page19::part3() {
+    if (!book.gal || !book.animpresets) return;
+    std::weak_ptr<PageModule> self = weakSelf();
+    book.gal->timer("draw", 1, std::function<void()>([self] {
+        if (auto me = lockPage(self)) me->createList("part2");
+    }));
+    auto mesh = groups.get("mesh");
+    if (!mesh) return;
+    book.animpresets->create({.obj = mesh, .time = kDim, .alpha = 1, .onComplete = [self](const engine::ObjectPtr&) {
+        auto me = lockPage(self);
+        if (!me || !me->book.gal) return;
+        me->book.gal->timer("next", 1, std::function<void()>([self] {
+            auto p = lockPage(self);
+            if (!p || !p->book.animpresets) return;
+            auto snap = p->groups.get("snap");
+            if (!snap) return;
+            snap->x = float(p->screenWidth) + snap->contentBounds().width() / 2;
+            p->book.animpresets->create(
+                {.obj = snap, .time = kSlide, .x = float(p->screenCenterX), .alpha = 1, .ease = "outBack"});
+        }));
+    }});
+}
+
+}  // namespace book
