@@ -139,6 +139,10 @@ TEST(OverlayPgate, OpensOverThePageWithThreeDistinctDigits) {
     g.f.tapAt(200, 1400);
     EXPECT_EQ(g.host()->skyTaps, 0);
     EXPECT_EQ(gate.count(), 0);
+    for (auto& d : g.f.trace("diag")) {
+        const std::string msg = d["msg"];
+        EXPECT_EQ(msg.find("missing"), std::string::npos) << msg;
+    }
 }
 
 TEST(OverlayPgate, ChallengesAreDistinctAndMayHoldZero) {
@@ -357,6 +361,10 @@ TEST(OverlayPgate, SmallScreenFullScaleAndFrenchImagesWithEnglishWords) {
     auto exit = gate.object("exit");
     EXPECT_NEAR(exit->x, g.f.book().device->screenWidth - 100 * k, 1e-3);
     EXPECT_NEAR(exit->width, 193 * k, 1e-3);
+    for (auto& d : g.f.trace("diag")) {
+        const std::string msg = d["msg"];
+        EXPECT_EQ(msg.find("missing"), std::string::npos) << msg;
+    }
 }
 
 TEST(OverlayPgate, APageChangeWhileItShowsLeavesNothingListening) {

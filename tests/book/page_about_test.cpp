@@ -250,4 +250,19 @@ TEST(PageAbout, StorePopUpsAndTheWebSite) {
     EXPECT_EQ(sys2.lastStore, nook.page()->pembrillApp.androidAppPackageName);
 }
 
+TEST(PageAbout, BuildsWithoutMissingAssetsOnEveryDisplay) {
+    REQUIRE_DEMO_ASSETS();
+    for (const char* device : {"2048x1536@iPad", "2732x2048@iPad", "2732x1536@Pixel", "1280x800@KFTT:213"}) {
+        SCOPED_TRACE(device);
+        AboutPage ap(aboutOptions(device));
+        ASSERT_TRUE(ap.page());
+        ap.f.advance(3500);
+        for (auto& d : ap.f.trace("diag")) {
+            const std::string msg = d["msg"];
+            EXPECT_EQ(msg.find("missing"), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("cannot be opened"), std::string::npos) << msg;
+        }
+    }
+}
+
 }  // namespace

@@ -357,4 +357,19 @@ TEST(PageTitle, TheOpeningLeadsThroughTheLogoToTheTitleAndOnToStoryPageOne) {
     EXPECT_EQ(f.gal().pageLast, "title");
 }
 
+TEST(PageTitle, BuildsWithoutMissingAssetsOnEveryDisplay) {
+    REQUIRE_DEMO_ASSETS();
+    for (const char* device : {"2048x1536@iPad", "2732x2048@iPad", "2732x1536@Pixel", "1280x800@KFTT:213"}) {
+        SCOPED_TRACE(device);
+        TitlePage tp(titleOptions(device));
+        ASSERT_TRUE(tp.page());
+        tp.f.advance(3500);
+        for (auto& d : tp.f.trace("diag")) {
+            const std::string msg = d["msg"];
+            EXPECT_EQ(msg.find("missing"), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("cannot be opened"), std::string::npos) << msg;
+        }
+    }
+}
+
 }  // namespace
