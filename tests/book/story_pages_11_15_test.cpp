@@ -655,6 +655,10 @@ TEST(StoryPage15, TheCurtainStepsRunOnceAndTheSceneChangesBehindIt) {
     const float factors[] = {0.08f, 0, 0.16f, 0.2f, 0};
     for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.layerFactor(k), factors[k - 1], 1e-6) << k;
     EXPECT_EQ(s.plist().accel->at(1).direction, -1);
+    // vorla's loop: every event a wing sound, "wings3" or "wings4".
+    const double t1 = *s.partAt("15", 1);
+    s.f.advance(1500);
+    EXPECT_GE(s.clipStarts("wings3", t1).size() + s.clipStarts("wings4", t1).size(), 1u);
     ASSERT_TRUE(s.tapNext());
     ASSERT_TRUE(s.untilPart(2, 2000));
     ASSERT_TRUE(s.tapNext());
