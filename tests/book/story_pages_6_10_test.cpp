@@ -14,7 +14,10 @@
 #include "book/framework/rigtrigger.h"
 #include "book/pages/page_10.h"
 #include "book/pages/page_6.h"
+#include "book/pages/page_7.h"
+#include "book/pages/page_8.h"
 #include "book/pages/page_9.h"
+#include "book/presets/particles1.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ using book::test::FixtureOptions;
 
 void addStoryPages(book::Book& b) {
     b.registry->add<book::Page6>("6");
+    b.registry->add<book::Page7>("7");
+    b.registry->add<book::Page8>("8");
     b.registry->add<book::Page9>("9");
     b.registry->add<book::Page10>("10");
 }
@@ -247,6 +252,210 @@ TEST(StoryPage6, RudoSpringsBackAboutHisFeet) {
     EXPECT_FLOAT_EQ(rudo2->xScale, 1);
     EXPECT_FLOAT_EQ(rudo2->yScale, 1);
     EXPECT_NEAR(bottomOf(rudo2), feet, 0.5f);
+}
+
+// ---------------------------------------------------------------------------
+// Pages 7 and 8: the machine
+
+// The sequences started on a skeleton, in order, from trace record `from` on.
+std::vector<std::string> seqs(Story& s, const std::string& obj, int track = -1) {
+    std::vector<std::string> out;
+    for (auto& a : s.f.trace("anim"))
+        if (a["obj"] == obj && (track < 0 || a["track"] == track)) out.push_back(a["seq"]);
+    return out;
+}
+std::optional<double> seqAt(Story& s, const std::string& obj, const std::string& seq) {
+    for (auto& a : s.f.trace("anim"))
+        if (a["obj"] == obj && a["seq"] == seq) return a["t"].get<double>();
+    return std::nullopt;
+}
+
+TEST(StoryPage7, PlaysThroughToPage8WithTwoTapsOnTheMachine) {
+    Story s;
+    auto page = s.open<book::Page7>("7");
+    ASSERT_TRUE(page);
+    const size_t before = s.f.trace("arm").size();
+    auto armed = s.playThrough("8");
+    EXPECT_EQ(armed, (std::vector<std::string>{"machine", "machine"}));
+    auto prompts = s.armsWithPrompts();
+    EXPECT_EQ(prompts[before].second, "iron");
+    EXPECT_EQ(prompts[before + 1].second, "hit");
+    EXPECT_EQ(s.parts("7"), (std::vector<int>{1, 2}));
+    auto machine = seqs(s, "machine");
+    ASSERT_GE(machine.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(machine.begin(), machine.begin() + 3),
+              (std::vector<std::string>{"loop1", "cut", "loop2"}));
+}
+
+TEST(StoryPage7, TheTapTargetIsTheDrawnMachineNotItsGroup) {
+    Story s;
+    s.f.gal().isVoOn = false;
+    auto page = s.open<book::Page7>("7");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(s.untilArmed(s.f.trace("arm").size(), 5000));
+    auto target = book::PageText::findTarget(*s.f.main().pageGroup(), "machine");
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(book::rigOf(target));
+    EXPECT_NE(target.get(), page->groups.get("machine").get());
+    s.f.tapAt(400, 700);  // the sky (through the scenery, which takes no touch)
+    s.f.advance(200);
+    EXPECT_EQ(s.f.gal().partCur, 1);
+    ASSERT_TRUE(s.tapTarget("machine"));
+    s.f.advance(100);
+    EXPECT_EQ(s.f.gal().partCur, 2);
+}
+
+TEST(StoryPage7, ThePlumeLeavesFromWhereTheExhaustIsAndClawsSound) {
+    Story s;
+    s.f.gal().isVoOn = false;
+    auto page = s.open<book::Page7>("7");
+    ASSERT_TRUE(page);
+    auto* ps = page->particles();
+    ASSERT_TRUE(ps && ps->smokeParticles());
+    EXPECT_EQ(ps->smokeParticles()->size(), 60u);
+    EXPECT_FLOAT_EQ(page->groups.get("smoke")->alpha, 0.6f);
+    ASSERT_TRUE(s.untilArmed(s.f.trace("arm").size(), 5000));
+    ASSERT_TRUE(s.tapTarget("machine"));
+    ASSERT_TRUE(s.f.advanceUntil([&] { return s.f.gal().partCur == 2; }, 500));
+    const size_t plays = s.f.trace("play").size();
+    // While the machine cuts and loops, puffs that start again leave from the exhaust as
+    // it is at that moment (a puff that starts again jumps down, back to the source).
+    int fresh = 0;
+    std::vector<std::pair<float, float>> sources;
+    std::vector<float> lastY;
+    for (auto& sp : *ps->smokeParticles()) lastY.push_back(sp.obj.lock()->y);
+    for (int i = 0; i < 60 * 6; ++i) {
+        const engine::Point before = page->exhaust();
+        s.f.frames(1);
+        const engine::Point now = page->exhaust();
+        const auto& all = *ps->smokeParticles();
+        for (size_t k = 0; k < all.size(); ++k) {
+            auto o = all[k].obj.lock();
+            ASSERT_TRUE(o);
+            const bool respawned = o->y > lastY[k] + 1;
+            lastY[k] = o->y;
+            if (!respawned) continue;
+            const float d = std::min(std::hypot(o->x - before.x, o->y - before.y), std::hypot(o->x - now.x, o->y - now.y));
+            EXPECT_LT(d, 2.5f) << "a fresh puff at " << o->x << "," << o->y;
+            EXPECT_NEAR(o->xScale, 0.1f, 0.002f);
+            ++fresh;
+            sources.push_back({o->x, o->y});
+        }
+    }
+    EXPECT_GT(fresh, 0);
+    float minX = 1e9f, maxX = -1e9f;
+    for (auto& [x, y] : sources) minX = std::min(minX, x), maxX = std::max(maxX, x);
+    EXPECT_GT(maxX - minX, 5.f);  // the source moved with the machine
+    // "cut" gave way to "loop2" at its first event; every event of "loop2" plays "claw"
+    // (the music script plays one more at the part's start).
+    EXPECT_EQ(seqs(s, "machine").back(), "loop2");
+    EXPECT_GE(s.clipPlays("claw", plays), 4u);
+}
+
+TEST(StoryPage7, LeavingThePageRemovesItsFrameListener) {
+    Story s;
+    auto page = s.open<book::Page7>("7");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->moveSmokeListener, 0u);
+    const size_t listeners = s.f.eng().events.frameListenerCount();
+    s.f.gal().changePage(book::PageId("9"));
+    ASSERT_TRUE(s.f.untilPage("9"));
+    EXPECT_EQ(page->moveSmokeListener, 0u);
+    EXPECT_LT(s.f.eng().events.frameListenerCount(), listeners);
+}
+
+TEST(StoryPage8, PlaysThroughToPage9WithTwoTapsOnTheMachine) {
+    Story s;
+    auto page = s.open<book::Page8>("8");
+    ASSERT_TRUE(page);
+    auto armed = s.playThrough("9");
+    EXPECT_EQ(armed, (std::vector<std::string>{"machine", "machine"}));
+    EXPECT_EQ(s.parts("8"), (std::vector<int>{1, 2}));
+    EXPECT_EQ(seqs(s, "machine", 1), (std::vector<std::string>{"popUp"}));
+}
+
+TEST(StoryPage8, TheMachineDrivesInWithItsPlumesAndStopsAt3000Ms) {
+    Story s;
+    auto page = s.open<book::Page8>("8");
+    ASSERT_TRUE(page);
+    const double p1 = *s.partAt("8", 1);
+    auto machine = page->groups.get("machine");
+    auto smokeR = page->groups.get("smoke_R"), smokeL = page->groups.get("smoke_L");
+    ASSERT_TRUE(machine && smokeR && smokeL);
+    auto holder = s.obj("machine");
+    EXPECT_FLOAT_EQ(holder->x, float(page->screenWidth));
+    // Two plumes of 60 puffs each.
+    EXPECT_EQ(smokeR->numChildren(), 60u);
+    EXPECT_EQ(smokeL->numChildren(), 60u);
+    EXPECT_EQ(page->sources.size(), 2u);
+    EXPECT_LT(page->sources["L"].x, page->sources["R"].x);
+
+    EXPECT_EQ(seqs(s, "machine", 0), (std::vector<std::string>{"loopIN"}));
+    s.advanceTo(p1 + 1500);
+    EXPECT_NEAR(machine->x, -277.5, 10);
+    EXPECT_FLOAT_EQ(smokeR->x, machine->x);
+    EXPECT_FLOAT_EQ(smokeL->x, machine->x);
+    s.advanceTo(p1 + 3100);
+    auto stopAt = seqAt(s, "machine", "stop");
+    ASSERT_TRUE(stopAt);
+    EXPECT_NEAR(*stopAt - p1, 3000, 2 * engine::kFrameMs);
+    for (auto& g : {machine, smokeR, smokeL}) EXPECT_FLOAT_EQ(g->x, -555);
+    EXPECT_EQ(seqs(s, "machine", 0), (std::vector<std::string>{"loopIN", "stop"}));
+}
+
+TEST(StoryPage8, ThePlumesStillLeaveFromTheExhaustsAfterTheDrive) {
+    Story s;
+    auto page = s.open<book::Page8>("8");
+    ASSERT_TRUE(page);
+    const double p1 = *s.partAt("8", 1);
+    s.advanceTo(p1 + 3100);
+    auto* ps = page->particles();
+    ASSERT_TRUE(ps && ps->smokeParticles());  // the latest plume: the left one
+    auto rig = book::rigOf(s.obj("machine"));
+    ASSERT_TRUE(rig);
+    const engine::Point src = page->sources["L"];
+    auto smokeL = page->groups.get("smoke_L");
+    int fresh = 0;
+    std::vector<float> lastY;
+    for (auto& sp : *ps->smokeParticles()) lastY.push_back(sp.obj.lock()->y);
+    for (int i = 0; i < 60 * 8; ++i) {
+        s.f.frames(1);
+        const auto& all = *ps->smokeParticles();
+        for (size_t k = 0; k < all.size(); ++k) {
+            auto o = all[k].obj.lock();
+            ASSERT_TRUE(o);
+            const bool respawned = o->y > lastY[k] + 1;
+            lastY[k] = o->y;
+            if (!respawned) continue;
+            // A fresh puff starts at the source fixed in its group ...
+            EXPECT_NEAR(o->x, src.x, 1.5);
+            EXPECT_NEAR(o->y, src.y, 1.5);
+            // ... which is where the left exhaust now is on the screen.
+            const engine::Point p = smokeL->localToContent({src.x, src.y});
+            const engine::Point e = s.obj("machine")->parent()->localToContent(rig->bonePoint("exhaustL"));
+            EXPECT_NEAR(p.x, e.x, 12);
+            EXPECT_NEAR(p.y, e.y, 12);
+            ++fresh;
+        }
+    }
+    EXPECT_GT(fresh, 0);
+}
+
+TEST(StoryPage8, Part2PopsUpOverTheLoopAndEveryEventPlaysCPop) {
+    Story s;
+    s.f.gal().isVoOn = false;
+    auto page = s.open<book::Page8>("8");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(s.untilArmed(s.f.trace("arm").size(), 6000));
+    s.f.advance(500);
+    const size_t plays = s.f.trace("play").size();
+    ASSERT_TRUE(s.tapTarget("machine"));
+    ASSERT_TRUE(s.f.advanceUntil([&] { return s.f.gal().partCur == 2; }, 500));
+    s.f.advance(2000);
+    EXPECT_EQ(s.clipPlays("grevok", plays), 1u);
+    EXPECT_EQ(s.clipPlays("cPop", plays), 1u);  // "popUp" has one event
+    EXPECT_EQ(seqs(s, "machine", 1), (std::vector<std::string>{"popUp"}));
+    EXPECT_EQ(seqs(s, "machine", 0).back(), "stop");  // track 0 loops on underneath
 }
 
 // ---------------------------------------------------------------------------
@@ -612,6 +821,36 @@ TEST(StoryPage10, OneTapDropsTheMirroredCloudUnderTheFingerWhateverTheTilt) {
     EXPECT_EQ(s.clipPlays("splat", plays), 1u);
     EXPECT_EQ(s.parts("10").size(), 3u);
     EXPECT_TRUE(s.f.untilPage("11", 5000));
+}
+
+// ---------------------------------------------------------------------------
+// Without their art
+
+// Over an asset folder that holds sounds and text but no images and no skeletons, every
+// page builds, reports what it misses, runs its parts and turns to the next page.
+TEST(StoryPages6To10, WithoutTheirArtThePagesBuildAndPlayOn) {
+    struct Case {
+        const char* page;
+        const char* next;
+        const char* missing;
+    };
+    const Case cases[] = {{"6", "7", "images/pg6/"}, {"7", "8", "rigData/8_machine"}, {"8", "9", "rigData/9_machine2"},
+                          {"9", "10", "rigData/9_pop"}, {"10", "11", "images/pg10/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        book::test::BookFixture f({.beforeStart = addStoryPages});
+        ASSERT_TRUE(f.untilPage("lang"));
+        f.gal().changePage(book::PageId(c.page));
+        ASSERT_TRUE(f.untilPage(c.page));
+        EXPECT_TRUE(f.diagSeen(c.missing));
+        bool turned = false;
+        for (int i = 0; i < 8 && !turned; ++i) {
+            f.advance(1500);
+            f.gal().partPlay();
+            turned = f.untilPage(c.next, 3000);
+        }
+        EXPECT_TRUE(turned);
+    }
 }
 
 }  // namespace
