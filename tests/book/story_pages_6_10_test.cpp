@@ -824,6 +824,44 @@ TEST(StoryPage10, OneTapDropsTheMirroredCloudUnderTheFingerWhateverTheTilt) {
 }
 
 // ---------------------------------------------------------------------------
+// Tilt layers of every page
+
+TEST(StoryPages6To10, TiltLayersMoveByTheirFactors) {
+    struct Case {
+        const char* page;
+        std::vector<float> factors;  // layers 1, 2, ...
+        std::vector<int> directions;
+    };
+    const Case cases[] = {
+        {"7", {0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0}, {-1, 1, 1, 1, 1, 1}},
+        {"8", {0, 0.2f, 0.22f, 0.3f, 0.6f}, {1, -1, 1, 1, 1}},
+        {"9", {0.10f, 0.05f, 0, 0}, {1, 1, 1, 1}},
+        {"10", {0.04f, 0.06f, 0.08f, 0.10f, 0}, {-1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        Story s;
+        s.f.gal().changePage(book::PageId(c.page));
+        ASSERT_TRUE(s.f.untilPage(c.page));
+        auto& pl = *s.f.book().plist;
+        ASSERT_EQ(pl.layerCount(), int(c.factors.size()));
+        for (size_t i = 0; i < c.factors.size(); ++i) {
+            const auto& layer = (*pl.accel)[int(i) + 1];
+            EXPECT_NEAR(*layer.factor, c.factors[i], 1e-5) << "layer " << i + 1;
+            EXPECT_EQ(layer.direction, c.directions[i]) << "layer " << i + 1;
+        }
+        // A tilt moves each layer by the screen's centre x the reading x factor x direction.
+        s.f.tilt(0, 0.5);
+        s.f.advance(100);
+        const double sign = s.f.gal().orientation == std::optional<std::string>("landscapeLeft") ? 1 : -1;
+        for (size_t i = 0; i < c.factors.size(); ++i) {
+            auto g = (*pl.accel)[int(i) + 1].group.lock();
+            EXPECT_NEAR(g->x, 1024 * 0.5 * sign * c.factors[i] * c.directions[i], 0.01) << "layer " << i + 1;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Without their art
 
 // Over an asset folder that holds sounds and text but no images and no skeletons, every
