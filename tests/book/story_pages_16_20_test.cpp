@@ -783,4 +783,37 @@ TEST(StoryPage20, SevenLayersAndThePanMovesEachGroupByBothPhases) {
     EXPECT_EQ(e.page->panCount, 12);
 }
 
+// ---------------------------------------------------------------------------
+// All pages
+
+TEST(StoryPages16To20, WithNarrationOffEveryPagePlaysThroughOnItsReadingDelays) {
+    struct Case {
+        const char* page;
+        const char* next;
+        size_t taps;
+    };
+    for (const Case c : {Case{"16", "17", 2}, Case{"17", "18", 3}, Case{"19", "20", 3}}) {
+        Story s;
+        s.f.gal().isVoOn = false;
+        s.f.gal().changePage(book::PageId(c.page));
+        ASSERT_TRUE(s.f.untilPage(c.page)) << c.page;
+        const auto armed = s.playThrough(c.next);
+        EXPECT_EQ(armed.size(), c.taps) << c.page;
+        EXPECT_TRUE(s.f.trace("vo").empty()) << c.page;
+    }
+}
+
+TEST(StoryPages16To20, TextImagesFollowTheReadersLanguage) {
+    Story s;
+    s.f.gal().lang = "fr";
+    auto page = s.open<book::Page20>("20");
+    ASSERT_TRUE(page);
+    for (const char* name : {"again", "more"}) {
+        auto img = std::dynamic_pointer_cast<engine::ImageObject>(s.obj(name));
+        ASSERT_TRUE(img) << name;
+        EXPECT_NE(img->file.find(std::string("text/fr_") + name + ".png"), std::string::npos) << img->file;
+        EXPECT_GT(img->width, 0) << name;
+    }
+}
+
 }  // namespace
