@@ -53,6 +53,9 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
         if (!b.main || b.main->changing()) return "";
         const auto& page = b.gal->pageCur;
         if (page == "lang") return "bub_" + b.gal->lang;
+        if (page == "title") return "bub";  // the play bubble
+        // Story page 1: the critters answer a tap on the worm, not an armed target.
+        if (page == "1" && b.gal->rudo.value_or(false)) return "worm";
         return "";
     };
     runner.onOrientation = [&b](const std::string& o) {

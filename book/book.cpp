@@ -9,29 +9,24 @@
 #include "book/framework/gui_menu.h"
 #include "book/framework/gui_nav.h"
 #include "book/framework/page_list.h"
+#include "book/framework/particleDesigner.h"
 #include "book/framework/page_prompts.h"
 #include "book/framework/page_text.h"
 #include "book/framework/page_tran.h"
 #include "book/framework/plist.h"
+#include "book/framework/rigtrigger.h"
 #include "book/framework/textmodule.h"
 #include "book/main.h"
 #include "book/pages/registry.h"
+#include "book/presets/animpresets.h"
+#include "book/presets/animpresets2.h"
+#include "book/presets/particles1.h"
+#include "book/presets/particles2.h"
 #include "book/presets/sc_table.h"
+#include "book/scripts/debug_console.h"
+#include "book/scripts/transition_color.h"
 #include "book/settings.h"
 #include "engine/engine.h"
-
-#if __has_include("book/presets/animpresets.h")
-#include "book/presets/animpresets.h"
-#define BOOK_HAS_ANIMPRESETS 1
-#endif
-#if __has_include("book/presets/animpresets2.h")
-#include "book/presets/animpresets2.h"
-#define BOOK_HAS_ANIMPRESETS2 1
-#endif
-#if __has_include("book/framework/rigtrigger.h")
-#include "book/framework/rigtrigger.h"
-#define BOOK_HAS_RIGTRIGGER 1
-#endif
 
 namespace book {
 
@@ -87,19 +82,17 @@ void Book::start() {
     gui_nav = makeModule<GuiNav>(*this);
     gui_menu = makeModule<GuiMenu>(*this);
     plist = makeModule<Plist>(*this);
-#ifdef BOOK_HAS_ANIMPRESETS
     animpresets = makeModule<Animpresets>(*this);
-#endif
-#ifdef BOOK_HAS_ANIMPRESETS2
     animpresets2 = makeModule<Animpresets2>(*this);
-#endif
-#ifdef BOOK_HAS_RIGTRIGGER
     rigtrigger = makeModule<Rigtrigger>(*this);
-#endif
+    particleDesigner = makeModule<ParticleDesigner>(*this);  // the factory's "emitter" rows
+    particles1 = makeModule<Particles1>(*this);
+    particles2 = makeModule<Particles2>(*this);              // the factory's "particleObjs" rows
+    transition_color = makeModule<TransitionColor>(*this);
 
     // The developer console's print: diagnostics are silent for the reader from here on
     // (the trace still records them).
-    eng.diag.setSilenced(true);
+    DebugConsole(*this).print();
 
     // The sound player, on the interface sounds.
     audio = makeModule<AudioPlayer>(*this);

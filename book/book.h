@@ -39,6 +39,10 @@ class PagePrompts;     // framework/page_prompts.h: idle and miss watcher
 class Rigtrigger;      // framework/rigtrigger.h: skeletal-animation driver
 class Animpresets;     // presets/animpresets.h: tagged tweens
 class Animpresets2;    // presets/animpresets2.h
+class Particles1;        // presets/particles1.h: smoke plume and further image presets
+class Particles2;        // presets/particles2.h: sprite burst and leaf shower
+class ParticleDesigner;  // framework/particleDesigner.h: emitter loader
+class TransitionColor;   // scripts/transition_color.h: colour tweens
 class ScTable;         // presets/sc_table.h: table utilities
 class Registry;        // pages/registry.h: page id -> page module
 class Main;            // main.h: start-up, scene cycle, part player
@@ -105,6 +109,10 @@ public:
     Module<Animpresets> animpresets;
     Module<Animpresets2> animpresets2;
     Module<Rigtrigger> rigtrigger;
+    Module<ParticleDesigner> particleDesigner;
+    Module<Particles1> particles1;
+    Module<Particles2> particles2;
+    Module<TransitionColor> transition_color;
     Module<AudioPlayer> audio;  // the sound player; also gal->audio()
     Module<Main> main;          // the page cycle (changePage, partPlay, goScene)
 

@@ -24,7 +24,7 @@ struct Watcher : ::testing::Test {
 };
 
 TEST_F(Watcher, ATouchThatHitsNothingSoundsMissFiftyMsLater) {
-    f.tapAt(100, 100);  // nothing is armed yet
+    f.tapAt(600, 900);  // nothing is armed yet
     const double began = f.now() - 2 * engine::kFrameMs;
     EXPECT_EQ(misses(f), 0u);
     f.advance(50);
@@ -47,10 +47,10 @@ TEST_F(Watcher, ATapOnTheArmedObjectIsNoMiss) {
 
 TEST_F(Watcher, AHitSilencesOnlyTheNextCheck) {
     f.gal().wasHit = true;
-    f.tapAt(100, 100);
+    f.tapAt(600, 900);
     f.advance(100);
     EXPECT_EQ(misses(f), 0u);
-    f.tapAt(100, 100);
+    f.tapAt(600, 900);
     f.advance(100);
     EXPECT_EQ(misses(f), 1u);
 }
@@ -59,12 +59,12 @@ TEST_F(Watcher, TheScreenMaySleepAfterAMinuteWithoutATouch) {
     auto& sys = f.eng().systemServices();
     EXPECT_FALSE(sys.idleTimerOn);
     f.advance(30000);
-    f.tapAt(100, 100);
+    f.tapAt(600, 900);
     f.advance(59000);
     EXPECT_FALSE(sys.idleTimerOn) << "the touch restarted the minute";
     f.advance(2000);
     EXPECT_TRUE(sys.idleTimerOn);
-    f.tapAt(100, 100);
+    f.tapAt(600, 900);
     EXPECT_FALSE(sys.idleTimerOn);
 }
 

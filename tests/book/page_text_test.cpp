@@ -668,7 +668,9 @@ TEST(PageTablePrompts, EveryNameAskedForExistsOnItsBuiltPage) {
             ASSERT_TRUE(f.advanceUntil([&] { return f.gal().partCur == n; }, 30000)) << "part " << n;
             auto want = names.find(n);
             if (want == names.end()) {
-                f.advance(500);
+                // A part that arms nothing may move on by itself (page 11's second part
+                // does at 2000 ms); only a part that stays is moved on by hand.
+                f.advanceUntil([&] { return f.gal().partCur != n || f.gal().pageCur != id; }, 10000);
             } else {
                 const size_t arms = f.trace("arm").size();
                 f.advanceUntil([&] { return f.trace("arm").size() > arms || f.diagSeen("has no such object"); }, 60000);
