@@ -196,11 +196,11 @@ void Animpresets2::toggle(const ToggleOptions& o) {
         book.eng.diag.line("toggle: no stashes or presets");
         return;
     }
-    if (o.cancel) {
-        c.gal().cancelTimer("start");
-        c.gal().cancelTimer("togit");
-        return;
-    }
+    // One toggle at a time: a second one replaces the running chain, which would
+    // otherwise re-stash itself out of reach of every cancel and outlive the page.
+    c.gal().cancelTimer("start");
+    c.gal().cancelTimer("togit");
+    if (o.cancel) return;
     auto st = std::make_shared<Impl::Toggle>();
     st->a = o.obj1;
     st->b = o.obj2;
@@ -218,10 +218,8 @@ void Animpresets2::toggle(const ToggleOptions& o) {
 void Animpresets2::tog2States(const Tog2StatesOptions& o) {
     Impl::Ctx c{this, alive_};
     if (!c.ok()) return;
-    if (o.cancel) {
-        c.gal().cancelTimer("toggle");
-        return;
-    }
+    c.gal().cancelTimer("toggle");  // one at a time, as toggle above
+    if (o.cancel) return;
     Weak wa = o.obj1, wb = o.obj2;
     const int freq = o.freq < 1 ? 1 : o.freq;
     c.gal().timer("toggle", 250, std::function<void()>([c, wa, wb, freq] {

@@ -98,7 +98,7 @@ TEST_F(TogglesTest, ThePageChangeEndsTogglesFlickersAndClips) {
 // One toggle runs at a time: a second toggle started while the first swaps must leave
 // one chain that a stop reaches. Enabled once toggle stops the running toggle before it
 // starts (cancelTimer "start" and "togit" first).
-TEST_F(TogglesTest, DISABLED_ASecondToggleReplacesTheRunningOne) {
+TEST_F(TogglesTest, ASecondToggleReplacesTheRunningOne) {
     ap2().toggle({.obj1 = a, .obj2 = b, .delay = 400});
     eng.advance(1000);
     auto c = rect("c"), d = rect("d");
