@@ -1,5 +1,7 @@
 #include "app/book_hooks.h"
 
+#include <memory>
+#include <set>
 #include <string>
 
 #include "book/book.h"
@@ -54,9 +56,30 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
         const auto& page = b.gal->pageCur;
         if (page == "lang") return "bub_" + b.gal->lang;
         if (page == "title") return "bub";  // the play bubble
+        if (page == "20") return "btn_again";  // the end menu: read again
+        // Story page 10's last part: the sky takes one tap of its own, unarmed.
+        if (page == "10" && b.gal->partCur == 3) return "sky";
         // Story page 1: the critters answer a tap on the worm, not an armed target.
         if (page == "1" && b.gal->rudo.value_or(false)) return "worm";
         return "";
+    };
+    // Story page 18's game: each moss piece dragged onto its spot, once per visit.
+    auto placed = std::make_shared<std::set<std::string>>();
+    runner.autoplayDrag = [&b, placed]() -> std::pair<std::string, std::string> {
+        if (!b.main || b.main->changing() || b.gal->pageCur != "18" || b.gal->partCur != 3) {
+            placed->clear();
+            return {};
+        }
+        for (int i = 1; i <= 3; ++i) {
+            const std::string piece = "moss" + std::to_string(i);
+            if (placed->count(piece)) continue;
+            // A piece still popping in waits.
+            auto obj = engine::headless::findTopmostByName(*b.eng.stage, piece, true);
+            if (!obj || obj->cumulativeAlpha() < 0.99f) return {};
+            placed->insert(piece);
+            return {piece, "hotspot" + std::to_string(i)};
+        }
+        return {};
     };
     runner.onOrientation = [&b](const std::string& o) {
         if (o == "landscapeLeft" || o == "landscapeRight") b.eng.device.orientation = o;

@@ -158,7 +158,7 @@ nlohmann::json dumpTree(const DisplayObject& o) {
     return j;
 }
 
-std::shared_ptr<DisplayObject> findTopmostByName(Group& root, const std::string& name) {
+std::shared_ptr<DisplayObject> findTopmostByName(Group& root, const std::string& name, bool listening) {
     // Reverse draw order: the last child drawn is the topmost.
     std::function<std::shared_ptr<DisplayObject>(Group&)> search = [&](Group& g) -> std::shared_ptr<DisplayObject> {
         if (!g.visible) return nullptr;
@@ -169,7 +169,7 @@ std::shared_ptr<DisplayObject> findTopmostByName(Group& root, const std::string&
             if (auto* sub = dynamic_cast<Group*>(c.get())) {
                 if (auto hit = search(*sub)) return hit;
             }
-            if (c->name == name) return c;
+            if (c->name == name && (!listening || c->hasTouchListeners())) return c;
         }
         return nullptr;
     };
@@ -207,11 +207,33 @@ void Runner::observe(const nlohmann::json& ev) {
 
 void Runner::tapAt(float x, float y, int id) {
     eng_.queueTouch(TouchPhase::Began, x, y, id);
-    pendingEnds_.push_back({eng_.now() + kFrameMs, {x, y}});
+    pendingTouches_.push_back({eng_.now() + kFrameMs, TouchPhase::Ended, x, y});
+}
+
+bool Runner::dragName(const std::string& from, const std::string& to) {
+    auto a = findTopmostByName(*eng_.stage, from, true);
+    if (!a) a = findTopmostByName(*eng_.stage, from);
+    auto b = findTopmostByName(*eng_.stage, to);
+    if (!a || !b) {
+        eng_.diag.line("runner: cannot drag '" + from + "' onto '" + to + "'");
+        return false;
+    }
+    const Bounds s = a->contentBounds(), e = b->contentBounds();
+    eng_.queueTouch(TouchPhase::Began, s.centerX(), s.centerY());
+    constexpr int kSteps = 10;
+    for (int i = 1; i <= kSteps; ++i) {
+        const float f = static_cast<float>(i) / kSteps;
+        pendingTouches_.push_back({eng_.now() + i * kFrameMs, TouchPhase::Moved,
+                                   s.centerX() + (e.centerX() - s.centerX()) * f,
+                                   s.centerY() + (e.centerY() - s.centerY()) * f});
+    }
+    pendingTouches_.push_back({eng_.now() + (kSteps + 1) * kFrameMs, TouchPhase::Ended, e.centerX(), e.centerY()});
+    return true;
 }
 
 bool Runner::tapName(const std::string& name) {
-    auto obj = findTopmostByName(*eng_.stage, name);
+    auto obj = findTopmostByName(*eng_.stage, name, true);
+    if (!obj) obj = findTopmostByName(*eng_.stage, name);
     if (!obj) {
         eng_.diag.line("runner: no visible object named '" + name + "' to tap");
         return false;
@@ -271,10 +293,10 @@ int Runner::run() {
     for (;;) {
         const double now = eng_.now();
         while (next_ < script_.size() && script_[next_].time <= now + eps) execute(script_[next_++]);
-        for (auto it = pendingEnds_.begin(); it != pendingEnds_.end();) {
-            if (it->first <= now + eps) {
-                eng_.queueTouch(TouchPhase::Ended, it->second.first, it->second.second);
-                it = pendingEnds_.erase(it);
+        for (auto it = pendingTouches_.begin(); it != pendingTouches_.end();) {
+            if (it->at <= now + eps) {
+                eng_.queueTouch(it->phase, it->x, it->y);
+                it = pendingTouches_.erase(it);
             } else {
                 ++it;
             }
@@ -291,8 +313,13 @@ int Runner::run() {
         if (opts_.autoplay && autoplayControl && now - lastAutoControl_ >= 1000) {
             // Only a control the reader can see and touch: one still fading in waits.
             std::string n = autoplayControl();
-            auto obj = n.empty() ? nullptr : findTopmostByName(*eng_.stage, n);
-            if (obj && obj->cumulativeAlpha() > 0 && obj->hasTouchListeners() && tapName(n)) lastAutoControl_ = now;
+            auto obj = n.empty() ? nullptr : findTopmostByName(*eng_.stage, n, true);
+            if (obj && obj->cumulativeAlpha() > 0 && tapName(n)) lastAutoControl_ = now;
+        }
+        if (opts_.autoplay && autoplayDrag && now - lastAutoControl_ >= 1000) {
+            auto [from, to] = autoplayDrag();
+            auto obj = from.empty() ? nullptr : findTopmostByName(*eng_.stage, from, true);
+            if (obj && obj->cumulativeAlpha() > 0 && dragName(from, to)) lastAutoControl_ = now;
         }
         while (nextShot < shots.size() && shots[nextShot] <= now + eps) {
             double t = shots[nextShot++];

@@ -35,8 +35,9 @@ bool parseStopCondition(const std::string& text, StopCondition& out);
 // The display tree as JSON: name, kind, position, size, alpha, visible, children.
 nlohmann::json dumpTree(const DisplayObject& root);
 
-// Topmost visible object with that name (for tap-name); null when none.
-std::shared_ptr<DisplayObject> findTopmostByName(Group& root, const std::string& name);
+// Topmost visible object with that name (for tap-name); null when none. With
+// `listening`, only an object that takes touches counts.
+std::shared_ptr<DisplayObject> findTopmostByName(Group& root, const std::string& name, bool listening = false);
 
 struct RunnerOptions {
     StopCondition until;
@@ -62,12 +63,19 @@ public:
     // Autoplay on pages that wait for a control other than an armed tap target:
     // called once a frame; returns the name of an object to tap, or "".
     std::function<std::string()> autoplayControl;
+    // Autoplay of a drag the reader would make: called once a second; returns the names
+    // of the object to drag and of the one to drop it on, or two empty names.
+    std::function<std::pair<std::string, std::string>()> autoplayDrag;
     std::function<void()> onFrameDrawn;  // after each frame (the app draws here when needed)
 
     // Runs until the stop condition; returns 0 when it ended as asked.
     int run();
     void tapAt(float x, float y, int id = 0);
+    // Taps the centre of the named object; an object of that name that takes touches
+    // is preferred over one that does not (a group and the armed image in it, say).
     bool tapName(const std::string& name);
+    // Drags the named object onto the centre of another, over ten frames.
+    bool dragName(const std::string& from, const std::string& to);
     bool stopped() const { return stopped_; }
 
 private:
@@ -81,7 +89,8 @@ private:
     int sinkId_ = 0;
     struct PendingTap { double at; std::string name; };
     std::vector<PendingTap> pendingTaps_;
-    std::vector<std::pair<double, std::pair<float, float>>> pendingEnds_;
+    struct PendingTouch { double at; TouchPhase phase; float x, y; };
+    std::vector<PendingTouch> pendingTouches_;
     double lastAutoControl_ = -1e9;
 };
 
