@@ -97,6 +97,7 @@ void Main::changePage(PageChangeRequest request) {
         if (book_.textmodule) book_.textmodule->createLines();
     }
     const std::string nextScene = currentScene_ == "scene_1" ? "scene_2" : "scene_1";
+    if (inHalfPending_) dropPendingShow();
     changing_ = true;
     GroupPtr pg = pageGroup_, tg = textGroup_;
     std::weak_ptr<int> w = alive_;
@@ -114,6 +115,22 @@ void Main::changePage(PageChangeRequest request) {
         goScene(nextScene);
     if (book_.gui_menu) book_.gui_menu->hide();
     if (book_.plist && pg) book_.plist->enable(pg, false);
+}
+
+// A request that comes after a page has shown but before its in half has started (the
+// 1 ms after the show; before the first frame, for the language page) leaves a page the
+// reader has not seen yet. That in half must not run: it would start after the new out
+// half and take over what the two share (the cover and its fade, the hand-over fields of
+// gal, the finish timers "next" and "remove"), and the out half would never finish. So
+// the rest of that show is dropped as a whole: its in half, and with it the sound list,
+// the live flag and part 1 of the page being left (timers A, B and D go stale). A kind
+// that show's out half kept for its in half goes with it. Refusing the request instead
+// would turn away every request made on the first frame and right after a page has
+// shown; this way every timing of the cycle stays as it is and such a request is served.
+void Main::dropPendingShow() {
+    inHalfPending_ = false;
+    ++showSerial_;
+    book_.gal->tranIn.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -232,10 +249,14 @@ void Main::showScene(const std::string& name) {
     });
     // The in half: at once after an out half of kind "tranOff", else 1 ms later (D).
     if (gal.tranOff) {
+        inHalfPending_ = false;
         startInHalf();
     } else {
+        inHalfPending_ = true;
         eng.timers.start(1, [this, live](const engine::TimerEvent&) {
-            if (live()) startInHalf();
+            if (!live()) return;
+            inHalfPending_ = false;
+            startInHalf();
         });
     }
     gal.tranOff = false;

@@ -48,6 +48,9 @@ public:
     const std::string& currentScene() const { return currentScene_; }
     // A page change is under way: from changePage until the new page has shown.
     bool changing() const { return changing_; }
+    // The page has shown but its in half has not started yet (the 1 ms after its show,
+    // unless the out half was "tranOff"). A changePage then drops that in half.
+    bool inHalfPending() const { return inHalfPending_; }
 
 private:
     void onSceneEvent(const std::string& name, const engine::SceneEvent& e);
@@ -55,6 +58,7 @@ private:
     void createScene(const engine::SceneEvent& e);
     void showScene(const std::string& name);
     void startInHalf();
+    void dropPendingShow();
     std::optional<PageId> nextPage(const std::optional<PageId>& requested);
 
     Book& book_;
@@ -64,6 +68,7 @@ private:
     std::string textLang_ = "en";
     std::string currentScene_;
     bool changing_ = false;
+    bool inHalfPending_ = false;
     uint64_t showSerial_ = 0;
     engine::ListenerId orientationListener_ = 0;
     std::shared_ptr<int> alive_;

@@ -4,6 +4,7 @@
 #include "book/framework/gui_nav.h"
 #include "book/framework/page_prompts.h"
 #include "book/framework/page_text.h"
+#include "book/framework/page_tran.h"
 #include "book/framework/textmodule.h"
 #include "book/settings.h"
 #include "fixture.h"
@@ -301,6 +302,106 @@ TEST(PageCycleFaults, ResumeOnAndroidRebuildsTheCurrentPage) {
 TEST(PageCycleFaults, NoResumeHandlingOffAndroid) {
     BookFixture f;
     EXPECT_FALSE(f.book().settings->installed());
+}
+
+// A request in the 1 ms between a page's show and its in half (made here right after the
+// frame in which the page showed, or before the first frame) is served: the page it
+// leaves never comes in, and the requested page shows and plays.
+struct EarlyCase {
+    std::string out;  // the out kind of the early request
+    std::string why;
+};
+
+void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.why; }
+
+class EarlyRequest : public ::testing::TestWithParam<EarlyCase> {};
+
+std::vector<nlohmann::json> tranSince(BookFixture& f, size_t from) {
+    auto ts = f.trace("tran");
+    return {ts.begin() + static_cast<std::ptrdiff_t>(std::min(from, ts.size())), ts.end()};
+}
+
+bool partPlayed(BookFixture& f, const PageId& page) {
+    for (auto& p : f.trace("part"))
+        if (p["page"] == page) return true;
+    return false;
+}
+
+TEST_P(EarlyRequest, RightAfterAPageHasShown) {
+    BookFixture f;
+    Book& b = f.book();
+    const EarlyCase& c = GetParam();
+    b.gal->changePage("6");
+    ASSERT_TRUE(f.untilPage("6"));
+    f.advance(500);
+    b.gal->changePage(PageChangeRecord{.page = "8", .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
+    ASSERT_TRUE(f.untilPage("8", 3000));
+    ASSERT_TRUE(b.main->inHalfPending()) << "the request below must come before page 8's in half";
+    const size_t trans = f.trace("tran").size();
+    b.gal->changePage(PageChangeRecord{.page = "7", .tranOut = c.out, .tranIn = "fadeBlack"});
+    EXPECT_FALSE(f.diagSeen("changePage during a page change: ignored"));
+    ASSERT_TRUE(f.untilPage("7", 3000)) << c.why;
+    ASSERT_TRUE(f.advanceUntil([&] { return partPlayed(f, "7"); }, 500));
+    f.advance(1500);
+    // Page 8 never came in and never played; page 7 came in with the kind asked for.
+    auto ts = tranSince(f, trans);
+    ASSERT_EQ(ts.size(), 2u);
+    EXPECT_EQ(ts[0]["half"], "out");
+    EXPECT_EQ(ts[0]["kind"], c.out);
+    EXPECT_EQ(ts[1]["half"], "in");
+    EXPECT_EQ(ts[1]["kind"], "fadeBlack");
+    EXPECT_FALSE(partPlayed(f, "8"));
+    EXPECT_FALSE(f.diagSeen("partPlay of the page being left: ignored"));
+    EXPECT_EQ(b.gal->pageLast, "8");
+    EXPECT_TRUE(b.gal->scChange);
+    EXPECT_FLOAT_EQ(b.main->pageGroup()->alpha, 1);
+    EXPECT_FLOAT_EQ(b.page_tran->cover()->alpha, 0);
+    // And the book goes on.
+    b.gal->changePage("9");
+    EXPECT_TRUE(f.untilPage("9", 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EarlyRequest,
+                         ::testing::Values(EarlyCase{"fadeBlack", "a cover fade"}, EarlyCase{"camBlack", "a camera kind"},
+                                           EarlyCase{"iris", "an iris"}, EarlyCase{"dissolve", "a dissolve"},
+                                           EarlyCase{"none", "no transition"}));
+
+TEST(PageCycleFaults, ARequestBeforeTheFirstFrameIsServed) {
+    BookFixture f;
+    Book& b = f.book();
+    ASSERT_TRUE(b.main->inHalfPending());  // the language page's in half waits for the first frame
+    b.gal->changePage(PageChangeRecord{.page = "1", .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
+    ASSERT_TRUE(f.untilPage("1", 3000));
+    ASSERT_TRUE(f.advanceUntil([&] { return partPlayed(f, "1"); }, 500));
+    EXPECT_FALSE(partPlayed(f, "lang"));
+    auto ts = f.trace("tran");
+    ASSERT_EQ(ts.size(), 2u);  // the language page never came in
+    EXPECT_EQ(ts[0]["half"], "out");
+    EXPECT_EQ(ts[1]["half"], "in");
+    EXPECT_EQ(ts[1]["kind"], "fadeBlack");
+    f.advance(1500);
+    EXPECT_FLOAT_EQ(b.page_tran->cover()->alpha, 0);
+    EXPECT_FLOAT_EQ(b.main->pageGroup()->alpha, 1);
+}
+
+TEST(PageCycleFaults, ADroppedInHalfLeavesNoKindForTheNextPage) {
+    BookFixture f;
+    Book& b = f.book();
+    b.gal->changePage("6");
+    ASSERT_TRUE(f.untilPage("6"));
+    f.advance(500);
+    // Page 8 was to come in by "iris"; the request for page 7 names no in kind, so page 7
+    // comes in by its own ("fadeBlack"), not by the one page 8 never used.
+    b.gal->changePage(PageChangeRecord{.page = "8", .tranOut = "none", .tranIn = "iris"});
+    ASSERT_TRUE(b.main->inHalfPending());
+    b.gal->changePage(PageId("7"));
+    ASSERT_TRUE(f.untilPage("7", 3000));
+    f.advance(100);
+    auto ts = f.trace("tran");
+    ASSERT_FALSE(ts.empty());
+    EXPECT_EQ(ts.back()["half"], "in");
+    EXPECT_EQ(ts.back()["kind"], "fadeBlack");
+    for (auto& t : ts) EXPECT_NE(t["kind"], "iris");
 }
 
 struct UnknownCase {
