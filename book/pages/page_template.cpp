@@ -8,6 +8,17 @@
 namespace book {
 
 void PageTemplate::create(const PageParams& params) {
+    // A module stays loaded between visits (the about page's, for one), and each visit
+    // builds it again: every build starts with fresh groups and with the lists the module
+    // was made with (those its constructor filled), never with the lists of the last
+    // build, which would be built a second time into the last visit's groups.
+    if (!built_) {
+        madeWith_ = lists;
+        built_ = true;
+    } else {
+        lists = madeWith_;
+    }
+    groups = GroupTable{};
     part.clear();
     pageGroup = params.pageGroup;
     if (book.device) {

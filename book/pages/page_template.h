@@ -2,6 +2,10 @@
 // The skeleton every page module follows: the set-up all pages share, one scene list
 // ("setup", empty here) built at once, and two parts. Part 1 switches the page's touch
 // on again; part 2 does nothing. It has no page-table entry and no request leads to it.
+//
+// A page fills the lists of a visit after PageTemplate::create (which starts every build
+// with fresh groups and lists); lists filled in the page's constructor belong to the
+// module and are built at every visit.
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +41,10 @@ public:
     GroupTable groups;
     std::string folder;                 // "pg" + pageCur + "/"
     std::map<std::string, SceneList> lists;
+
+private:
+    std::map<std::string, SceneList> madeWith_;  // the lists before the first build
+    bool built_ = false;
 };
 
 }  // namespace book

@@ -83,6 +83,80 @@ TEST(PageTemplate, APageMadeFromItRunsThroughItsParts) {
     EXPECT_EQ(partsOfPage1(), (std::vector<int>{1, 2}));
 }
 
+// A page as the book's pages are made: a list of its own filled in its constructor (kept
+// by the module), and the visit's "setup" filled after the template's create.
+class StarPage : public book::PageTemplate {
+public:
+    StarPage(book::Book& b, std::shared_ptr<std::vector<std::string>> log) : PageTemplate(b) {
+        lists["sky"] = {GroupRow{.group = "sky1"},
+                        ObjectRow{.gen = "rect", .name = "sky", .x = 1024, .y = 768, .w = 2048, .h = 1536,
+                                  .dispatch = [log](const book::TouchRecord& r) { log->push_back("tap:" + r.name); },
+                                  .prompt = "hit"}};
+    }
+    void create(const book::PageParams& p) override {
+        PageTemplate::create(p);
+        ++builds;
+        createList("sky");
+        lists["setup"] = {GroupRow{.group = "stars"},
+                          ObjectRow{.gen = "rect", .name = "star" + std::to_string(builds), .x = 100, .y = 100, .w = 10, .h = 10}};
+        createList("setup");
+    }
+    int builds = 0;
+};
+
+size_t countNamed(const engine::Group& g, const std::string& prefix) {
+    size_t n = 0;
+    for (auto& c : g.children()) {
+        if (c->name.rfind(prefix, 0) == 0) ++n;
+        if (auto sub = std::dynamic_pointer_cast<engine::Group>(c)) n += countNamed(*sub, prefix);
+    }
+    return n;
+}
+
+// The about page's module stays loaded when the about page is left; the next visit builds
+// it again from fresh groups and lists: every object once, in groups of the new page.
+TEST(PageTemplate, AModuleThatStaysLoadedBuildsAfreshEachVisit) {
+    auto log = std::make_shared<std::vector<std::string>>();
+    book::test::BookFixture f({.beforeStart = [log](book::Book& b) {
+        b.registry->add("about", [log](book::Book& bk) -> book::PageModulePtr { return std::make_shared<StarPage>(bk, log); });
+    }});
+    ASSERT_TRUE(shown(f, "lang"));
+    f.gal().changePage(book::PageId("1"));
+    ASSERT_TRUE(f.untilPage("1"));
+    f.advance(100);
+    f.gal().changePage(book::PageId("about"));
+    ASSERT_TRUE(f.untilPage("about"));
+    auto first = std::dynamic_pointer_cast<StarPage>(f.main().page());
+    ASSERT_TRUE(first);
+    f.advance(100);
+    f.gal().changePage(book::PageId("2"));
+    ASSERT_TRUE(f.untilPage("2"));
+    f.advance(100);
+    f.gal().changePage(book::PageId("about"));
+    ASSERT_TRUE(f.untilPage("about"));
+    auto page = std::dynamic_pointer_cast<StarPage>(f.main().page());
+    ASSERT_EQ(page, first) << "the about module stayed loaded";
+    EXPECT_EQ(f.book().registry->madeCount("about"), 1u);
+    EXPECT_EQ(page->builds, 2);
+
+    const engine::Group& pg = *page->pageGroup;
+    EXPECT_EQ(countNamed(pg, "sky1"), 1u);
+    EXPECT_EQ(countNamed(pg, "sky"), 2u);  // the group "sky1" and its one "sky"
+    EXPECT_EQ(countNamed(pg, "stars"), 1u);
+    EXPECT_EQ(countNamed(pg, "star2"), 1u);
+    EXPECT_EQ(countNamed(pg, "star1"), 0u) << "the last visit's list was built again";
+    EXPECT_EQ(page->lists.size(), 2u);
+    for (const char* g : {"sky1", "stars"}) {
+        ASSERT_TRUE(page->groups.get(g)) << g;
+        EXPECT_EQ(page->groups.get(g)->parent(), page->pageGroup.get()) << g;
+    }
+    EXPECT_FALSE(f.diagSeen("group exists"));
+    // The page still plays: part 1 turns its touch on.
+    f.advance(300);
+    EXPECT_TRUE(f.tap("sky"));
+    EXPECT_EQ(*log, (std::vector<std::string>{"tap:sky"}));
+}
+
 TEST(PageTemplate, TheTemplateItselfBuildsAnEmptySetup) {
     book::test::BookFixture f;
     ASSERT_TRUE(shown(f, "lang"));
