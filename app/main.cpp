@@ -1,4 +1,5 @@
 // orbelune: reads the book in a window, or headless on the virtual clock.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -175,6 +176,13 @@ int main(int argc, char** argv) {
         auto spent = std::chrono::duration<double, std::milli>(clock::now() - now).count();
         if (spent < engine::kFrameMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(engine::kFrameMs - spent));
     }
-    if (!windowShot.empty() && !backend->savePNG(windowShot)) return fail("cannot save '" + windowShot + "'");
+    if (!windowShot.empty()) {
+        if (!backend->savePNG(windowShot)) return fail("cannot save '" + windowShot + "'");
+        // A frame of one colour means nothing was drawn.
+        engine::sdl::FramePixels px;
+        if (!backend->readFrame(px) || px.rgb.empty() ||
+            std::all_of(px.rgb.begin(), px.rgb.end(), [&](uint32_t c) { return c == px.rgb.front(); }))
+            return fail("the window drew nothing");
+    }
     return 0;
 }
