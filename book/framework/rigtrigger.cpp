@@ -433,8 +433,18 @@ std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* par
         if (view->state().setAnimation(0, row.pose, true)) view->state().apply(view->skeleton());
     }
 
-    // 7. Into the holder, and the holder into the parent.
+    // 7. Into the holder, and the holder into the parent. A skeleton whose files are
+    // missing draws nothing and so could never be tapped: it gets an undrawn box of the
+    // row's size (300 by 300 when the row gives none) that takes touches, so that a page
+    // waiting on a tap on it goes on.
     holder->insert(view);
+    if (view->skeleton().empty()) {
+        const float w = std::abs(row.w.value_or(300)), h = std::abs(row.h.value_or(300));
+        auto stand = engine::newRect(holder.get(), 0, 0, w > 0 ? w : 300, h > 0 ? h : 300);
+        stand->name = rig->data + ".missing";
+        stand->visible = false;
+        stand->hitTestable = true;
+    }
     holder->name = row.name;
     if (parent) parent->insert(holder);
 

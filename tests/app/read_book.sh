@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
 # Reads the book headless with the demo assets and checks the trace:
-#   read_book.sh ORBELUNE ASSETS TARGET_PAGE [extra options...]
-# The run must end as asked, show TARGET_PAGE, and request no asset that is missing.
+#   read_book.sh ORBELUNE ASSETS TARGET_PAGE [--without FOLDER] [extra options...]
+# The run must end as asked and show TARGET_PAGE. Normally it must also request no asset
+# that is missing; with --without, the asset root lacks that folder (bad asset data must
+# never stop the book) and missing files are expected.
 set -euo pipefail
 bin=$1 assets=$2 target=$3
 shift 3
-trace=$(mktemp /tmp/orbelune-read-XXXXXX.jsonl)
-trap 'rm -f "$trace"' EXIT
-"$bin" --headless --assets "$assets" --seed 7 --autoplay --until "page:$target" --trace "$trace" "$@"
-grep -q "\"ev\":\"page\",\"id\":\"$target\"" "$trace" || { echo "page $target never showed"; exit 1; }
-missing=$(grep '"ev":"diag"' "$trace" | grep -E 'image missing|image sheet missing|cannot open|cannot read|cannot decode|font cannot|asset path refused' || true)
-if [ -n "$missing" ]; then
-  echo "assets requested but missing or unreadable:"
-  echo "$missing" | sort -u | head -40
-  exit 1
+without=""
+if [ "${1:-}" = "--without" ]; then without=$2; shift 2; fi
+work=$(mktemp -d /tmp/orbelune-read-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+trace="$work/trace.jsonl"
+root="$assets"
+if [ -n "$without" ]; then
+  root="$work/assets"
+  mkdir "$root"
+  for d in "$assets"/*; do [ "$(basename "$d")" = "$without" ] || ln -s "$d" "$root/"; done
 fi
-echo "read to page $target: $(grep -c '"ev":"page"' "$trace") pages shown"
+"$bin" --headless --assets "$root" --seed 7 --autoplay --until "page:$target" --trace "$trace" "$@" 2>/dev/null
+grep -q "\"ev\":\"page\",\"id\":\"$target\"" "$trace" || { echo "page $target never showed"; exit 1; }
+if [ -z "$without" ]; then
+  missing=$(grep '"ev":"diag"' "$trace" | grep -E 'image missing|image sheet missing|cannot open|cannot read|cannot decode|font cannot|asset path refused' || true)
+  if [ -n "$missing" ]; then
+    echo "assets requested but missing or unreadable:"
+    echo "$missing" | sort -u | head -40
+    exit 1
+  fi
+fi
+echo "read to page $target${without:+ without $without}: $(grep -c '"ev":"page"' "$trace") pages shown"

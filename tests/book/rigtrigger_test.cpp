@@ -214,6 +214,28 @@ TEST(RigtriggerBuild, MissingFilesGiveAnEmptySkeletonAndOneDiagnostic) {
     EXPECT_EQ(holder->name, "ghost");
 }
 
+TEST(RigtriggerBuild, AHolderWithoutItsFilesStillTakesATap) {
+    // A page that waits on a tap on a skeleton must go on when the skeleton's files are missing.
+    RigEnv env;
+    ObjectRow r = env.row("ghost");
+    r.data = "nothere";
+    r.w = 200;
+    r.h = 100;
+    auto holder = env.build(r);
+    ASSERT_TRUE(holder);
+    int taps = 0;
+    holder->addTouchListener([&](const engine::TouchEvent& e) {
+        if (e.phase == engine::TouchPhase::Began) ++taps;
+        return true;
+    });
+    env.f.tapAt(500, 600);
+    env.f.tapAt(590, 640);  // inside the row's 200 x 100 box
+    env.f.tapAt(700, 600);  // outside it
+    env.f.advance(100);
+    EXPECT_EQ(taps, 2);
+    EXPECT_FALSE(holder->contentBounds().empty);
+}
+
 TEST(RigtriggerBuild, RowOptionsTintAttachRotationAndPose) {
     RigEnv env;
     ObjectRow r = env.row();
