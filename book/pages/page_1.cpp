@@ -185,16 +185,11 @@ void Page1::create(const PageParams& params) {
         });
     }
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([] {});  // text 3 and its narration only
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part4();
+    bindParts<Page1>({
+        &Page1::part1,
+        &Page1::part2,
+        nullptr,  // text 3 and its narration only
+        &Page1::part4,
     });
 }
 

@@ -105,17 +105,7 @@ void Page10::create(const PageParams& params) {
     lists["setup"] = sceneList();
     createList("setup");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
+    bindParts<Page10>({&Page10::part1, &Page10::part2, &Page10::part3});
 }
 
 void Page10::tremble(const engine::ObjectPtr& obj) {

@@ -119,23 +119,7 @@ void Page11::create(const PageParams& params) {
     lists["part2"] = part2List();
     createList("part1");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part4();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part5();
-    });
+    bindParts<Page11>({&Page11::part1, &Page11::part2, &Page11::part3, &Page11::part4, &Page11::part5});
 }
 
 void Page11::part1() {

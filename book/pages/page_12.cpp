@@ -71,11 +71,7 @@ void Page12::create(const PageParams& params) {
         book.eng.diag.line("page_12: no particle presets: no leaves fall");
     }
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
+    bindParts<Page12>({&Page12::part1});
 }
 
 void Page12::part1() {

@@ -135,23 +135,7 @@ void Page13::create(const PageParams& params) {
         book.eng.diag.line("page_13: no particle presets: no leaves fall");
     }
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part4();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part5();
-    });
+    bindParts<Page13>({&Page13::part1, &Page13::part2, &Page13::part3, &Page13::part4, &Page13::part5});
 }
 
 void Page13::part3() {

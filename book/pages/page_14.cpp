@@ -108,17 +108,7 @@ void Page14::create(const PageParams& params) {
     lists["part2"] = part2List();
     createList("part1");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
+    bindParts<Page14>({&Page14::part1, &Page14::part2, &Page14::part3});
 }
 
 void Page14::part1() {

@@ -132,23 +132,7 @@ void Page15::create(const PageParams& params) {
     lists["part2"] = part2List();
     createList("part1");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part4();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part5();
-    });
+    bindParts<Page15>({&Page15::part1, &Page15::part2, &Page15::part3, &Page15::part4, &Page15::part5});
 }
 
 void Page15::part1() {

@@ -84,16 +84,7 @@ void Page16::create(const PageParams& params) {
     lists["setup"] = sceneList();
     createList("setup");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([] {});
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([] {});
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part4();
-    });
+    bindParts<Page16>({nullptr, &Page16::part2, nullptr, &Page16::part4});
 }
 
 void Page16::part2() {

@@ -125,20 +125,12 @@ void Page17::create(const PageParams& params) {
     lists["part3"] = part3List();
     createList("part1");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([] {});  // part 1: the cloud stands; the narration's end arms "sky"
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part4();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part5();
+    bindParts<Page17>({
+        nullptr,  // part 1: the cloud stands; the narration's end arms "sky"
+        &Page17::part2,
+        &Page17::part3,
+        &Page17::part4,
+        &Page17::part5,
     });
 }
 

@@ -150,17 +150,7 @@ void Page18::create(const PageParams& params) {
     for (size_t k = 0; k < kBelow.size(); ++k)
         if (auto g = groups.get(kBelow[k])) g->y += kLowered + 100.f * float(k + 1);
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
+    bindParts<Page18>({&Page18::part1, &Page18::part2, &Page18::part3});
 }
 
 void Page18::part1() {

@@ -124,15 +124,7 @@ void Page19::create(const PageParams& params) {
                 ap.create({.obj = icon, .time = kPing, .alpha = 0, .scale = 1.2f, .ease = "outQuad", .loop = true});
     }
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([] {});
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
+    bindParts<Page19>({nullptr, &Page19::part2, &Page19::part3});
 }
 
 void Page19::part2() {

@@ -133,14 +133,7 @@ void Page2::create(const PageParams& params) {
     if (fromPage1())
         if (auto card = groups.get("snap_weta")) card->alpha = 1;
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    auto bind = [self](void (Page2::*fn)()) {
-        return [self, fn] {
-            if (auto me = lockPage(self)) (me.get()->*fn)();
-        };
-    };
-    part = {bind(&Page2::part1), bind(&Page2::part2), bind(&Page2::part3), bind(&Page2::part4),
-            bind(&Page2::part5)};
+    bindParts<Page2>({&Page2::part1, &Page2::part2, &Page2::part3, &Page2::part4, &Page2::part5});
 }
 
 // ---------------------------------------------------------------------------

@@ -158,11 +158,9 @@ void Page20::create(const PageParams& params) {
     lists["setup"] = sceneList();
     createList("setup");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([] {});  // the narration's end arms "sky"; the page's touch stays off
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
+    bindParts<Page20>({
+        nullptr,  // the narration's end arms "sky"; the page's touch stays off
+        &Page20::part2,
     });
 }
 

@@ -8,8 +8,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page3> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page3>(w.lock()); }
-
 engine::Color rgb255(float r, float g, float b) { return {r / 255.f, g / 255.f, b / 255.f, 1}; }
 
 }  // namespace
@@ -75,13 +73,10 @@ void Page3::create(const PageParams& params) {
     buildLists();
     createList("part1");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.push_back([] {});  // text 1 and its narration only
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->crossFade(1);
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->crossFade(2);
+    bindParts<Page3>({
+        nullptr,  // text 1 and its narration only
+        [](Page3& p) { p.crossFade(1); },
+        [](Page3& p) { p.crossFade(2); },
     });
 }
 

@@ -90,13 +90,7 @@ void Page4::create(const PageParams& params) {
     // 2. Out of place: the first four down by a running offset, then the children up.
     shift();
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    auto bind = [self](void (Page4::*fn)()) {
-        return [self, fn] {
-            if (auto me = lockPage(self)) (me.get()->*fn)();
-        };
-    };
-    part = {bind(&Page4::part1), bind(&Page4::part2), bind(&Page4::part3)};
+    bindParts<Page4>({&Page4::part1, &Page4::part2, &Page4::part3});
 }
 
 void Page4::shift() {

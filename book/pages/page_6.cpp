@@ -75,17 +75,11 @@ void Page6::create(const PageParams& params) {
     lists["part1"] = sceneList();
     createList("part1");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([] {});  // part 1: the page table's callback plays part 2
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part4();
+    bindParts<Page6>({
+        nullptr,  // part 1: the page table's callback plays part 2
+        &Page6::part2,
+        &Page6::part3,
+        &Page6::part4,
     });
 }
 

@@ -114,13 +114,7 @@ void Page7::create(const PageParams& params) {
         if (auto me = lockPage(self)) me->moveSmoke();
     });
 
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
+    bindParts<Page7>({&Page7::part1, &Page7::part2});
 }
 
 void Page7::dispose() {

@@ -100,14 +100,7 @@ void Page8::create(const PageParams& params) {
                        .alpha = 0.4f});
     }
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
+    bindParts<Page8>({&Page8::part1, &Page8::part2});
 }
 
 void Page8::part1() {

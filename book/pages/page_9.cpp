@@ -102,17 +102,7 @@ void Page9::create(const PageParams& params) {
     lists["part1"] = sceneList();
     createList("part1");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.clear();
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part1();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part2();
-    });
-    part.push_back([self] {
-        if (auto me = lockPage(self)) me->part3();
-    });
+    bindParts<Page9>({&Page9::part1, &Page9::part2, &Page9::part3});
 }
 
 void Page9::setAlphas(std::initializer_list<std::pair<const char*, float>> poses) {

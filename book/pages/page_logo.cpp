@@ -48,11 +48,7 @@ void PageLogo::create(const PageParams& params) {
         book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
     }
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.push_back([self] {
-        if (auto me = lockLogo(self)) me->runLogo();
-    });
-    part.push_back([] {});
+    bindParts<PageLogo>({&PageLogo::runLogo, nullptr});
 }
 
 void PageLogo::runLogo() {

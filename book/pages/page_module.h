@@ -2,6 +2,7 @@
 // The protocol of every page module (`page_` + page id, in the folder pages), and the
 // record handed to its `new` (here `create`).
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,25 @@ public:
     virtual const std::vector<PartFn>& parts() const { return part; }
 
     std::weak_ptr<PageModule> weakSelf() { return weak_from_this(); }
+
+    // Fills `part` afresh, one entry a part: a member function of the page (or any call
+    // that takes the page), run on the page while it lives; an empty entry (nullptr) is a
+    // part that does nothing of its own. The parts hold the page weakly.
+    //     bindParts<Page7>({&Page7::part1, nullptr, &Page7::part3});
+    template <class Page>
+    void bindParts(std::initializer_list<std::function<void(Page&)>> fns) {
+        part.clear();
+        std::weak_ptr<PageModule> self = weakSelf();
+        for (const auto& fn : fns) {
+            if (!fn) {
+                part.push_back([] {});
+                continue;
+            }
+            part.push_back([self, fn] {
+                if (auto me = std::static_pointer_cast<Page>(self.lock())) fn(*me);
+            });
+        }
+    }
 
     Book& book;
     std::vector<PartFn> part{};

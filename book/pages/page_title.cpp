@@ -173,9 +173,7 @@ void PageTitle::create(const PageParams& params) {
         objects = &book.plist->createObj({.list = lists["part1"], .group = &groups, .pageGroup = pageGroup});
     }
 
-    part.push_back([self] {
-        if (auto me = lockTitle(self)) me->part1();
-    });
+    bindParts<PageTitle>({&PageTitle::part1});
 }
 
 void PageTitle::part1() {
