@@ -33,11 +33,6 @@ SceneList Page10::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = file.empty() ? f + name : file};
-    };
     auto hidden = [&](ObjectRow r) {
         r.alpha = 0;
         return r;
@@ -53,47 +48,47 @@ SceneList Page10::sceneList() const {
                           .tag = "touchCloud"});
 
     l.push_back(GroupRow{.group = "mid", .accel = 1, .direction = -1, .limit = 0.1f});
-    l.push_back(img("mid", CX, H - 520, W + 200, 900));
-    l.push_back(img("mid_r", W - 420, H - 600, 900, 700, "pg14/mid_r2"));
-    l.push_back(img("mid_l", 300, CY, 700, 1300, "pg14/mid_l"));
+    l.push_back(imgAt("mid", CX, H - 520, W + 200, 900));
+    l.push_back(imgAt("mid_r", W - 420, H - 600, 900, 700, "pg14/mid_r2"));
+    l.push_back(imgAt("mid_l", 300, CY, 700, 1300, "pg14/mid_l"));
 
     l.push_back(GroupRow{.group = "tree", .accel = 2});
-    l.push_back(img("tree", CX + 420, CY - 80, 1300, 1000, "pg8/tree1"));
+    l.push_back(imgAt("tree", CX + 420, CY - 80, 1300, 1000, "pg8/tree1"));
 
     // The bubble on its handle: the group's pivot at 0.3 across and at its bottom.
     l.push_back(GroupRow{.group = "bub", .alpha = 0, .anchor = AnchorPoint{0.3f, 1}, .y = 902, .accel = 2});
-    l.push_back(img("handle", 560, 760, 260, 300));
-    ObjectRow bub = img("bub", 560, 300, 300, 300);
+    l.push_back(imgAt("handle", 560, 760, 260, 300));
+    ObjectRow bub = imgAt("bub", 560, 300, 300, 300);
     bub.anchor = AnchorPoint{0.5f, 0};
     bub.scale = s;
     l.push_back(bub);
     l.push_back(GroupRow{.group = "bub2", .accel = 2});  // receives the frozen bubble
 
     l.push_back(GroupRow{.group = "shrubs", .accel = 3});
-    l.push_back(img("shrub_l", 250, H - 250, 500, 500));
-    l.push_back(img("shrub_r", W - 250, H - 250, 500, 500));
+    l.push_back(imgAt("shrub_l", 250, H - 250, 500, 500));
+    l.push_back(imgAt("shrub_r", W - 250, H - 250, 500, 500));
 
     // The rats' groups keep their own origin, so that a falling puff moves nothing else.
     l.push_back(GroupRow{.group = "ratL", .anchor = std::string("none"), .accel = 4});
-    l.push_back(tagged(hidden(img("rat_l2", 1150, 1080, 360, 500)), "poof_l"));
-    l.push_back(img("rat_l1", 1150, 1080, 360, 500));
-    l.push_back(hidden(img("poof_l", 1150, 1080, 420, 420)));
+    l.push_back(tagged(hidden(imgAt("rat_l2", 1150, 1080, 360, 500)), "poof_l"));
+    l.push_back(imgAt("rat_l1", 1150, 1080, 360, 500));
+    l.push_back(hidden(imgAt("poof_l", 1150, 1080, 420, 420)));
     l.push_back(GroupRow{.group = "ratR", .anchor = std::string("none"), .accel = 4});
-    l.push_back(tagged(hidden(img("rat_r2", 1750, 1080, 360, 500)), "poof_r"));
-    l.push_back(img("rat_r1", 1750, 1080, 360, 500));
-    l.push_back(hidden(img("poof_r", 1750, 1080, 420, 420)));
+    l.push_back(tagged(hidden(imgAt("rat_r2", 1750, 1080, 360, 500)), "poof_r"));
+    l.push_back(imgAt("rat_r1", 1750, 1080, 360, 500));
+    l.push_back(hidden(imgAt("poof_r", 1750, 1080, 420, 420)));
     l.push_back(GroupRow{.group = "grevok", .accel = 4});
-    l.push_back(img("grevok", 1450, 950, 520, 720));
+    l.push_back(imgAt("grevok", 1450, 950, 520, 720));
 
     // The smoke layer stays put and keeps its own origin: content coordinates.
     l.push_back(GroupRow{.group = "smoke", .anchor = std::string("none"), .accel = 5, .factor = 0});
     const std::string smoke = "pg17/";
-    l.push_back(hidden(img("bottom1", CX, H - 200, W + 200, 520, smoke + "bottom1")));
-    l.push_back(hidden(img("bottom2", CX, H - 420, W, 520, smoke + "bottom2")));
-    l.push_back(hidden(img("mid4", 520, 900, 1200, 860, smoke + "mid4")));
-    l.push_back(hidden(img("mid2", W - 520, 850, 1200, 860, smoke + "mid2")));
-    l.push_back(hidden(img("top1", CX, 480, 1400, 1000, smoke + "top1")));
-    ObjectRow cloud = hidden(img("touchCloud", CX, CY, -1100, 260, smoke + "bottom2"));
+    l.push_back(hidden(imgAt("bottom1", CX, H - 200, W + 200, 520, smoke + "bottom1")));
+    l.push_back(hidden(imgAt("bottom2", CX, H - 420, W, 520, smoke + "bottom2")));
+    l.push_back(hidden(imgAt("mid4", 520, 900, 1200, 860, smoke + "mid4")));
+    l.push_back(hidden(imgAt("mid2", W - 520, 850, 1200, 860, smoke + "mid2")));
+    l.push_back(hidden(imgAt("top1", CX, 480, 1400, 1000, smoke + "top1")));
+    ObjectRow cloud = hidden(imgAt("touchCloud", CX, CY, -1100, 260, smoke + "bottom2"));
     cloud.extra["hidden"] = true;
     l.push_back(cloud);
     return l;

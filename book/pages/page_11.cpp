@@ -24,10 +24,6 @@ SceneList Page11::part1List() const {
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
     const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = file.empty() ? f + name : file};
-    };
     const std::string smoke = "pg17/";
 
     SceneList l;
@@ -35,57 +31,53 @@ SceneList Page11::part1List() const {
     l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kSky});
 
     l.push_back(GroupRow{.group = "ground2", .scale = 1.2f * s, .accel = 1, .limit = kLimit});
-    l.push_back(img("ground", CX, H - 240, W + 200, 520, f + "ground2"));
-    ObjectRow shadow = img("shadow", CX + 300, H - 150, 700, 200, f + "shad");
+    l.push_back(imgAt("ground", CX, H - 240, W + 200, 520, f + "ground2"));
+    ObjectRow shadow = imgAt("shadow", CX + 300, H - 150, 700, 200, f + "shad");
     shadow.alpha = 0.4f;
     l.push_back(shadow);
 
     l.push_back(GroupRow{.group = "forest", .accel = 1});
-    l.push_back(img("bg1_r", W - 460, CY - 60, 1024, 1536));
-    l.push_back(img("bg1_l", 460, CY - 60, 1024, 1536));
-    l.push_back(img("mid_r", W - 360, CY + 80, 820, 1300));
-    l.push_back(img("mid_l", 360, CY + 80, 820, 1300));
+    l.push_back(imgAt("bg1_r", W - 460, CY - 60, 1024, 1536));
+    l.push_back(imgAt("bg1_l", 460, CY - 60, 1024, 1536));
+    l.push_back(imgAt("mid_r", W - 360, CY + 80, 820, 1300));
+    l.push_back(imgAt("mid_l", 360, CY + 80, 820, 1300));
 
     l.push_back(GroupRow{.group = "fore", .accel = 2});
-    l.push_back(img("fg_r", W - 220, CY, 640, 1536));
+    l.push_back(imgAt("fg_r", W - 220, CY, 640, 1536));
 
     l.push_back(GroupRow{.group = "machine", .accel = 3});
     l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = 640, .y = H - 330, .data = "11_machine"});
 
     // The smoke of page 17, every cloud visible until part 2 clears it.
     l.push_back(GroupRow{.group = "smoke", .accel = 3});
-    l.push_back(img("bottom1", CX, H - 200, W + 200, 520, smoke + "bottom1"));
-    l.push_back(img("bottom2", CX - 200, H - 420, W, 520, smoke + "bottom2"));
-    l.push_back(img("mid4", 560, 880, 1200, 860, smoke + "mid4"));
-    l.push_back(img("mid2", W - 760, 840, 1200, 860, smoke + "mid2"));
-    l.push_back(img("top1", CX - 300, 460, 1400, 1000, smoke + "top1"));
+    l.push_back(imgAt("bottom1", CX, H - 200, W + 200, 520, smoke + "bottom1"));
+    l.push_back(imgAt("bottom2", CX - 200, H - 420, W, 520, smoke + "bottom2"));
+    l.push_back(imgAt("mid4", 560, 880, 1200, 860, smoke + "mid4"));
+    l.push_back(imgAt("mid2", W - 760, 840, 1200, 860, smoke + "mid2"));
+    l.push_back(imgAt("top1", CX - 300, 460, 1400, 1000, smoke + "top1"));
 
     // rudo: the body by the tree; the head on its own pivot at its bottom centre, so
     // that it turns where it sits on the body; the bag in front.
     const float rudoX = W - 640, rudoY = 1154;
     l.push_back(GroupRow{.group = "bod", .accel = 4});
-    l.push_back(img("main_tree", W - 420, CY - 180, 1400, 1000));
-    l.push_back(img("bod", rudoX, rudoY, 520, 720, f + "rudo"));
+    l.push_back(imgAt("main_tree", W - 420, CY - 180, 1400, 1000));
+    l.push_back(imgAt("bod", rudoX, rudoY, 520, 720, f + "rudo"));
 
     l.push_back(GroupRow{.group = "head", .anchor = AnchorPoint{0.5f, 1}, .y = 1514, .accel = 4});
-    ObjectRow face2 = img("face2", rudoX, rudoY, 520, 720);
+    ObjectRow face2 = imgAt("face2", rudoX, rudoY, 520, 720);
     face2.alpha = 0;
     l.push_back(face2);
-    l.push_back(img("face1", rudoX, rudoY, 520, 720));
-    l.push_back(img("hat", rudoX, rudoY - 330, 300, 300));
+    l.push_back(imgAt("face1", rudoX, rudoY, 520, 720));
+    l.push_back(imgAt("hat", rudoX, rudoY - 330, 300, 300));
 
     l.push_back(GroupRow{.group = "bag", .accel = 4});
-    l.push_back(img("bag", rudoX + 300, 1300, 280, 280));
+    l.push_back(imgAt("bag", rudoX + 300, 1300, 280, 280));
     return l;
 }
 
 SceneList Page11::part2List() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = f + name};
-    };
 
     SceneList l;
     // The limit comes after the tilt started: it changes nothing.

@@ -31,23 +31,19 @@ SceneList Page12::part1List() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = file.empty() ? f + name : file};
-    };
 
     SceneList l;
     // The sky is a picture here, and the tap target.
     l.push_back(GroupRow{.group = "sky2", .accel = 1, .factor = 0.f});
-    l.push_back(img("sky", CX, CY, W, H, f + "bg"));
+    l.push_back(imgAt("sky", CX, CY, W, H, f + "bg"));
     // Receives the falling leaves.
     l.push_back(GroupRow{.group = "leaves", .accel = 2, .factor = 0.f});
     l.push_back(GroupRow{.group = "tree", .accel = 3, .factor = 0.3f});
-    l.push_back(img("tree", CX + 260, CY - 120, 1400, 1000));
-    ObjectRow rudo = img("rudo", 760, H - 110, 400, 560);
+    l.push_back(imgAt("tree", CX + 260, CY - 120, 1400, 1000));
+    ObjectRow rudo = imgAt("rudo", 760, H - 110, 400, 560);
     rudo.anchor = AnchorPoint{0.5f, 1};  // turns about his feet
     l.push_back(rudo);
-    l.push_back(img("branch", CX + 380, 300, 1200, 520));
+    l.push_back(imgAt("branch", CX + 380, 300, 1200, 520));
     return l;
 }
 

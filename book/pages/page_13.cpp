@@ -84,10 +84,6 @@ SceneList Page13::part2List() const {
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
     const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = file.empty() ? f + name : file};
-    };
 
     SceneList l;
     // The group of "part1" again: the grey sky lies over the black one and takes the name.
@@ -98,16 +94,16 @@ SceneList Page13::part2List() const {
 
     // Into the still layers of "part1"; the limit comes too late to change anything.
     l.push_back(GroupRow{.group = "mountain", .accel = 1, .limit = 0.3f});
-    l.push_back(img("mountain", CX, H - 430, W + 200, 520, "pg14/mountain"));
+    l.push_back(imgAt("mountain", CX, H - 430, W + 200, 520, "pg14/mountain"));
     l.push_back(GroupRow{.group = "bg2", .accel = 2});
-    l.push_back(img("bg3_r", W - 430, CY + 140, 900, 1260));
-    l.push_back(img("bg3_l", 430, CY + 140, 900, 1260));
-    l.push_back(img("bg2_l", 300, CY + 220, 720, 1100));
-    l.push_back(img("bg2_r", W - 300, CY + 220, 720, 1100));
+    l.push_back(imgAt("bg3_r", W - 430, CY + 140, 900, 1260));
+    l.push_back(imgAt("bg3_l", 430, CY + 140, 900, 1260));
+    l.push_back(imgAt("bg2_l", 300, CY + 220, 720, 1100));
+    l.push_back(imgAt("bg2_r", W - 300, CY + 220, 720, 1100));
 
     l.push_back(GroupRow{.group = "bg1", .accel = 3});
-    l.push_back(img("bg_l", 240, CY, 560, H));
-    l.push_back(img("bg_r", W - 240, CY, 560, H));
+    l.push_back(imgAt("bg_l", 240, CY, 560, H));
+    l.push_back(imgAt("bg_r", W - 240, CY, 560, H));
 
     l.push_back(GroupRow{.group = "vorla", .alpha = 0, .accel = 4});
     l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX - 50, .y = CY, .scale = s, .data = "13_vorla2"});

@@ -29,10 +29,6 @@ float restY(const engine::ObjectPtr& o) {
 SceneList Page14::part1List() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = f + name};
-    };
 
     SceneList l;
     l.push_back(GroupRow{.group = "sky"});
@@ -65,30 +61,26 @@ SceneList Page14::part2List() const {
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
     const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = file.empty() ? f + name : file};
-    };
 
     SceneList l;
     addCloudRows(l, "pg13/", CX, s);
 
     // A fresh set of layers, every one with its own factor.
     l.push_back(GroupRow{.group = "mountain", .accel = 1, .factor = 0.1f, .direction = -1});
-    l.push_back(img("mountain2", CX, H - 520, W + 200, 520, f + "mountain"));
+    l.push_back(imgAt("mountain2", CX, H - 520, W + 200, 520, f + "mountain"));
     l.push_back(GroupRow{.group = "ground2", .accel = 1});
-    ObjectRow ground = img("ground2", CX, H - 300, 1.1f * s * W, 640, "com/ground1");
+    ObjectRow ground = imgAt("ground2", CX, H - 300, 1.1f * s * W, 640, "com/ground1");
     ground.fill = kGreen;
     l.push_back(ground);
 
     l.push_back(GroupRow{.group = "bg2", .accel = 2, .factor = 0.2f});
-    l.push_back(img("bg2_r", W - 460, CY + 160, 920, 1200));
-    l.push_back(img("bg2_l", 460, CY + 160, 920, 1200));
+    l.push_back(imgAt("bg2_r", W - 460, CY + 160, 920, 1200));
+    l.push_back(imgAt("bg2_l", 460, CY + 160, 920, 1200));
 
     l.push_back(GroupRow{.group = "mid2", .accel = 3, .factor = 0.22f});
-    l.push_back(img("mid_l", 330, CY + 200, 700, 1150));
-    l.push_back(img("mid_r2", W - 520, H - 420, 1000, 700));
-    l.push_back(img("mid_r1", W - 300, H - 330, 900, 640));
+    l.push_back(imgAt("mid_l", 330, CY + 200, 700, 1150));
+    l.push_back(imgAt("mid_r2", W - 520, H - 420, 1000, 700));
+    l.push_back(imgAt("mid_r1", W - 300, H - 330, 900, 640));
     l.push_back(GroupRow{.group = "vorla", .accel = 3});
     l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX - 260, .y = 520, .alpha = 0, .scale = 0.7f,
                           .data = "13_vorla2"});
@@ -97,8 +89,8 @@ SceneList Page14::part2List() const {
     l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = W - 800, .y = H - 120, .data = "14_machine"});
 
     l.push_back(GroupRow{.group = "fore2", .accel = 5, .factor = 0.6f});
-    l.push_back(img("fore_l", 200, CY + 200, 500, 1200));
-    l.push_back(img("fore_r", W - 200, CY + 200, 500, 1200));
+    l.push_back(imgAt("fore_l", 200, CY + 200, 500, 1200));
+    l.push_back(imgAt("fore_r", W - 200, CY + 200, 500, 1200));
     return l;
 }
 

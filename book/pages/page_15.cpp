@@ -31,46 +31,42 @@ SceneList Page15::part1List() const {
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
     const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = file.empty() ? f + name : file};
-    };
 
     SceneList l;
     // Five layers under the limit 0.2: 0.08 against the tilt, still, 0.16, 0.2, still.
     l.push_back(GroupRow{.group = "bg", .accel = 1, .direction = -1, .limit = 0.2f});
     l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kSky});
-    l.push_back(img("sky_r", W - 512, 420, 1024, 840));
-    l.push_back(img("sky_l", 512, 420, 1024, 840));
-    l.push_back(img("mountain", CX, H - 560, W + 200, 520, "pg14/mountain"));
+    l.push_back(imgAt("sky_r", W - 512, 420, 1024, 840));
+    l.push_back(imgAt("sky_l", 512, 420, 1024, 840));
+    l.push_back(imgAt("mountain", CX, H - 560, W + 200, 520, "pg14/mountain"));
 
     l.push_back(GroupRow{.group = "vorla", .accel = 2, .factor = 0.f});
     l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = 800 * s, .y = CY, .data = "15_vorla"});
 
     l.push_back(GroupRow{.group = "bg_trees", .accel = 3});
-    l.push_back(img("bg_trees_l", 420, CY + 160, 840, 1200));
-    l.push_back(img("bg_trees_r", W - 420, CY + 160, 840, 1200));
+    l.push_back(imgAt("bg_trees_l", 420, CY + 160, 840, 1200));
+    l.push_back(imgAt("bg_trees_r", W - 420, CY + 160, 840, 1200));
 
     // rudo's back poses keep content coordinates (no anchoring), so that they drop
     // below the screen by their own y.
     l.push_back(GroupRow{.group = "rudoBack", .anchor = std::string("none"), .accel = 4});
-    ObjectRow cam = img("cam", W - 520, H - 360, 72, 58);
+    ObjectRow cam = imgAt("cam", W - 520, H - 360, 72, 58);
     cam.alpha = 0;
     l.push_back(cam);
-    ObjectRow rudo3 = img("rudo3", W - 560, H - 420, 400, 560);
+    ObjectRow rudo3 = imgAt("rudo3", W - 560, H - 420, 400, 560);
     rudo3.alpha = 0;
     rudo3.anchor = AnchorPoint{1, 0.5f};
     l.push_back(rudo3);
 
     l.push_back(GroupRow{.group = "trees", .xScale = s, .accel = 4});
-    l.push_back(img("fg_tree", W - 360, CY - 80, 900, 1400));
-    l.push_back(img("branch", W - 700, 360, 900, 420));
+    l.push_back(imgAt("fg_tree", W - 360, CY - 80, 900, 1400));
+    l.push_back(imgAt("branch", W - 700, 360, 900, 420));
 
     l.push_back(GroupRow{.group = "rudoFore", .anchor = AnchorPoint{1, 0.5f}, .accel = 4});
-    ObjectRow rudo2 = img("rudo2", W - 760, H - 420, 400, 560);
+    ObjectRow rudo2 = imgAt("rudo2", W - 760, H - 420, 400, 560);
     rudo2.alpha = 0;
     l.push_back(rudo2);
-    l.push_back(img("rudo1", W - 760, H - 420, 400, 560));
+    l.push_back(imgAt("rudo1", W - 760, H - 420, 400, 560));
 
     l.push_back(GroupRow{.group = "blackCurtain", .accel = 5, .factor = 0.f});
     l.push_back(ObjectRow{.gen = "rect", .name = "curtain", .x = CX, .y = CY, .w = W, .h = H, .fill = kBlack,
@@ -83,9 +79,6 @@ SceneList Page15::part2List() const {
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
     const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = f + name};
-    };
     auto blinking = [](ObjectRow r) {
         r.blink = true;
         return r;

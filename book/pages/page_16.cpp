@@ -23,10 +23,6 @@ SceneList Page16::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = f + (file.empty() ? name : file)};
-    };
     auto withAlpha = [](ObjectRow r, float a) {
         r.alpha = a;
         return r;

@@ -69,11 +69,6 @@ SceneList Page17::part1List() const {
 SceneList Page17::part2List() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = f + (file.empty() ? name : file)};
-    };
     SceneList l;
     l.push_back(GroupRow{.group = "bg", .accel = 1, .factor = 0});
     l.push_back(img("horizon", CX, CY - 60, W + 240, H + 240, "sky"));
@@ -92,10 +87,6 @@ SceneList Page17::part3List() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = f + name};
-    };
     SceneList l;
     l.push_back(GroupRow{.group = "ground", .alpha = 0, .accel = 3});
     l.push_back(img("ground", CX, H - 150, 2400 * s, 520));

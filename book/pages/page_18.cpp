@@ -48,11 +48,6 @@ SceneList Page18::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = f + (file.empty() ? name : file)};
-    };
     auto fullSize = [](ObjectRow r) {
         r.suffix = "";
         return r;

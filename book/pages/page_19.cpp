@@ -18,66 +18,57 @@ std::shared_ptr<Page19> lockPage(const std::weak_ptr<PageModule>& w) { return st
 SceneList Page19::setupList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = file.empty() ? f + name : file};
-    };
 
     SceneList l;
     l.push_back(GroupRow{.group = "bg"});
-    l.push_back(img("sky", CX, CY, W + 20, H));
-    ObjectRow ground = img("ground2", CX, H - 180, W + 40, 420);
+    l.push_back(imgAt("sky", CX, CY, W + 20, H));
+    ObjectRow ground = imgAt("ground2", CX, H - 180, W + 40, 420);
     ground.suffix = "";
     l.push_back(ground);
 
     l.push_back(GroupRow{.group = "bg2", .accel = 1, .direction = -1, .limit = 0.4f});
-    l.push_back(img("bg_l", W * 0.25f, CY - 100, W / 2 + 200, 1100));
-    l.push_back(img("bg_r", W * 0.75f, CY - 100, W / 2 + 200, 1100));
+    l.push_back(imgAt("bg_l", W * 0.25f, CY - 100, W / 2 + 200, 1100));
+    l.push_back(imgAt("bg_r", W * 0.75f, CY - 100, W / 2 + 200, 1100));
 
     l.push_back(GroupRow{.group = "mid2", .accel = 2});
-    l.push_back(img("mid2_r", W - 300, H - 560, 640, 960));
-    l.push_back(img("mid2_l", 300, H - 560, 640, 960));
-    l.push_back(img("light_haze", CX, CY - 220, 1300, 700));
+    l.push_back(imgAt("mid2_r", W - 300, H - 560, 640, 960));
+    l.push_back(imgAt("mid2_l", 300, H - 560, 640, 960));
+    l.push_back(imgAt("light_haze", CX, CY - 220, 1300, 700));
 
     l.push_back(GroupRow{.group = "mid1", .accel = 3});
-    l.push_back(img("mid1_l", 200, H - 520, 520, 900));
-    l.push_back(img("mid1_r", W - 200, H - 520, 520, 900));
+    l.push_back(imgAt("mid1_l", 200, H - 520, 520, 900));
+    l.push_back(imgAt("mid1_r", W - 200, H - 520, 520, 900));
 
     l.push_back(GroupRow{.group = "fg", .accel = 4});
-    l.push_back(img("fg_l", 110, CY + 80, 420, H + 160));
-    l.push_back(img("fg_r", W - 110, CY + 80, 420, H + 160));
+    l.push_back(imgAt("fg_l", 110, CY + 80, 420, H + 160));
+    l.push_back(imgAt("fg_r", W - 110, CY + 80, 420, H + 160));
 
     l.push_back(GroupRow{.group = "rudo", .anchor = AnchorPoint{1, 0.5f}, .accel = 5});
-    l.push_back(img("rudo", CX - 200, H - 470, 420, 580));
+    l.push_back(imgAt("rudo", CX - 200, H - 470, 420, 580));
 
     // The phone bubble of page 2 at 0.13 of its size, by rudo's head.
     const float bx = CX - 560, by = CY - 200;
     l.push_back(GroupRow{.group = "bub", .scale = 0.13f, .accel = 5});
-    l.push_back(img("four_clr", bx, by, 1412, 1390, "pg2/four_clr"));
-    ObjectRow lit = img("screen2", bx, by, 1000, 1240);
+    l.push_back(imgAt("four_clr", bx, by, 1412, 1390, "pg2/four_clr"));
+    ObjectRow lit = imgAt("screen2", bx, by, 1000, 1240);
     lit.alpha = 0;
     l.push_back(lit);
-    l.push_back(img("bubble_c", bx, by, 1536, 1536, "pg2/bubble_1"));
-    l.push_back(img("tzIcon", bx, by, 545, 547, "pg2/icon"));
+    l.push_back(imgAt("bubble_c", bx, by, 1536, 1536, "pg2/bubble_1"));
+    l.push_back(imgAt("tzIcon", bx, by, 545, 547, "pg2/icon"));
 
     l.push_back(GroupRow{.group = "kids", .accel = 6});
-    l.push_back(img("mirel", CX + 300, H - 420, 340, 470));
-    l.push_back(img("tesk", CX + 660, H - 430, 340, 470));
+    l.push_back(imgAt("mirel", CX + 300, H - 420, 340, 470));
+    l.push_back(imgAt("tesk", CX + 660, H - 430, 340, 470));
 
     // The dimming overlay, still under tilt.
     l.push_back(GroupRow{.group = "mesh", .alpha = 0, .accel = 7, .factor = 0});
-    l.push_back(img("mesh", CX, CY, W, H, "gui/filter"));
-    l.push_back(img("dots", CX, CY, W, H, "gui/dots"));
+    l.push_back(imgAt("mesh", CX, CY, W, H, "gui/filter"));
+    l.push_back(imgAt("dots", CX, CY, W, H, "gui/dots"));
     return l;
 }
 
 SceneList Page19::cardList() const {
     const float CX = float(screenCenterX), CY = float(screenCenterY);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = f + name};
-    };
     auto leftMiddle = [](ObjectRow r) {
         r.anchor = AnchorPoint{0, 0.5f};
         return r;

@@ -52,10 +52,6 @@ SceneList Page20::sceneList() {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = file.empty() ? f + name : file};
-    };
     auto alpha = [](ObjectRow r, float a) {
         r.alpha = a;
         return r;
@@ -68,44 +64,44 @@ SceneList Page20::sceneList() {
 
     SceneList l;
     l.push_back(GroupRow{.group = "bg"});
-    l.push_back(img("sky2", CX, CY, W + 40, H, "gui/filter"));
-    l.push_back(img("sky", CX, CY, W + 40, H, "gui/filter"));
+    l.push_back(imgAt("sky2", CX, CY, W + 40, H, "gui/filter"));
+    l.push_back(imgAt("sky", CX, CY, W + 40, H, "gui/filter"));
 
     l.push_back(GroupRow{.group = "sky"});
-    l.push_back(alpha(img("clouds", CX, 300, W + 200, 600), 0.3f));
-    ObjectRow stars = img("stars", CX, -1300, W, 1500);
+    l.push_back(alpha(imgAt("clouds", CX, 300, W + 200, 600), 0.3f));
+    ObjectRow stars = imgAt("stars", CX, -1300, W, 1500);
     stars.anchor = AnchorPoint{0.5f, 0};
     l.push_back(stars);
-    l.push_back(fullSize(img("moon", CX + 320, -140, 420, 420)));
+    l.push_back(fullSize(imgAt("moon", CX + 320, -140, 420, 420)));
 
     l.push_back(GroupRow{.group = "mt", .accel = 1, .direction = -1, .limit = 0.3f});
-    l.push_back(fullSize(img("mountain", CX, H - 640, W + 300, 620)));
+    l.push_back(fullSize(imgAt("mountain", CX, H - 640, W + 300, 620)));
 
     l.push_back(GroupRow{.group = "bg2", .accel = 2});
     l.push_back(ObjectRow{.gen = "rect", .name = "ground", .x = CX, .y = H - 260, .w = W + 200, .h = 560, .fill = kGround});
-    l.push_back(fullSize(img("ground_tex", CX, H - 260, W + 200, 560)));
-    l.push_back(img("bg1_l", 260, H - 620, 620, 900));
-    l.push_back(img("bg1_r", W - 260, H - 620, 620, 900));
+    l.push_back(fullSize(imgAt("ground_tex", CX, H - 260, W + 200, 560)));
+    l.push_back(imgAt("bg1_l", 260, H - 620, 620, 900));
+    l.push_back(imgAt("bg1_r", W - 260, H - 620, 620, 900));
 
     l.push_back(GroupRow{.group = "mid", .accel = 3});
-    l.push_back(img("mid2_l", 240, H - 560, 560, 900, f + "mid2_r"));
-    l.push_back(img("mid2_r", W - 240, H - 560, 560, 900, f + "mid2_l"));
-    l.push_back(img("mid2_centre", CX, H - 480, 1300, 800));
+    l.push_back(imgAt("mid2_l", 240, H - 560, 560, 900, f + "mid2_r"));
+    l.push_back(imgAt("mid2_r", W - 240, H - 560, 560, 900, f + "mid2_l"));
+    l.push_back(imgAt("mid2_centre", CX, H - 480, 1300, 800));
 
     l.push_back(GroupRow{.group = "trees", .accel = 4});
-    l.push_back(img("centre_tree", CX, H - 720, 1400, 1000));
-    l.push_back(img("fg_l", 150, CY + 60, 480, H + 200));
-    l.push_back(img("fg_r", W - 150, CY + 60, 480, H + 200));
+    l.push_back(imgAt("centre_tree", CX, H - 720, 1400, 1000));
+    l.push_back(imgAt("fg_l", 150, CY + 60, 480, H + 200));
+    l.push_back(imgAt("fg_r", W - 150, CY + 60, 480, H + 200));
     const std::pair<const char*, float> kids[] = {{"tesk", CX - 420}, {"rudo", CX}, {"mirel", CX + 420}};
     for (const auto& [kid, x] : kids) {
         const std::string k = kid;
-        l.push_back(img(k + "_bg", x, H - 330, 340, 470));
-        l.push_back(img(k + "_1", x, H - 330, 320, 440));
-        l.push_back(alpha(img(k + "_2", x, H - 330, 320, 440), 0));
+        l.push_back(imgAt(k + "_bg", x, H - 330, 340, 470));
+        l.push_back(imgAt(k + "_1", x, H - 330, 320, 440));
+        l.push_back(alpha(imgAt(k + "_2", x, H - 330, 320, 440), 0));
     }
 
     l.push_back(GroupRow{.group = "fore", .accel = 5});
-    l.push_back(img("palm_tree", W - 260, H - 520, 700, 1100));
+    l.push_back(imgAt("palm_tree", W - 260, H - 520, 700, 1100));
 
     // The two flights; their groups stay at the origin (they hold skeletons).
     l.push_back(GroupRow{.group = "vorla", .alpha = 0, .accel = 6, .factor = 0});
@@ -115,27 +111,27 @@ SceneList Page20::sceneList() {
 
     // The end menu: the overlay, the two controls and their labels.
     l.push_back(GroupRow{.group = "bgscreen", .accel = 7, .factor = 0});
-    l.push_back(alpha(img("bgscreen", CX, CY, W, H, "gui/filter"), 0));
-    l.push_back(alpha(img("dots", CX, CY, W, H, "gui/dots"), 0));
+    l.push_back(alpha(imgAt("bgscreen", CX, CY, W, H, "gui/filter"), 0));
+    l.push_back(alpha(imgAt("dots", CX, CY, W, H, "gui/dots"), 0));
     l.push_back(GroupRow{.group = "btn_more", .alpha = 0, .accel = 7});
     l.push_back(GroupRow{.group = "skerrin", .alpha = 0, .accel = 7});
-    ObjectRow about = fullSize(img(kAbout, 430, H - 470, 665, 754, "pgabout/skerrin"));
+    ObjectRow about = fullSize(imgAt(kAbout, 430, H - 470, 665, 754, "pgabout/skerrin"));
     about.dispatch = DispatchFn([self](const TouchRecord&) {
         if (auto me = lockPage(self)) me->tapSkerrin();
     });
     l.push_back(about);
     l.push_back(GroupRow{.group = "feathers", .alpha = 0, .accel = 7});
-    l.push_back(img("feather3", 300, H - 900, 110, 150));
-    l.push_back(img("feather2", 430, H - 930, 110, 150));
-    l.push_back(img("feather1", 560, H - 900, 110, 150));
+    l.push_back(imgAt("feather3", 300, H - 900, 110, 150));
+    l.push_back(imgAt("feather2", 430, H - 930, 110, 150));
+    l.push_back(imgAt("feather1", 560, H - 900, 110, 150));
     l.push_back(GroupRow{.group = "btn_again", .alpha = 0, .accel = 7});
-    ObjectRow again = alpha(img(kAgain, CX, CY, 505, 489, f + "btn_story"), 0);
+    ObjectRow again = alpha(imgAt(kAgain, CX, CY, 505, 489, f + "btn_story"), 0);
     again.dispatch = DispatchFn([self](const TouchRecord&) {
         if (auto me = lockPage(self)) me->tapAgain();
     });
     l.push_back(again);
-    l.push_back(img("rim_1", CX, CY, 540, 520));
-    l.push_back(img("details_1", CX, CY + 130, 260, 120));
+    l.push_back(imgAt("rim_1", CX, CY, 540, 520));
+    l.push_back(imgAt("details_1", CX, CY + 130, 260, 120));
     // The labels keep the layer's own coordinates, so that "again" can go to the moon's x.
     l.push_back(GroupRow{.group = "btn_text", .anchor = std::string("none"), .accel = 7});
     l.push_back(ObjectRow{.gen = "textImg", .name = "more", .x = 430, .y = H - 60, .suffix = "", .alpha = 0});

@@ -20,10 +20,6 @@ constexpr engine::Color kGround{0.52f, 0.62f, 0.36f, 1};
 SceneList Page6::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = f + name};
-    };
 
     SceneList l;
     // The backdrop: the tap target of parts 2 and 3.

@@ -45,11 +45,6 @@ Particles1* Page7::particles() {
 SceneList Page7::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = f + (file.empty() ? name : file)};
-    };
 
     SceneList l;
     l.push_back(GroupRow{.group = "sky"});

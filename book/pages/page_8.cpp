@@ -43,9 +43,6 @@ Particles1* Page8::particles() {
 SceneList Page8::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = file};
-    };
     const std::string p14 = "pg14/";
 
     SceneList l;
@@ -57,15 +54,15 @@ SceneList Page8::sceneList() const {
                           .imgFile = "com/ground1", .fill = kGround});
 
     l.push_back(GroupRow{.group = "bg2", .accel = 2, .factor = 0.2f, .direction = -1});
-    l.push_back(img("bg2_r", W - 520, CY - 100, 1024, 1336, p14 + "bg2_r"));
-    l.push_back(img("bg2_l", 520, CY - 100, 1024, 1336, p14 + "bg2_l"));
-    l.push_back(img("mid_r2", W - 640, H - 560, 1400, 800, p14 + "mid_r2"));
-    l.push_back(img("mid_r1", W - 520, H - 460, 1400, 700, p14 + "mid_r1"));
+    l.push_back(imgAt("bg2_r", W - 520, CY - 100, 1024, 1336, p14 + "bg2_r"));
+    l.push_back(imgAt("bg2_l", 520, CY - 100, 1024, 1336, p14 + "bg2_l"));
+    l.push_back(imgAt("mid_r2", W - 640, H - 560, 1400, 800, p14 + "mid_r2"));
+    l.push_back(imgAt("mid_r1", W - 520, H - 460, 1400, 700, p14 + "mid_r1"));
 
     l.push_back(GroupRow{.group = "mid2", .accel = 3, .factor = 0.22f});
-    l.push_back(img("tree1", 560, CY - 120, 1300, 1000, "pg8/tree1"));
-    l.push_back(img("rudo", 720, H - 330, 130, 180, "pg8/rudo"));
-    l.push_back(img("mid_l", 250, CY, 700, 1300, p14 + "mid_l"));
+    l.push_back(imgAt("tree1", 560, CY - 120, 1300, 1000, "pg8/tree1"));
+    l.push_back(imgAt("rudo", 720, H - 330, 130, 180, "pg8/rudo"));
+    l.push_back(imgAt("mid_l", 250, CY, 700, 1300, p14 + "mid_l"));
 
     // The machine's origin on the right edge, 120 above the bottom; its plumes' groups
     // share its layer.
@@ -75,8 +72,8 @@ SceneList Page8::sceneList() const {
     l.push_back(GroupRow{.group = "smoke_L", .accel = 4});
 
     l.push_back(GroupRow{.group = "fore2", .accel = 5, .factor = 0.6f});
-    l.push_back(img("fore_l", 220, CY + 100, 600, 1400, p14 + "fore_l"));
-    l.push_back(img("fore_r", W - 220, CY + 100, 600, 1400, p14 + "fore_r"));
+    l.push_back(imgAt("fore_l", 220, CY + 100, 600, 1400, p14 + "fore_l"));
+    l.push_back(imgAt("fore_r", W - 220, CY + 100, 600, 1400, p14 + "fore_r"));
     return l;
 }
 

@@ -21,11 +21,6 @@ SceneList Page9::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
     const float s = float(scale);
-    const std::string f = folder;
-    auto img = [&](const std::string& name, float x, float y, float w, float h, const std::string& file = {}) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
-                         .imgFile = f + (file.empty() ? name : file)};
-    };
     auto hidden = [&](ObjectRow r) {
         r.alpha = 0;
         return r;

@@ -63,4 +63,16 @@ void PageTemplate::createList(const std::string& name) {
 
 ObjectRegistry* PageTemplate::objects() const { return book.plist ? &book.plist->registry() : nullptr; }
 
+ObjectRow PageTemplate::img(const std::string& name, float x, float y, float w, float h,
+                            const std::string& file) const {
+    return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
+                     .imgFile = folder + (file.empty() ? name : file)};
+}
+
+ObjectRow PageTemplate::imgAt(const std::string& name, float x, float y, float w, float h,
+                              const std::string& path) const {
+    return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
+                     .imgFile = path.empty() ? folder + name : path};
+}
+
 }  // namespace book

@@ -29,6 +29,12 @@ public:
     // The page's objects: the registry of the factory (null without a factory).
     ObjectRegistry* objects() const;
 
+    // An image row: the page folder's picture `file`, or the one named like the row.
+    ObjectRow img(const std::string& name, float x, float y, float w, float h, const std::string& file = {}) const;
+    // An image row: the picture at `path` under the asset root, or the page folder's
+    // picture named like the row when no path is given.
+    ObjectRow imgAt(const std::string& name, float x, float y, float w, float h, const std::string& path = {}) const;
+
     // What the page builds with
     GroupPtr pageGroup;
     double screenHeight = 1536, screenWidth = 2048, screenTop = 0, screenBottom = 1536;
