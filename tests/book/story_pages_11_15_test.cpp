@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/fixture.h"
+#include "book/story_helpers.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
@@ -31,52 +32,15 @@ void addStoryPages(book::Book& b) {
     b.registry->add<book::Page15>("15");
 }
 
-FixtureOptions storyOptions(FixtureOptions o = {}, bool demo = true) {
-    o.demoAssets = demo;
-    auto before = o.beforeStart;
-    o.beforeStart = [before](book::Book& b) {
-        addStoryPages(b);
-        if (before) before(b);
-    };
-    return o;
-}
-
 // The fixture with the story pages, on the language page.
-struct Story {
-    explicit Story(FixtureOptions o = {}, bool demo = true) : f(storyOptions(std::move(o), demo)) {
-        EXPECT_TRUE(f.untilPage("lang"));
-    }
+struct Story : book::test::StoryFixture {
+    explicit Story(FixtureOptions o = {}, bool demo = true)
+        : StoryFixture(book::test::withPages(addStoryPages, std::move(o), demo)) {}
 
-    // Turns to the page and waits until it shows and its first part has played.
-    template <class P>
-    std::shared_ptr<P> open(const std::string& id) {
-        f.gal().changePage(book::PageId(id));
-        EXPECT_TRUE(f.untilPage(id)) << "page " << id << " did not show";
-        EXPECT_TRUE(f.advanceUntil([&] { return f.gal().partCur >= 1; }, 2000));
-        f.frames(2);
-        return std::dynamic_pointer_cast<P>(f.main().page());
-    }
-
-    book::ObjectRegistry& objs() { return f.book().plist->registry(); }
-    engine::ObjectPtr obj(const std::string& name) { return objs().get(name); }
     book::Plist& plist() { return *f.book().plist; }
 
-    size_t armCount() { return f.trace("arm").size(); }
-    bool untilArmed(size_t from, double maxMs = 30000) {
-        return f.advanceUntil([&] { return f.trace("arm").size() > from; }, maxMs);
-    }
     bool untilPart(int n, double maxMs = 30000) {
         return f.advanceUntil([&] { return f.gal().partCur == n; }, maxMs);
-    }
-    // Taps the object a prompt for `name` arms, at the centre of its box.
-    bool tapTarget(const std::string& name) {
-        auto pg = f.main().pageGroup();
-        if (!pg) return false;
-        auto t = book::PageText::findTarget(*pg, name);
-        if (!t) return false;
-        auto b = t->contentBounds();
-        f.tapAt(b.centerX(), b.centerY());
-        return true;
     }
     // Waits for the next armed object and taps it 300 ms later.
     bool tapNext(double maxMs = 30000) {
@@ -85,39 +49,6 @@ struct Story {
         const std::string name = f.trace("arm")[from]["name"];
         f.advance(300);
         return tapTarget(name);
-    }
-    std::vector<int> parts(const std::string& page) {
-        std::vector<int> out;
-        for (auto& p : f.trace("part"))
-            if (p["page"] == page) out.push_back(p["n"]);
-        return out;
-    }
-    std::optional<double> partAt(const std::string& page, int n) {
-        for (auto& p : f.trace("part"))
-            if (p["page"] == page && p["n"] == n) return p["t"].get<double>();
-        return std::nullopt;
-    }
-    // Plays the page through: every armed object is tapped 300 ms after it is armed, until
-    // the next page shows. Returns the armed names in order.
-    std::vector<std::string> playThrough(const std::string& next, double maxMs = 120000) {
-        std::vector<std::string> armed;
-        size_t seen = armCount();
-        const double end = f.now() + maxMs;
-        while (f.now() < end) {
-            if (f.untilPage(next, 0)) return armed;
-            auto all = f.trace("arm");
-            if (all.size() > seen) {
-                const std::string name = all[seen]["name"];
-                seen = all.size();
-                armed.push_back(name);
-                f.advance(300);
-                EXPECT_TRUE(tapTarget(name)) << "no target " << name;
-                continue;
-            }
-            f.frames(1);
-        }
-        ADD_FAILURE() << "page " << next << " did not show";
-        return armed;
     }
     // The times at which a clip started, from trace record `from` on.
     std::vector<double> clipStarts(const std::string& clip, double from = 0) {
@@ -150,7 +81,6 @@ struct Story {
         return 0;
     }
 
-    BookFixture f;
 };
 
 bool inDisplay(const engine::ObjectPtr& o) { return o && !o->removed() && o->parent(); }

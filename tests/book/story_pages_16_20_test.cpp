@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "book/fixture.h"
+#include "book/story_helpers.h"
 #include "book/framework/gui_nav.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
@@ -26,93 +27,25 @@ namespace {
 using book::test::BookFixture;
 using book::test::FixtureOptions;
 
-FixtureOptions storyOptions(FixtureOptions o = {}) {
-    o.demoAssets = true;
-    auto before = o.beforeStart;
-    o.beforeStart = [before](book::Book& b) {
-        b.registry->add<book::Page16>("16");
-        b.registry->add<book::Page17>("17");
-        b.registry->add<book::Page18>("18");
-        b.registry->add<book::Page19>("19");
-        b.registry->add<book::Page20>("20");
-        if (before) before(b);
-    };
-    return o;
+void addStoryPages(book::Book& b) {
+    b.registry->add<book::Page16>("16");
+    b.registry->add<book::Page17>("17");
+    b.registry->add<book::Page18>("18");
+    b.registry->add<book::Page19>("19");
+    b.registry->add<book::Page20>("20");
 }
 
 // The fixture with pages 16 to 20, on the language page.
-struct Story {
-    explicit Story(FixtureOptions o = {}) : f(storyOptions(std::move(o))) { EXPECT_TRUE(f.untilPage("lang")); }
+struct Story : book::test::StoryFixture {
+    explicit Story(FixtureOptions o = {}) : StoryFixture(book::test::withPages(addStoryPages, std::move(o))) {}
 
-    // Turns to the page and waits until it shows and its first part has played.
-    template <class P>
-    std::shared_ptr<P> open(const std::string& id) {
-        f.gal().changePage(book::PageId(id));
-        EXPECT_TRUE(f.untilPage(id)) << "page " << id << " did not show";
-        EXPECT_TRUE(f.advanceUntil([&] { return f.gal().partCur >= 1; }, 2000));
-        f.frames(2);
-        return std::dynamic_pointer_cast<P>(f.main().page());
-    }
-
-    book::ObjectRegistry& objs() { return f.book().plist->registry(); }
-    engine::ObjectPtr obj(const std::string& name) { return objs().get(name); }
-
-    std::vector<std::string> arms() {
-        std::vector<std::string> out;
-        for (auto& a : f.trace("arm")) out.push_back(a["name"]);
-        return out;
-    }
-    bool untilArmed(size_t from, double maxMs = 30000) {
-        return f.advanceUntil([&] { return f.trace("arm").size() > from; }, maxMs);
-    }
-    bool tapTarget(const std::string& name) {
-        auto pg = f.main().pageGroup();
-        if (!pg) return false;
-        auto t = book::PageText::findTarget(*pg, name);
-        if (!t) return false;
-        auto b = t->contentBounds();
-        f.tapAt(b.centerX(), b.centerY());
-        return true;
-    }
     void tapCentre(const engine::ObjectPtr& o) {
         ASSERT_TRUE(o);
         auto b = o->contentBounds();
         f.tapAt(b.centerX(), b.centerY());
     }
-    std::vector<int> parts(const std::string& page) {
-        std::vector<int> out;
-        for (auto& p : f.trace("part"))
-            if (p["page"] == page) out.push_back(p["n"]);
-        return out;
-    }
-    std::optional<double> partAt(const std::string& page, int n) {
-        for (auto& p : f.trace("part"))
-            if (p["page"] == page && p["n"] == n) return p["t"].get<double>();
-        return std::nullopt;
-    }
     bool untilPart(int n, double maxMs = 60000) {
         return f.advanceUntil([&] { return f.gal().partCur >= n; }, maxMs);
-    }
-    // Every armed object is tapped 300 ms after it is armed, until the next page shows.
-    std::vector<std::string> playThrough(const std::string& next, double maxMs = 120000) {
-        std::vector<std::string> armed;
-        size_t seen = f.trace("arm").size();
-        const double end = f.now() + maxMs;
-        while (f.now() < end) {
-            if (f.untilPage(next, 0)) return armed;
-            auto all = f.trace("arm");
-            if (all.size() > seen) {
-                const std::string name = all[seen]["name"];
-                seen = all.size();
-                armed.push_back(name);
-                f.advance(300);
-                EXPECT_TRUE(tapTarget(name)) << "no target " << name;
-                continue;
-            }
-            f.frames(1);
-        }
-        ADD_FAILURE() << "page " << next << " did not show";
-        return armed;
     }
     // Plays until the page is in part n, tapping every armed object.
     void playToPart(int n, double maxMs = 120000) {
@@ -132,26 +65,10 @@ struct Story {
         EXPECT_GE(f.gal().partCur, n);
         f.frames(2);
     }
-    void advanceTo(double t) {
-        while (f.now() + 1e-6 < t) f.frames(1);
-    }
-    std::optional<std::pair<double, std::string>> outAfter(double t) {
-        for (auto& e : f.trace("tran"))
-            if (e["half"] == "out" && e["t"].get<double>() >= t)
-                return std::make_pair(e["t"].get<double>(), e["kind"].get<std::string>());
-        return std::nullopt;
-    }
     std::optional<double> pageShownAt(const std::string& id, double after = 0) {
         for (auto& e : f.trace("page"))
             if (e["id"] == id && e["t"].get<double>() >= after) return e["t"].get<double>();
         return std::nullopt;
-    }
-    size_t clipPlays(const std::string& clip, size_t from = 0) {
-        size_t n = 0;
-        const auto all = f.trace("play");
-        for (size_t i = from; i < all.size(); ++i)
-            if (all[i]["clip"] == clip) ++n;
-        return n;
     }
     std::vector<std::string> animSeqs(const std::string& objName) {
         std::vector<std::string> out;
@@ -171,7 +88,6 @@ struct Story {
         f.frames(1);
     }
 
-    BookFixture f;
 };
 
 // Whether the page map's button takes touches (a field of the stand-in, a query of the map).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/fixture.h"
+#include "book/story_helpers.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
@@ -32,113 +33,15 @@ void addStoryPages(book::Book& b) {
     b.registry->add<book::Page10>("10");
 }
 
-FixtureOptions storyOptions(FixtureOptions o = {}) {
-    o.demoAssets = true;
-    auto before = o.beforeStart;
-    o.beforeStart = [before](book::Book& b) {
-        addStoryPages(b);
-        if (before) before(b);
-    };
-    return o;
-}
-
 // The fixture with the story pages, on the language page.
-struct Story {
-    explicit Story(FixtureOptions o = {}) : f(storyOptions(std::move(o))) { EXPECT_TRUE(f.untilPage("lang")); }
+struct Story : book::test::StoryFixture {
+    explicit Story(FixtureOptions o = {}) : StoryFixture(book::test::withPages(addStoryPages, std::move(o))) {}
 
-    // Turns to the page and waits until it shows and its first part has played.
-    template <class P>
-    std::shared_ptr<P> open(const std::string& id) {
-        f.gal().changePage(book::PageId(id));
-        EXPECT_TRUE(f.untilPage(id)) << "page " << id << " did not show";
-        EXPECT_TRUE(f.advanceUntil([&] { return f.gal().partCur >= 1; }, 2000));
-        f.frames(2);
-        return std::dynamic_pointer_cast<P>(f.main().page());
-    }
-
-    book::ObjectRegistry& objs() { return f.book().plist->registry(); }
-    engine::ObjectPtr obj(const std::string& name) { return objs().get(name); }
-
-    // The arm events so far.
-    std::vector<std::string> arms() {
-        std::vector<std::string> out;
-        for (auto& a : f.trace("arm")) out.push_back(a["name"]);
-        return out;
-    }
-    // Waits for the next arm event after `from` of them, within maxMs.
-    bool untilArmed(size_t from, double maxMs = 30000) {
-        return f.advanceUntil([&] { return f.trace("arm").size() > from; }, maxMs);
-    }
-    // Taps the object a prompt for `name` arms, at the centre of its box.
-    bool tapTarget(const std::string& name) {
-        auto pg = f.main().pageGroup();
-        if (!pg) return false;
-        auto t = book::PageText::findTarget(*pg, name);
-        if (!t) return false;
-        auto b = t->contentBounds();
-        f.tapAt(b.centerX(), b.centerY());
-        return true;
-    }
-    // The part events of a page, in order.
-    std::vector<int> parts(const std::string& page) {
-        std::vector<int> out;
-        for (auto& p : f.trace("part"))
-            if (p["page"] == page) out.push_back(p["n"]);
-        return out;
-    }
-    std::optional<double> partAt(const std::string& page, int n) {
-        for (auto& p : f.trace("part"))
-            if (p["page"] == page && p["n"] == n) return p["t"].get<double>();
-        return std::nullopt;
-    }
-    // Plays the page through: every armed object is tapped 300 ms after it is armed, until
-    // the next page shows. Returns the armed names in order.
-    // `extra`, when given, runs every frame and may tap by itself (a page's own handler).
-    std::vector<std::string> playThrough(const std::string& next, std::function<void()> extra = {},
-                                         double maxMs = 120000) {
-        std::vector<std::string> armed;
-        size_t seen = f.trace("arm").size();
-        const double end = f.now() + maxMs;
-        while (f.now() < end) {
-            if (f.untilPage(next, 0)) return armed;
-            if (extra) extra();
-            auto all = f.trace("arm");
-            if (all.size() > seen) {
-                const std::string name = all[seen]["name"];
-                seen = all.size();
-                armed.push_back(name);
-                f.advance(300);
-                EXPECT_TRUE(tapTarget(name)) << "no target " << name;
-                continue;
-            }
-            f.frames(1);
-        }
-        ADD_FAILURE() << "page " << next << " did not show";
-        return armed;
-    }
-    void advanceTo(double t) {
-        while (f.now() + 1e-6 < t) f.frames(1);
-    }
-    // The out half of the page change after time t: its start and kind.
-    std::optional<std::pair<double, std::string>> outAfter(double t) {
-        for (auto& e : f.trace("tran"))
-            if (e["half"] == "out" && e["t"].get<double>() >= t) return std::make_pair(e["t"].get<double>(), e["kind"].get<std::string>());
-        return std::nullopt;
-    }
     std::vector<std::pair<std::string, std::string>> armsWithPrompts() {
         std::vector<std::pair<std::string, std::string>> out;
         for (auto& a : f.trace("arm")) out.push_back({a["name"], a["prompt"]});
         return out;
     }
-    size_t clipPlays(const std::string& clip, size_t from = 0) {
-        size_t n = 0;
-        const auto all = f.trace("play");
-        for (size_t i = from; i < all.size(); ++i)
-            if (all[i]["clip"] == clip) ++n;
-        return n;
-    }
-
-    BookFixture f;
 };
 
 float bottomOf(const engine::ObjectPtr& o) { return o->contentBounds().yMax; }
