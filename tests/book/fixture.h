@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,58 @@ inline std::string wavBytes(double ms) {
     b.append(n, static_cast<char>(0x80));
     return b;
 }
+
+// Writes the bytes to the file at `p`, making its folders.
+inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// The 24 bytes of a PNG that tell its size (all that headless runs read of it), written
+// to `p`.
+inline void writePng(const std::filesystem::path& p, uint32_t w, uint32_t h) {
+    std::string b = "\x89PNG\r\n\x1a\n";
+    b += std::string("\0\0\0\x0dIHDR", 8);
+    for (uint32_t v : {w, h})
+        for (int i = 3; i >= 0; --i) b.push_back(char((v >> (8 * i)) & 0xff));
+    b += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+    writeFile(p, b);
+}
+
+// A folder name of its own under the temporary folder: `prefix`, the process id and a
+// running number (the folder is not made).
+inline std::filesystem::path freshTempDir(const std::string& prefix) {
+    static std::atomic<int> counter{0};
+    return std::filesystem::temp_directory_path() /
+           (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
+// Whether the demo assets (target `assets`) hold these files, given by their paths
+// under the asset root.
+inline bool demoAssetsHold(std::initializer_list<const char*> files) {
+    for (const char* f : files)
+        if (!std::filesystem::exists(std::filesystem::path(ORBELUNE_ASSETS) / f)) return false;
+    return true;
+}
+
+// The time of a trace record.
+inline double tOf(const nlohmann::json& e) { return e["t"].get<double>(); }
+
+}  // namespace book::test
+
+// nominal <= actual <= nominal + frames x a frame (of the virtual clock).
+#define EXPECT_AT(actual, nominal, frames)                                                      \
+    do {                                                                                        \
+        const double a_ = (actual), n_ = (nominal), eps_ = 1e-6;                                \
+        EXPECT_GE(a_, n_ - eps_) << #actual;                                                    \
+        EXPECT_LE(a_, n_ + (frames) * engine::kFrameMs + eps_) << #actual << " late by " << (a_ - n_); \
+    } while (0)
+
+// Skips the test unless the demo assets hold these files (paths under the asset root).
+#define SKIP_WITHOUT_DEMO_ASSETS(...) \
+    if (!book::test::demoAssetsHold({__VA_ARGS__})) GTEST_SKIP() << "the demo assets are not built (target assets)"
+
+namespace book::test {
 
 // A page module for tests: named objects to tap and a log of what ran.
 class TestPage : public PageModule {
@@ -250,10 +303,7 @@ private:
     }
 
     std::string makeAssets(const Device& dev) {
-        static std::atomic<int> counter{0};
-        ownDir_ = (std::filesystem::temp_directory_path() /
-                   ("orbelune-book-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                      .string();
+        ownDir_ = freshTempDir("orbelune-book").string();
         std::filesystem::create_directories(ownDir_);
         AudioList lists(dev);
         std::map<std::string, double> files;
@@ -299,5 +349,14 @@ private:
     std::unique_ptr<engine::VirtualMixer> mixer_;
     std::unique_ptr<Book> book_;
 };
+
+// Every diagnostic line so far names no missing asset and no file that cannot be opened.
+inline void expectNoMissingAssets(const BookFixture& f) {
+    for (auto& d : f.trace("diag")) {
+        const std::string msg = d["msg"];
+        EXPECT_EQ(msg.find("missing"), std::string::npos) << msg;
+        EXPECT_EQ(msg.find("cannot be opened"), std::string::npos) << msg;
+    }
+}
 
 }  // namespace book::test

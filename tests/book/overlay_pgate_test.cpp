@@ -20,8 +20,6 @@ namespace {
 using book::test::BookFixture;
 using book::test::FixtureOptions;
 
-bool demoAssets() { return std::filesystem::exists(std::string(ORBELUNE_ASSETS) + "/images/gate/box.png"); }
-
 // A page with a full-screen "sky" that takes taps, and a layer above it for the gate.
 class HostPage : public book::PageModule {
 public:
@@ -91,8 +89,7 @@ struct Gate {
     engine::ObjectPtr sky() { return f.book().plist->registry().get("sky"); }
 };
 
-#define REQUIRE_DEMO_ASSETS() \
-    if (!demoAssets()) GTEST_SKIP() << "the demo assets are not built (target assets)"
+#define REQUIRE_DEMO_ASSETS() SKIP_WITHOUT_DEMO_ASSETS("images/gate/box.png")
 
 TEST(OverlayPgate, NumberWordsAndChallengeText) {
     EXPECT_EQ(book::OverlayPgate::numberWord(0), "zero");

@@ -22,8 +22,6 @@ namespace {
 using book::test::BookFixture;
 using book::test::FixtureOptions;
 
-bool demoAssets() { return std::filesystem::exists(std::string(ORBELUNE_ASSETS) + "/images/pgabout/nz_bg.png"); }
-
 FixtureOptions aboutOptions(const std::string& device = "2048x1536@iPad") {
     return FixtureOptions{.device = device, .demoAssets = true, .beforeStart = [](book::Book& b) {
                               b.registry->add<book::PageAbout>("about");
@@ -59,8 +57,7 @@ struct AboutPage {
     }
 };
 
-#define REQUIRE_DEMO_ASSETS() \
-    if (!demoAssets()) GTEST_SKIP() << "the demo assets are not built (target assets)"
+#define REQUIRE_DEMO_ASSETS() SKIP_WITHOUT_DEMO_ASSETS("images/pgabout/nz_bg.png")
 
 // The box of an object on the screen.
 engine::Bounds box(const engine::ObjectPtr& o) { return o->contentBounds(); }
@@ -257,11 +254,7 @@ TEST(PageAbout, BuildsWithoutMissingAssetsOnEveryDisplay) {
         AboutPage ap(aboutOptions(device));
         ASSERT_TRUE(ap.page());
         ap.f.advance(3500);
-        for (auto& d : ap.f.trace("diag")) {
-            const std::string msg = d["msg"];
-            EXPECT_EQ(msg.find("missing"), std::string::npos) << msg;
-            EXPECT_EQ(msg.find("cannot be opened"), std::string::npos) << msg;
-        }
+        book::test::expectNoMissingAssets(ap.f);
     }
 }
 

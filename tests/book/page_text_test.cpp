@@ -16,25 +16,12 @@ namespace {
 
 using test::BookFixture;
 using test::FixtureOptions;
+using test::tOf;
+using test::writeFile;
 using engine::kFrameMs;
 namespace fs = std::filesystem;
 
 constexpr double kEps = 1e-6;
-
-double tOf(const nlohmann::json& e) { return e["t"].get<double>(); }
-
-// nominal <= actual <= nominal + frames x a frame.
-#define EXPECT_AT(actual, nominal, frames)                                         \
-    do {                                                                           \
-        const double a_ = (actual), n_ = (nominal);                                \
-        EXPECT_GE(a_, n_ - kEps) << #actual;                                       \
-        EXPECT_LE(a_, n_ + (frames) * kFrameMs + kEps) << #actual << " late by " << (a_ - n_); \
-    } while (0)
-
-void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 // A book over the fixture's own assets with this English text file and cue table.
 std::unique_ptr<BookFixture> bookWith(const std::string& textFile, const nlohmann::json& cues,
@@ -56,11 +43,6 @@ std::string textFileOf(const std::vector<std::pair<std::string, int>>& blocks) {
         s += "\n";
     }
     return s;
-}
-
-bool demoAssetsPresent() {
-    return fs::exists(fs::path(ORBELUNE_ASSETS) / "text/wordsync_en.json") &&
-           fs::exists(fs::path(ORBELUNE_ASSETS) / "audio/en/1_1.ogg");
 }
 
 PageText& pt(BookFixture& f) { return *f.book().page_text; }
@@ -125,7 +107,7 @@ std::vector<nlohmann::json> since(BookFixture& f, const std::string& ev, double 
 // Timing with the demo content
 
 TEST(PageTextTiming, FirstAndLaterTextWithTheDemoCues) {
-    if (!demoAssetsPresent()) GTEST_SKIP() << "the demo assets are not built (target assets)";
+    SKIP_WITHOUT_DEMO_ASSETS("text/wordsync_en.json", "audio/en/1_1.ogg");
     // A device that takes the .ogg recordings of the demo content.
     BookFixture f({.device = "2048x1536@Tab", .demoAssets = true});
     goTo(f, "1");

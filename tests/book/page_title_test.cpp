@@ -22,8 +22,6 @@ namespace {
 using book::test::BookFixture;
 using book::test::FixtureOptions;
 
-bool demoAssets() { return std::filesystem::exists(std::string(ORBELUNE_ASSETS) + "/rigData/branchR.json"); }
-
 FixtureOptions titleOptions(const std::string& device = "2048x1536@iPad") {
     return FixtureOptions{.device = device,
                           .demoAssets = true,
@@ -63,8 +61,7 @@ struct TitlePage {
     }
 };
 
-#define REQUIRE_DEMO_ASSETS() \
-    if (!demoAssets()) GTEST_SKIP() << "the demo assets are not built (target assets)"
+#define REQUIRE_DEMO_ASSETS() SKIP_WITHOUT_DEMO_ASSETS("rigData/branchR.json")
 
 TEST(PageTitle, BuildsTheLandscapeInNineTiltLayers) {
     REQUIRE_DEMO_ASSETS();
@@ -364,11 +361,7 @@ TEST(PageTitle, BuildsWithoutMissingAssetsOnEveryDisplay) {
         TitlePage tp(titleOptions(device));
         ASSERT_TRUE(tp.page());
         tp.f.advance(3500);
-        for (auto& d : tp.f.trace("diag")) {
-            const std::string msg = d["msg"];
-            EXPECT_EQ(msg.find("missing"), std::string::npos) << msg;
-            EXPECT_EQ(msg.find("cannot be opened"), std::string::npos) << msg;
-        }
+        book::test::expectNoMissingAssets(tp.f);
     }
 }
 

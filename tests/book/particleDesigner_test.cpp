@@ -11,20 +11,13 @@
 #include "book/framework/particleDesigner.h"
 #include "book/framework/plist.h"
 #include "engine/engine.h"
+#include "fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void writePng(const fs::path& p, uint32_t w, uint32_t h) {
-    fs::create_directories(p.parent_path());
-    std::string b = "\x89PNG\r\n\x1a\n";
-    b += std::string("\0\0\0\x0dIHDR", 8);
-    for (uint32_t v : {w, h})
-        for (int i = 3; i >= 0; --i) b.push_back(char((v >> (8 * i)) & 0xff));
-    b += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
-    std::ofstream(p, std::ios::binary) << b;
-}
+using book::test::writePng;
+using book::test::writeFile;
 
 std::string record(const std::string& texture) {
     return R"({"textureFileName": ")" + texture + R"(", "maxParticles": 50, "particleLifespan": 1,
@@ -32,24 +25,17 @@ std::string record(const std::string& texture) {
                "startColorRed": 0.3, "startColorGreen": 0.3, "startColorBlue": 0.3, "startColorAlpha": 0.5})";
 }
 
-void writeText(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 class DesignerTest : public ::testing::Test {
 protected:
     fs::path dir = [] {
-        static int n = 0;
-        fs::path d = fs::temp_directory_path() /
-                     ("orbelune-designer-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        writeText(d / "presets/pdesigner/comet.json", record("comet.png"));
+        fs::path d = book::test::freshTempDir("orbelune-designer");
+        writeFile(d / "presets/pdesigner/comet.json", record("comet.png"));
         writePng(d / "presets/pdesigner/comet.png", 32, 32);
-        writeText(d / "presets/pdesigner/smoky.json", record("images/com/smoke.png"));
+        writeFile(d / "presets/pdesigner/smoky.json", record("images/com/smoke.png"));
         writePng(d / "images/com/smoke.png", 255, 255);
-        writeText(d / "alone.json", record("comet.png"));
-        writeText(d / "presets/pdesigner/broken.json", "{ not json");
-        writeText(d / "presets/pdesigner/list.json", "[1, 2, 3]");
+        writeFile(d / "alone.json", record("comet.png"));
+        writeFile(d / "presets/pdesigner/broken.json", "{ not json");
+        writeFile(d / "presets/pdesigner/list.json", "[1, 2, 3]");
         return d;
     }();
     engine::Engine eng{{.assetRoot = dir.string(), .seed = 9}};

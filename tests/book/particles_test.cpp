@@ -19,26 +19,16 @@
 #include "book/presets/particles1.h"
 #include "book/presets/particles2.h"
 #include "engine/engine.h"
+#include "fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using book::test::writePng;
 constexpr double kF = engine::kFrameMs;
 
-// The 24 bytes of a PNG that tell its size (all that headless runs read of it).
-void writePng(const fs::path& p, uint32_t w, uint32_t h) {
-    fs::create_directories(p.parent_path());
-    std::string b = "\x89PNG\r\n\x1a\n";
-    b += std::string("\0\0\0\x0dIHDR", 8);
-    for (uint32_t v : {w, h})
-        for (int i = 3; i >= 0; --i) b.push_back(char((v >> (8 * i)) & 0xff));
-    b += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
-    std::ofstream(p, std::ios::binary) << b;
-}
-
 fs::path makeAssets() {
-    static int n = 0;
-    fs::path d = fs::temp_directory_path() / ("orbelune-particles-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::path d = book::test::freshTempDir("orbelune-particles");
     writePng(d / "sprites/pop.png", 1032, 1547);
     writePng(d / "images/com/smoke.png", 255, 255);
     writePng(d / "images/com/leaf.png", 120, 54);

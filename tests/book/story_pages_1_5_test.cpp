@@ -43,9 +43,7 @@ FixtureOptions storyOptions(bool demo = true, std::string device = "2048x1536@iP
 }
 
 // The demo assets (target `assets`) with the pages' art, skeletons, sounds and narration.
-bool demoAssetsBuilt() { return fs::exists(fs::path(ORBELUNE_ASSETS) / "rigData" / "weta.json"); }
-#define NEED_DEMO_ASSETS() \
-    if (!demoAssetsBuilt()) GTEST_SKIP() << "the demo assets are not built (target assets)"
+#define NEED_DEMO_ASSETS() SKIP_WITHOUT_DEMO_ASSETS("rigData/weta.json")
 
 // A book on the language page, with the story pages 1 to 5.
 struct Story {

@@ -16,24 +16,12 @@ namespace {
 
 using test::BookFixture;
 using test::FixtureOptions;
+using test::tOf;
+using test::writeFile;
 using engine::kFrameMs;
 namespace fs = std::filesystem;
 
 constexpr double kEps = 1e-6;
-
-double tOf(const nlohmann::json& e) { return e["t"].get<double>(); }
-
-#define EXPECT_AT(actual, nominal, frames)                                                      \
-    do {                                                                                        \
-        const double a_ = (actual), n_ = (nominal);                                             \
-        EXPECT_GE(a_, n_ - kEps) << #actual;                                                    \
-        EXPECT_LE(a_, n_ + (frames) * kFrameMs + kEps) << #actual << " late by " << (a_ - n_);  \
-    } while (0)
-
-void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 std::shared_ptr<PageTestsync> page(BookFixture& f) {
     return std::dynamic_pointer_cast<PageTestsync>(f.book().registry->find("testsync"));
