@@ -211,23 +211,13 @@ double VirtualMixer::played(const Channel& c, double t) const {
     return c.playedMs + (c.paused ? 0.0 : std::max(0.0, t - c.sinceMs));
 }
 
-float VirtualMixer::volumeAt(const Channel& c, double t) const {
-    if (!c.ramp) return c.vol;
-    double k = (t - c.rampStart) / c.rampMs;
-    if (k >= 1.0 - kEps) return c.rampTo;
-    if (k <= 0) return c.rampFrom;
-    return static_cast<float>(c.rampFrom + (static_cast<double>(c.rampTo) - c.rampFrom) * k);
-}
-
 void VirtualMixer::stop(int i) {
     Channel& c = ch_[i];
     if (!c.active) return;
-    double t = now();
-    c.vol = volumeAt(c, t);
-    c.ramp = false;
+    c.level.hold(now());
     ClipPtr clip = std::move(c.clip);
     pending_.push_back({std::move(c.onDone), {.channel = i, .completed = false, .clip = clip}});
-    c = Channel{.vol = c.vol};
+    c = Channel{.level = {.vol = c.level.vol}};
     if (onStop) onStop(clip, i, false);
 }
 
@@ -250,8 +240,7 @@ int VirtualMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn
     }
     stop(channel);
     Channel& c = ch_[channel];
-    c.vol = volumeAt(c, now());
-    c.ramp = false;
+    c.level.hold(now());
     c.clip = clip;
     c.onDone = std::move(onDone);
     c.loops = loops < -1 ? -1 : loops;
@@ -259,7 +248,7 @@ int VirtualMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn
     c.paused = false;
     c.playedMs = 0;
     c.sinceMs = now();
-    if (onPlay) onPlay(clip, channel, c.vol, c.loops);
+    if (onPlay) onPlay(clip, channel, c.level.vol, c.loops);
     return channel;
 }
 
@@ -323,21 +312,12 @@ double VirtualMixer::positionMs(int channel) const {
     return std::max(0.0, p - pass * d);
 }
 
-static float clampVolume(float v) {
-    if (!(v > 0)) return 0;  // NaN too
-    return std::min(v, 1.0f);
-}
-
 void VirtualMixer::setVolume(int channel, float v) {
     v = clampVolume(v);
     if (channel == -1) {
-        for (auto& c : ch_) {
-            c.vol = v;
-            c.ramp = false;
-        }
+        for (auto& c : ch_) c.level.set(v);
     } else if (valid(channel)) {
-        ch_[channel].vol = v;
-        ch_[channel].ramp = false;
+        ch_[channel].level.set(v);
     }
 }
 
@@ -346,51 +326,33 @@ float VirtualMixer::volume(int channel) const {
     if (channel == -1) {
         if (ch_.empty()) return 0;
         double sum = 0;
-        for (const auto& c : ch_) sum += volumeAt(c, t);
+        for (const auto& c : ch_) sum += c.level.at(t);
         return static_cast<float>(sum / static_cast<double>(ch_.size()));
     }
-    return valid(channel) ? volumeAt(ch_[channel], t) : 0.0f;
+    return valid(channel) ? ch_[channel].level.at(t) : 0.0f;
 }
 
 void VirtualMixer::fade(int channel, float to, double ms) {
     if (channel != -1 && !valid(channel)) return;
     to = clampVolume(to);
-    double t = now();
-    auto start = [&](Channel& c) {
-        c.vol = volumeAt(c, t);
-        if (!(ms > 0)) {
-            c.vol = to;
-            c.ramp = false;
-            return;
-        }
-        c.ramp = true;
-        c.rampFrom = c.vol;
-        c.rampTo = to;
-        c.rampStart = t;
-        c.rampMs = ms;
-    };
+    const double t = now();
     if (channel == -1) {
-        for (auto& c : ch_) start(c);
+        for (auto& c : ch_) c.level.fadeTo(to, ms, t);
     } else {
-        start(ch_[channel]);
+        ch_[channel].level.fadeTo(to, ms, t);
     }
     if (onFade) onFade(channel, to, ms);
 }
 
 bool VirtualMixer::fading(int channel) const {
-    if (channel == -1) return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.ramp; });
-    return valid(channel) && ch_[channel].ramp;
+    if (channel == -1) return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.level.ramp; });
+    return valid(channel) && ch_[channel].level.ramp;
 }
 
 void VirtualMixer::update(double nowMs) {
     lastUpdate_ = nowMs;
     inUpdate_ = true;
-    for (auto& c : ch_) {
-        if (c.ramp && (nowMs - c.rampStart) / c.rampMs >= 1.0 - kEps) {
-            c.vol = c.rampTo;
-            c.ramp = false;
-        }
-    }
+    for (auto& c : ch_) c.level.settle(nowMs);
     // Natural ends, in channel order. An empty clip ends on the first update after its start.
     std::vector<Pending> ended;
     for (int i = 0; i < channels(); ++i) {
@@ -408,17 +370,10 @@ void VirtualMixer::update(double nowMs) {
         if (!done) continue;
         ClipPtr clip = std::move(c.clip);
         ended.push_back({std::move(c.onDone), {.channel = i, .completed = true, .clip = clip}});
-        float v = volumeAt(c, nowMs);
-        bool ramp = c.ramp;
-        Channel keep{.vol = v};
-        if (ramp) {  // a fade runs on after the clip's end
-            keep.ramp = true;
-            keep.rampFrom = c.rampFrom;
-            keep.rampTo = c.rampTo;
-            keep.rampStart = c.rampStart;
-            keep.rampMs = c.rampMs;
-        }
-        c = keep;
+        // A fade runs on after the clip's end.
+        ChannelVolume level = c.level.ramp ? c.level : ChannelVolume{};
+        level.vol = c.level.at(nowMs);
+        c = Channel{.level = level};
         if (onStop) onStop(clip, i, true);
     }
     std::vector<Pending> batch = std::move(pending_);

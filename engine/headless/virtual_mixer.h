@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../src/channel_volume.h"
 #include "engine/audio.h"
 
 namespace engine {
@@ -64,10 +65,7 @@ private:
         bool paused = false;
         double playedMs = 0;  // played before sinceMs
         double sinceMs = 0;   // when the current unpaused stretch began
-        float vol = 1;
-        bool ramp = false;
-        float rampFrom = 1, rampTo = 1;
-        double rampStart = 0, rampMs = 0;
+        ChannelVolume level{};
     };
     struct Pending {
         CompletionFn onDone;
@@ -77,7 +75,6 @@ private:
     double now() const;
     bool valid(int channel) const { return channel >= 0 && channel < channels(); }
     double played(const Channel& c, double t) const;
-    float volumeAt(const Channel& c, double t) const;
     void stop(int channel);  // a stop: queued completion, onStop at once
 
     const Assets& assets_;

@@ -13,8 +13,6 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr double kEps = 1e-6;
-
 // Each play registers a do-nothing effect on its channel only for the effect's "done"
 // notice: SDL_mixer calls it once, when the channel has played out, is halted or is
 // reallocated, and hands it the play's own token, so no global state is needed to find
@@ -25,11 +23,6 @@ void SDLCALL channelDone(int, void* udata) {
     auto* t = static_cast<SdlMixer::Token*>(udata);
     std::lock_guard<std::mutex> lock(t->posted->m);
     t->posted->ends.emplace_back(t->gen, !t->stopping.load());
-}
-
-float clampVolume(float v) {
-    if (!(v > 0)) return 0;  // NaN too
-    return std::min(v, 1.0f);
 }
 
 bool knownFormat(const std::string& b) {
@@ -148,17 +141,9 @@ double SdlMixer::now() const {
     return clock();
 }
 
-float SdlMixer::volumeAt(const Channel& c, double t) const {
-    if (!c.ramp) return c.vol;
-    double k = (t - c.rampStart) / c.rampMs;
-    if (k >= 1.0 - kEps) return c.rampTo;
-    if (k <= 0) return c.rampFrom;
-    return static_cast<float>(c.rampFrom + (static_cast<double>(c.rampTo) - c.rampFrom) * k);
-}
-
 void SdlMixer::apply(int i) {
     if (!open_ || !valid(i)) return;
-    Mix_Volume(i, static_cast<int>(std::lround(volumeAt(ch_[i], now()) * MIX_MAX_VOLUME)));
+    Mix_Volume(i, static_cast<int>(std::lround(ch_[i].level.at(now()) * MIX_MAX_VOLUME)));
 }
 
 int SdlMixer::deviceVolume(int channel) const {
@@ -170,8 +155,7 @@ void SdlMixer::stop(int i) {
     Channel& c = ch_[i];
     if (c.gen == 0) return;
     const uint64_t gen = c.gen;
-    c.vol = volumeAt(c, now());
-    c.ramp = false;
+    c.level.hold(now());
     if (auto it = tokens_.find(gen); it != tokens_.end()) {
         it->second->stopping = true;
         Mix_HaltChannel(i);  // SDL_mixer is done with the token when this returns
@@ -205,8 +189,7 @@ int SdlMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn onD
     }
     stop(channel);
     Channel& c = ch_[channel];
-    c.vol = volumeAt(c, now());
-    c.ramp = false;
+    c.level.hold(now());
     const uint64_t gen = nextGen_++;
     c.gen = gen;
     c.clip = clip;
@@ -214,7 +197,7 @@ int SdlMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn onD
     if (loops < -1) loops = -1;
     outstanding_[gen] = Outstanding{channel, clip, std::move(onDone)};
     apply(channel);
-    if (onPlay) onPlay(clip, channel, c.vol, loops);
+    if (onPlay) onPlay(clip, channel, c.level.vol, loops);
 
     auto it = data_.find(clip->id);
     if (clip->empty || it == data_.end()) {
@@ -292,8 +275,7 @@ void SdlMixer::setVolume(int channel, float v) {
     if (channel != -1 && !valid(channel)) return;
     for (int i = 0; i < channels(); ++i) {
         if (channel != -1 && i != channel) continue;
-        ch_[i].vol = v;
-        ch_[i].ramp = false;
+        ch_[i].level.set(v);
         apply(i);
     }
 }
@@ -303,10 +285,10 @@ float SdlMixer::volume(int channel) const {
     if (channel == -1) {
         if (ch_.empty()) return 0;
         double sum = 0;
-        for (const auto& c : ch_) sum += volumeAt(c, t);
+        for (const auto& c : ch_) sum += c.level.at(t);
         return static_cast<float>(sum / static_cast<double>(ch_.size()));
     }
-    return valid(channel) ? volumeAt(ch_[channel], t) : 0.0f;
+    return valid(channel) ? ch_[channel].level.at(t) : 0.0f;
 }
 
 void SdlMixer::fade(int channel, float to, double ms) {
@@ -315,26 +297,15 @@ void SdlMixer::fade(int channel, float to, double ms) {
     const double t = now();
     for (int i = 0; i < channels(); ++i) {
         if (channel != -1 && i != channel) continue;
-        Channel& c = ch_[i];
-        c.vol = volumeAt(c, t);
-        if (ms > 0) {
-            c.ramp = true;
-            c.rampFrom = c.vol;
-            c.rampTo = to;
-            c.rampStart = t;
-            c.rampMs = ms;
-        } else {
-            c.vol = to;
-            c.ramp = false;
-        }
+        ch_[i].level.fadeTo(to, ms, t);
         apply(i);
     }
     if (onFade) onFade(channel, to, ms);
 }
 
 bool SdlMixer::fading(int channel) const {
-    if (channel == -1) return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.ramp; });
-    return valid(channel) && ch_[channel].ramp;
+    if (channel == -1) return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.level.ramp; });
+    return valid(channel) && ch_[channel].level.ramp;
 }
 
 void SdlMixer::deliver(uint64_t gen, bool completed,
@@ -360,12 +331,9 @@ void SdlMixer::update(double nowMs) {
     lastUpdate_ = nowMs;
     inUpdate_ = true;
     for (int i = 0; i < channels(); ++i) {
-        Channel& c = ch_[i];
-        if (!c.ramp) continue;
-        if ((nowMs - c.rampStart) / c.rampMs >= 1.0 - kEps) {
-            c.vol = c.rampTo;
-            c.ramp = false;
-        }
+        ChannelVolume& level = ch_[i].level;
+        if (!level.ramp) continue;
+        level.settle(nowMs);
         apply(i);
     }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/channel_volume.h"
 #include "engine/audio.h"
 
 struct Mix_Chunk;
@@ -73,10 +74,7 @@ private:
         ClipPtr clip{};
         uint64_t gen = 0;  // 0: idle
         bool paused = false;
-        float vol = 1;
-        bool ramp = false;
-        float rampFrom = 1, rampTo = 1;
-        double rampStart = 0, rampMs = 0;
+        ChannelVolume level{};
     };
     struct Outstanding {  // a play whose completion has not been delivered yet
         int channel = 0;
@@ -90,7 +88,6 @@ private:
 
     double now() const;
     bool valid(int channel) const { return channel >= 0 && channel < channels(); }
-    float volumeAt(const Channel& c, double t) const;
     void apply(int channel);
     void stop(int channel);
     void deliver(uint64_t gen, bool completed, std::vector<std::pair<CompletionFn, ChannelCompletion>>& out);
