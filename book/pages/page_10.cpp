@@ -229,7 +229,7 @@ void Page10::next(const TouchRecord& touch) {
         cloud->x = p.x;
         cloud->y = p.y;
     }
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "splat"});
+    playClip("splat");
     tremble(cloud);
     std::weak_ptr<PageModule> self = weakSelf();
     if (book.gal)

@@ -20,10 +20,6 @@ std::shared_ptr<Page13> lockPage(const std::weak_ptr<PageModule>& w) {
 constexpr engine::Color kBlack{0, 0, 0, 1};
 constexpr engine::Color kGrey{0.62f, 0.64f, 0.68f, 1};
 
-void play(Book& b, const std::string& clip) {
-    if (b.gal && b.gal->hasAudio()) b.gal->audio().play({.name = clip});
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -153,10 +149,10 @@ void Page13::part3() {
                                    .onEvent = [self](const TrackEventInfo&) {
                                        auto me = lockPage(self);
                                        if (!me || !me->book.gal) return;
-                                       play(me->book, "swoosh");
+                                       me->playClip("swoosh");
                                        // One name for every event: each timer still fires.
                                        me->book.gal->timer("wings", kWings, std::function<void()>([self] {
-                                           if (auto m = lockPage(self)) play(m->book, "wings");
+                                           if (auto m = lockPage(self)) m->playClip("wings");
                                        }));
                                    }});
 }

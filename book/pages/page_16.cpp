@@ -72,10 +72,6 @@ SceneList Page16::sceneList() const {
 }
 
 void Page16::create(const PageParams& params) {
-    // A module that stayed loaded builds afresh: fresh groups, and no list of the last
-    // build left for the template to build again.
-    groups = GroupTable{};
-    lists.clear();
     PageTemplate::create(params);
     lists["setup"] = sceneList();
     createList("setup");

@@ -106,10 +106,6 @@ SceneList Page17::part3List() const {
 }
 
 void Page17::create(const PageParams& params) {
-    // A module that stayed loaded builds afresh: fresh groups, and no list of the last
-    // build left for the template to build again.
-    groups = GroupTable{};
-    lists.clear();
     PageTemplate::create(params);
     lists["part1"] = part1List();
     lists["part2"] = part2List();
@@ -207,7 +203,7 @@ void Page17::part3() {
 }
 
 void Page17::part4() {
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "camera"});
+    playClip("camera");
     auto* objs = objects();
     auto flash = objs ? objs->get("flash") : nullptr;
     if (!flash || !book.animpresets) return;

@@ -131,10 +131,6 @@ SceneList Page18::sceneList() const {
 }
 
 void Page18::create(const PageParams& params) {
-    // A module that stayed loaded builds afresh: fresh groups, and no list of the last
-    // build left for the template to build again.
-    groups = GroupTable{};
-    lists.clear();
     drag.clear();
     count = 0;
     PageTemplate::create(params);

@@ -96,10 +96,6 @@ SceneList Page19::cardList() const {
 }
 
 void Page19::create(const PageParams& params) {
-    // A module that stayed loaded builds afresh: fresh groups, and no list of the last
-    // build left for the template to build again.
-    groups = GroupTable{};
-    lists.clear();
     PageTemplate::create(params);
     lists["setup"] = setupList();
     lists["part2"] = cardList();

@@ -140,10 +140,6 @@ SceneList Page20::sceneList() {
 }
 
 void Page20::create(const PageParams& params) {
-    // A module that stayed loaded builds afresh: fresh groups, and no list of the last
-    // build left for the template to build again.
-    groups = GroupTable{};
-    lists.clear();
     wingSounds = true;
     panCount = 0;
     panning = true;

@@ -16,19 +16,6 @@ std::shared_ptr<Page7> lockPage(const std::weak_ptr<PageModule>& w) { return std
 constexpr engine::Color kSky{0.80f, 0.86f, 0.90f, 1};
 constexpr engine::Color kGround{0.60f, 0.52f, 0.40f, 1};
 
-// The smoke presets of the book, when the book holds them as a module of its own.
-template <class B>
-Particles1* bookParticles(B& b) {
-    if constexpr (requires { b.particles1.get(); })
-        return b.particles1.get();
-    else
-        return nullptr;
-}
-
-void playClip(Book& b, const std::string& name) {
-    if (b.gal && b.gal->hasAudio()) b.gal->audio().play({.name = name});
-}
-
 }  // namespace
 
 Page7::Page7(Book& b) : PageTemplate(b) {}
@@ -37,7 +24,7 @@ Page7::~Page7() {
 }
 
 Particles1* Page7::particles() {
-    if (auto* p = bookParticles(book)) return p;
+    if (auto* p = book.particles1.get()) return p;
     if (!ownParticles_) ownParticles_ = std::make_unique<Particles1>(book);
     return ownParticles_.get();
 }
@@ -142,7 +129,7 @@ void Page7::part2() {
             auto r = wrig.lock();
             if (!r) return;
             r->animation(AnimationRecord{.seq = "loop2", .loop = true, .onEvent = [self](const TrackEventInfo&) {
-                                             if (auto me = lockPage(self)) playClip(me->book, "claw");
+                                             if (auto me = lockPage(self)) me->playClip("claw");
                                          }});
         }});
 }

@@ -17,25 +17,13 @@ std::shared_ptr<Page8> lockPage(const std::weak_ptr<PageModule>& w) { return std
 constexpr engine::Color kSky{0.86f, 0.84f, 0.78f, 1};
 constexpr engine::Color kGround{0.58f, 0.50f, 0.36f, 1};
 
-template <class B>
-Particles1* bookParticles(B& b) {
-    if constexpr (requires { b.particles1.get(); })
-        return b.particles1.get();
-    else
-        return nullptr;
-}
-
-void playClip(Book& b, const std::string& name) {
-    if (b.gal && b.gal->hasAudio()) b.gal->audio().play({.name = name});
-}
-
 }  // namespace
 
 Page8::Page8(Book& b) : PageTemplate(b) {}
 Page8::~Page8() = default;
 
 Particles1* Page8::particles() {
-    if (auto* p = bookParticles(book)) return p;
+    if (auto* p = book.particles1.get()) return p;
     if (!ownParticles_) ownParticles_ = std::make_unique<Particles1>(book);
     return ownParticles_.get();
 }
@@ -120,13 +108,13 @@ void Page8::part1() {
 }
 
 void Page8::part2() {
-    playClip(book, "grevok");
+    playClip("grevok");
     auto* objs = objects();
     auto rig = rigOf(objs ? objs->get("machine") : nullptr);
     if (!rig) return;
     std::weak_ptr<PageModule> self = weakSelf();
     rig->animation(AnimationRecord{.seq = "popUp", .track = 1, .onEvent = [self](const TrackEventInfo&) {
-                                       if (auto me = lockPage(self)) playClip(me->book, "cPop");
+                                       if (auto me = lockPage(self)) me->playClip("cPop");
                                    }});
 }
 

@@ -1,6 +1,7 @@
 #include "book/pages/page_template.h"
 
 #include "book/book.h"
+#include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "engine/engine.h"
@@ -73,6 +74,10 @@ ObjectRow PageTemplate::imgAt(const std::string& name, float x, float y, float w
                               const std::string& path) const {
     return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
                      .imgFile = path.empty() ? folder + name : path};
+}
+
+void PageTemplate::playClip(const std::string& name) const {
+    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = name});
 }
 
 }  // namespace book

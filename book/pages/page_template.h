@@ -34,6 +34,8 @@ public:
     // An image row: the picture at `path` under the asset root, or the page folder's
     // picture named like the row when no path is given.
     ObjectRow imgAt(const std::string& name, float x, float y, float w, float h, const std::string& path = {}) const;
+    // Plays the sound of that name through the audio player, when the book has one.
+    void playClip(const std::string& name) const;
 
     // What the page builds with
     GroupPtr pageGroup;
