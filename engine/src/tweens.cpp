@@ -10,44 +10,13 @@ namespace engine {
 
 namespace {
 constexpr double kEps = 1e-6;
-uint32_t nextGeneration(uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
 }  // namespace
 
-void Tweens::clear(Slot& s) {
-    const uint32_t g = s.generation;
-    s = Slot{};
-    s.generation = g;
-}
-
-Tweens::Slot* Tweens::get(TweenHandle h) {
-    if (!h || h.index >= slots_.size()) return nullptr;
-    Slot& s = slots_[h.index];
-    return s.live && s.generation == h.generation ? &s : nullptr;
-}
-
-const Tweens::Slot* Tweens::get(TweenHandle h) const {
-    if (!h || h.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.index];
-    return s.live && s.generation == h.generation ? &s : nullptr;
-}
-
 TweenHandle Tweens::make(Slot&& fresh) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& s = slots_[index];
-    const uint32_t gen = s.generation;
-    s = std::move(fresh);
-    s.generation = gen;
-    s.live = true;
-    ++live_;
-    order_.push_back({index, gen});
-    return TweenHandle{index, gen};
+    const TweenHandle h = pool_.acquire();
+    pool_.at(h.index) = std::move(fresh);
+    order_.push_back({h.index, h.generation});
+    return h;
 }
 
 TweenHandle Tweens::to(const std::shared_ptr<DisplayObject>& target, TweenOptions opts) {
@@ -84,54 +53,37 @@ TweenHandle Tweens::value(ValueTweenOptions opts) {
     return make(std::move(s));
 }
 
-void Tweens::release(uint32_t index) {
-    Slot& s = slots_[index];
-    if (!s.live) return;
-    s.live = false;
-    s.generation = nextGeneration(s.generation);
-    --live_;
-    if (updating_) {
-        pendingFree_.push_back(index);  // a callback of it may be running
-    } else {
-        clear(s);
-        free_.push_back(index);
-    }
-}
-
 void Tweens::cancel(TweenHandle h) {
-    if (get(h)) release(h.index);
+    if (pool_.get(h)) pool_.release(h.index);
 }
 
 void Tweens::pause(TweenHandle h) {
-    Slot* s = get(h);
+    Slot* s = pool_.get(h);
     if (!s || s->paused) return;
     s->paused = true;
     s->pausedAt = now_;
 }
 
 void Tweens::resume(TweenHandle h) {
-    Slot* s = get(h);
+    Slot* s = pool_.get(h);
     if (!s || !s->paused) return;
     s->paused = false;
     s->startAt += now_ - s->pausedAt;
 }
 
-bool Tweens::active(TweenHandle h) const { return get(h) != nullptr; }
+bool Tweens::active(TweenHandle h) const { return pool_.get(h) != nullptr; }
 
-void Tweens::cancelAll() {
-    for (uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].live) release(i);
-}
+void Tweens::cancelAll() { pool_.releaseAll(); }
 
 void Tweens::cancelTarget(const DisplayObject* target) {
     if (!target) return;
-    for (uint32_t i = 0; i < slots_.size(); ++i) {
-        Slot& s = slots_[i];
-        if (s.live && !s.plain && s.target.lock().get() == target) release(i);
+    for (uint32_t i = 0; i < pool_.size(); ++i) {
+        const Slot& s = pool_.at(i);
+        if (pool_.live(i) && !s.plain && s.target.lock().get() == target) pool_.release(i);
     }
 }
 
-size_t Tweens::activeCount() const { return live_; }
+size_t Tweens::activeCount() const { return pool_.liveCount(); }
 
 void Tweens::begin(Slot& s, DisplayObject* target) {
     s.begun = true;
@@ -154,17 +106,17 @@ void Tweens::apply(Slot& s, DisplayObject* target, double progress) {
 
 void Tweens::update(double now) {
     now_ = now;
-    updating_ = true;
+    pool_.beginUpdate();  // a released tween's callback may be running
     const size_t n = order_.size();  // tweens created during this update wait for the next
     for (size_t i = 0; i < n; ++i) {
         const Entry e = order_[i];
-        Slot& s = slots_[e.index];  // a deque element: stays put while callbacks create tweens
-        if (!s.live || s.generation != e.generation) continue;
+        if (!pool_.current(e.index, e.generation)) continue;
+        Slot& s = pool_.at(e.index);  // stays put while callbacks create tweens
         std::shared_ptr<DisplayObject> target;
         if (!s.plain) {
             target = s.target.lock();
             if (!target || target->removed()) {  // gone: ends without touching anything
-                release(e.index);
+                pool_.release(e.index);
                 continue;
             }
         }
@@ -175,8 +127,8 @@ void Tweens::update(double now) {
             if (!s.plain && s.o.onStart) {
                 auto cb = s.o.onStart;
                 cb();
-                if (!s.live || s.generation != e.generation) continue;
-                if (target->removed()) { release(e.index); continue; }
+                if (!pool_.current(e.index, e.generation)) continue;
+                if (target->removed()) { pool_.release(e.index); continue; }
                 if (s.paused) continue;
             }
         }
@@ -210,25 +162,19 @@ void Tweens::update(double now) {
         const bool backwards = reflect && (pass % 2 == 1);
         const double progress = s.ease(backwards ? 1 - local : local);
         apply(s, target.get(), progress);
-        if (!s.live || s.generation != e.generation) continue;  // the setter cancelled it
+        if (!pool_.current(e.index, e.generation)) continue;  // the setter cancelled it
         if (done) {
             auto cb = s.plain ? std::move(s.v.onComplete) : std::move(s.o.onComplete);
-            release(e.index);
+            pool_.release(e.index);
             if (cb) cb();
         }
     }
-    updating_ = false;
-    for (uint32_t idx : pendingFree_) {
-        clear(slots_[idx]);
-        free_.push_back(idx);
-    }
-    pendingFree_.clear();
+    pool_.endUpdate();
     // Drop stale entries, keeping creation order.
     size_t w = 0;
     for (size_t i = 0; i < order_.size(); ++i) {
         const Entry e = order_[i];
-        const Slot& s = slots_[e.index];
-        if (s.live && s.generation == e.generation) order_[w++] = e;
+        if (pool_.current(e.index, e.generation)) order_[w++] = e;
     }
     order_.resize(w);
 }

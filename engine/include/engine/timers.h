@@ -2,12 +2,12 @@
 // One-shot and repeating timers on the virtual clock.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/handle.h"
+#include "engine/slot_pool.h"
 
 namespace engine {
 
@@ -45,8 +45,6 @@ public:
 
 private:
     struct Slot {
-        uint32_t generation = 1;
-        bool live = false;
         bool paused = false;
         double due = 0;
         double delay = 0;
@@ -57,19 +55,12 @@ private:
         uint64_t startedInPass = 0;
         std::shared_ptr<TimerListener> listener{};
     };
-    Slot* get(TimerHandle h);
-    const Slot* get(TimerHandle h) const;
-    void release(uint32_t index);
-    std::deque<Slot> slots_{};       // a deque: slots stay put while listeners start timers
-    std::vector<uint32_t> free_{};
-    std::vector<uint32_t> pendingFree_{};  // released during update, reusable after it
+    SlotPool<Slot, TimerTag> pool_{};
     struct Due { double due; uint64_t order; uint32_t index; uint32_t generation; };
     std::vector<Due> dueScratch_{};
     double now_ = 0;
     uint64_t nextOrder_ = 1;
     uint64_t pass_ = 0;
-    size_t live_ = 0;
-    bool updating_ = false;
 };
 
 }  // namespace engine

@@ -2,13 +2,13 @@
 // Tweens of numeric properties of display objects, or of plain values through a setter.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/handle.h"
+#include "engine/slot_pool.h"
 
 namespace engine {
 
@@ -75,8 +75,6 @@ public:
 private:
     struct Channel { int prop = -1; float from = 0, to = 0; };
     struct Slot {
-        uint32_t generation = 1;
-        bool live = false;
         bool paused = false;
         bool begun = false;      // delay over, start values read
         bool plain = false;
@@ -91,20 +89,12 @@ private:
     };
     struct Entry { uint32_t index; uint32_t generation; };
     TweenHandle make(Slot&& s);
-    Slot* get(TweenHandle h);
-    const Slot* get(TweenHandle h) const;
-    void release(uint32_t index);
-    static void clear(Slot& s);  // empties a released slot, keeping its generation
     void begin(Slot& s, DisplayObject* target);
     void apply(Slot& s, DisplayObject* target, double progress);
-    std::deque<Slot> slots_{};       // a deque: slots stay put while callbacks create tweens
-    std::vector<uint32_t> free_{};
-    std::vector<uint32_t> pendingFree_{};
+    SlotPool<Slot, TweenTag> pool_{};  // slots stay put while callbacks create tweens
     std::vector<Entry> order_{};     // slots in creation order (stale entries dropped in update)
     Diagnostics* diag_ = nullptr;
     double now_ = 0;
-    size_t live_ = 0;
-    bool updating_ = false;
 };
 
 }  // namespace engine
