@@ -10,6 +10,7 @@
 
 #include "engine/diag.h"
 #include "engine/resources.h"
+#include "json_depth.h"
 
 namespace engine {
 
@@ -23,23 +24,6 @@ constexpr double kStepSeconds = 1.0 / 60.0;
 constexpr double kMaxStepSeconds = 10.0;  // a longer step simulates its last 10 s only
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 
-int nestingDepth(std::string_view s) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char ch : s) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') inString = false;
-            continue;
-        }
-        if (ch == '"') inString = true;
-        else if (ch == '[' || ch == '{') deepest = std::max(deepest, ++depth);
-        else if (ch == ']' || ch == '}') --depth;
-    }
-    return deepest;
-}
-
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
@@ -50,7 +34,7 @@ std::optional<EmitterParams> parseEmitterParams(std::string_view text, Diagnosti
         diag.line(source + ": bad emitter: " + why);
         return std::nullopt;
     };
-    if (nestingDepth(text) > 32) return bad("nested too deeply");
+    if (jsonNestingDepth(text) > 32) return bad("nested too deeply");
     const json root = json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) return bad("not JSON");
     if (!root.is_object()) return bad("not a JSON object");

@@ -10,6 +10,7 @@
 #include "engine/diag.h"
 #include "engine/resources.h"
 #include "engine/skeleton.h"
+#include "json_depth.h"
 
 namespace engine {
 
@@ -23,24 +24,6 @@ constexpr size_t kMaxAnimations = 4096;
 constexpr size_t kMaxKeys = 1 << 16;
 constexpr int kMaxDepth = 64;
 constexpr double kMaxMagnitude = 1e7;
-
-// Deepest nesting of arrays and objects, counted without parsing (strings skipped).
-int nestingDepth(std::string_view s) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char ch : s) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') inString = false;
-            continue;
-        }
-        if (ch == '"') inString = true;
-        else if (ch == '[' || ch == '{') deepest = std::max(deepest, ++depth);
-        else if (ch == ']' || ch == '}') --depth;
-    }
-    return deepest;
-}
 
 // Every accessor below either returns a checked value or records the first failure.
 class Reader {
@@ -762,7 +745,7 @@ std::shared_ptr<const SkeletonData> parseSkeletonData(std::string_view text, std
         return std::shared_ptr<const SkeletonData>(e);
     };
     if (!atlas) atlas = std::make_shared<Atlas>();
-    if (nestingDepth(text) > kMaxDepth) return empty("nested too deeply");
+    if (jsonNestingDepth(text) > kMaxDepth) return empty("nested too deeply");
     const json root = json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) return empty("not JSON");
     if (!root.is_object()) return empty("not a JSON object");
