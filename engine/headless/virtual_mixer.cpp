@@ -252,48 +252,16 @@ int VirtualMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn
     return channel;
 }
 
-void VirtualMixer::halt(int channel) {
-    if (channel == -1) {
-        for (int i = 0; i < channels(); ++i) stop(i);
-    } else if (valid(channel)) {
-        stop(channel);
-    }
-}
-
-void VirtualMixer::pause(int channel) {
-    if (channel == -1) {
-        for (int i = 0; i < channels(); ++i) pause(i);
-        return;
-    }
-    if (!valid(channel)) return;
+void VirtualMixer::pauseChannel(int channel) {
     Channel& c = ch_[channel];
-    if (!c.active || c.paused) return;
     c.playedMs = played(c, now());
     c.paused = true;
 }
 
-void VirtualMixer::resume(int channel) {
-    if (channel == -1) {
-        for (int i = 0; i < channels(); ++i) resume(i);
-        return;
-    }
-    if (!valid(channel)) return;
+void VirtualMixer::resumeChannel(int channel) {
     Channel& c = ch_[channel];
-    if (!c.active || !c.paused) return;
     c.paused = false;
     c.sinceMs = now();
-}
-
-bool VirtualMixer::isPlaying(int channel) const {
-    if (channel == -1)
-        return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.active && !c.paused; });
-    return valid(channel) && ch_[channel].active && !ch_[channel].paused;
-}
-
-bool VirtualMixer::isActive(int channel) const {
-    if (channel == -1)
-        return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.active; });
-    return valid(channel) && ch_[channel].active;
 }
 
 ClipPtr VirtualMixer::clipOn(int channel) const {

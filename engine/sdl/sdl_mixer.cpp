@@ -225,44 +225,14 @@ int SdlMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn onD
     return channel;
 }
 
-void SdlMixer::halt(int channel) {
-    if (channel == -1) {
-        for (int i = 0; i < channels(); ++i) stop(i);
-    } else if (valid(channel)) {
-        stop(channel);
-    }
-}
-
-void SdlMixer::pause(int channel) {
-    if (channel == -1) {
-        for (int i = 0; i < channels(); ++i) pause(i);
-        return;
-    }
-    if (!valid(channel) || ch_[channel].gen == 0 || ch_[channel].paused) return;
+void SdlMixer::pauseChannel(int channel) {
     ch_[channel].paused = true;
     Mix_Pause(channel);
 }
 
-void SdlMixer::resume(int channel) {
-    if (channel == -1) {
-        for (int i = 0; i < channels(); ++i) resume(i);
-        return;
-    }
-    if (!valid(channel) || ch_[channel].gen == 0 || !ch_[channel].paused) return;
+void SdlMixer::resumeChannel(int channel) {
     ch_[channel].paused = false;
     Mix_Resume(channel);
-}
-
-bool SdlMixer::isPlaying(int channel) const {
-    if (channel == -1)
-        return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.gen != 0 && !c.paused; });
-    return valid(channel) && ch_[channel].gen != 0 && !ch_[channel].paused;
-}
-
-bool SdlMixer::isActive(int channel) const {
-    if (channel == -1)
-        return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.gen != 0; });
-    return valid(channel) && ch_[channel].gen != 0;
 }
 
 ClipPtr SdlMixer::clipOn(int channel) const {

@@ -40,11 +40,6 @@ public:
     void free(const ClipPtr& clip) override;
 
     int play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) override;
-    void halt(int channel) override;
-    void pause(int channel) override;
-    void resume(int channel) override;
-    bool isPlaying(int channel) const override;
-    bool isActive(int channel) const override;
     ClipPtr clipOn(int channel) const override;
 
     void setVolume(int channel, float v) override;
@@ -68,6 +63,13 @@ public:
         uint64_t gen = 0;
         std::atomic<bool> stopping{false};
     };
+
+protected:
+    void haltChannel(int channel) override { stop(channel); }
+    void pauseChannel(int channel) override;
+    void resumeChannel(int channel) override;
+    bool channelActive(int channel) const override { return ch_[channel].gen != 0; }
+    bool channelPaused(int channel) const override { return ch_[channel].paused; }
 
 private:
     struct Channel {

@@ -55,11 +55,12 @@ public:
     // channel and keeps its volume. onDone is called once, from a later update().
     // Returns the channel, or -1 (no free channel, a channel out of range, no clip).
     virtual int play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) = 0;
-    virtual void halt(int channel) = 0;             // stop and rewind; -1: every channel
-    virtual void pause(int channel) = 0;            // keeps the position; -1: every channel
-    virtual void resume(int channel) = 0;           // -1: every channel
-    virtual bool isPlaying(int channel) const = 0;  // playing and not paused; -1: any channel
-    virtual bool isActive(int channel) const = 0;   // playing or paused; -1: any channel
+    // A channel out of range is ignored (the queries answer false).
+    void halt(int channel);             // stop and rewind; -1: every channel
+    void pause(int channel);            // keeps the position; -1: every channel
+    void resume(int channel);           // -1: every channel
+    bool isPlaying(int channel) const;  // playing and not paused; -1: any channel
+    bool isActive(int channel) const;   // playing or paused; -1: any channel
     virtual ClipPtr clipOn(int channel) const = 0;  // the clip of an active channel, else null
 
     virtual void setVolume(int channel, float v) = 0;   // clamped 0..1; -1: every channel; cancels a fade
@@ -84,6 +85,19 @@ public:
     std::function<void(const ClipPtr&, int ch, float vol, int loops)> onPlay;
     std::function<void(const ClipPtr&, int ch, bool natural)> onStop;
     std::function<void(int ch, float to, double ms)> onFade;
+
+protected:
+    // One channel in range, for halt, pause, resume and the queries above. pauseChannel
+    // is called only on an active channel that is not paused, resumeChannel only on a
+    // paused one; haltChannel on any channel (an idle one does nothing).
+    virtual void haltChannel(int channel) = 0;
+    virtual void pauseChannel(int channel) = 0;
+    virtual void resumeChannel(int channel) = 0;
+    virtual bool channelActive(int channel) const = 0;
+    virtual bool channelPaused(int channel) const = 0;
+
+private:
+    bool inRange(int channel) const { return channel >= 0 && channel < channels(); }
 };
 
 }  // namespace engine
