@@ -10,18 +10,6 @@ namespace engine::headless {
 
 namespace {
 
-const char* phaseName(ScenePhase p) {
-    switch (p) {
-        case ScenePhase::HideWill: return "hide-will";
-        case ScenePhase::Create: return "create";
-        case ScenePhase::ShowWill: return "show-will";
-        case ScenePhase::HideDid: return "hide-did";
-        case ScenePhase::ShowDid: return "show-did";
-        case ScenePhase::Destroy: return "destroy";
-    }
-    return "?";
-}
-
 const char* touchName(TouchPhase p) {
     switch (p) {
         case TouchPhase::Began: return "began";
@@ -345,7 +333,7 @@ int Runner::run() {
 void wireEngineTrace(Engine& eng) {
     if (eng.scenes) {
         eng.scenes->onEvent = [&eng](const SceneEvent& e) {
-            eng.trace.emit("scene", {{"name", e.scene}, {"phase", phaseName(e.phase)}});
+            eng.trace.emit("scene", {{"name", e.scene}, {"phase", scenePhaseName(e.phase)}});
         };
     }
     eng.events.onTouchObserved = [&eng](const TouchEvent& e, const DisplayObject* hit) {
