@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "book/framework/device.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
@@ -101,6 +102,47 @@ std::vector<nlohmann::json> since(BookFixture& f, const std::string& ev, double 
     for (auto& e : f.trace(ev))
         if (tOf(e) >= t0 - kEps) out.push_back(e);
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// Lines moved by the page table
+
+// A record that moves lines start to last of its text elsewhere needs a text that has
+// them, in every language: else those lines stay where the first layout put them.
+TEST(PageTextLayout, EveryMovedLineRangeExistsInBothLanguages) {
+    SKIP_WITHOUT_DEMO_ASSETS("text/en_text.txt", "text/fr_text.txt");
+    int checked = 0;
+    for (const std::string lang : {"en", "fr"}) {
+        BookFixture f({.device = "2048x1536@Tab", .demoAssets = true});
+        f.gal().lang = lang;
+        f.book().textmodule->createLines();
+        for (const PageId& id : BookFixture::allPageIds()) {
+            const auto& entries = f.book().page_list->entries;
+            const auto it = entries.find(PageList::key(id));
+            if (it == entries.end() || !it->second.text) continue;
+            const std::vector<TextPartRecord> records = *it->second.text;
+            bool any = false;
+            for (const auto& r : records) any = any || r.repos.has_value();
+            if (!any) continue;
+            goTo(f, id);
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (!records[i].repos) continue;
+                SCOPED_TRACE(lang + " page " + id + " part " + std::to_string(i + 1));
+                const PageTextItem* item = pt(f).item(static_cast<int>(i) + 1);
+                ASSERT_TRUE(item && item->block());
+                const auto lines = item->block()->lines();
+                const int start = records[i].repos->start.value_or(1);
+                const int last = records[i].repos->last.value_or(start);
+                ASSERT_GE(static_cast<int>(lines.size()), last);
+                // Every record that moves lines sends them to the bottom of the screen.
+                for (int l = start; l <= last; ++l)
+                    EXPECT_GT(lines[l - 1]->y, f.book().device->screenHeight / 2) << "line " << l;
+                EXPECT_LT(lines[0]->y, f.book().device->screenHeight / 2);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 4);  // pages 5 and 7, in two languages
 }
 
 // ---------------------------------------------------------------------------
