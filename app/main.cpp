@@ -141,30 +141,36 @@ int main(int argc, char** argv) {
 
     auto bookApp = app::startBook(eng);
 
-    if (headless) {
-        engine::headless::Runner runner(eng, ro);
-        runner.setScript(std::move(commands));
-        app::wireRunner(*bookApp, runner);
-        runner.onShot = [&](const std::string& file) {
-            backend->draw();
-            return backend->savePNG(file);
-        };
-        int rc = runner.run();
-        return rc;
-    }
+    // The script, autoplay, stop condition and screenshots work in a window too, on the
+    // frame clock; a window without --until stays open until it is closed.
+    ro.openEnded = !headless && until.empty();
+    engine::headless::Runner runner(eng, ro);
+    runner.setScript(std::move(commands));
+    app::wireRunner(*bookApp, runner);
+    runner.onShot = [&](const std::string& file) {
+        backend->draw();
+        return backend->savePNG(file);
+    };
+    if (headless) return runner.run();
 
     // In a window: real time drives the virtual clock in whole frames.
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     double pending = 0;
     int frameCount = 0;
+    int rc = 0;
     for (bool quit = false; !quit;) {
         backend->pumpInput(quit);
         auto now = clock::now();
         pending += std::chrono::duration<double, std::milli>(now - last).count();
         last = now;
         int steps = 0;
-        while (pending >= engine::kFrameMs && steps < 4) {
+        while (!quit && pending >= engine::kFrameMs && steps < 4) {
+            if (auto ended = runner.poll()) {
+                rc = *ended;
+                quit = true;
+                break;
+            }
             eng.step(engine::kFrameMs);
             pending -= engine::kFrameMs;
             ++steps;
@@ -184,5 +190,5 @@ int main(int argc, char** argv) {
             std::all_of(px.rgb.begin(), px.rgb.end(), [&](uint32_t c) { return c == px.rgb.front(); }))
             return fail("the window drew nothing");
     }
-    return 0;
+    return rc;
 }

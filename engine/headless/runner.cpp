@@ -193,9 +193,12 @@ void Runner::observe(const nlohmann::json& ev) {
     }
 }
 
+// Touches queued now are delivered in the coming frame; the later phases follow one
+// frame apart (pendingTouches_ holds the frame each is delivered in).
 void Runner::tapAt(float x, float y, int id) {
+    const double frame = eng_.now() + kFrameMs;
     eng_.queueTouch(TouchPhase::Began, x, y, id);
-    pendingTouches_.push_back({eng_.now() + kFrameMs, TouchPhase::Ended, x, y});
+    pendingTouches_.push_back({frame + kFrameMs, TouchPhase::Ended, x, y});
 }
 
 bool Runner::dragName(const std::string& from, const std::string& to) {
@@ -207,15 +210,16 @@ bool Runner::dragName(const std::string& from, const std::string& to) {
         return false;
     }
     const Bounds s = a->contentBounds(), e = b->contentBounds();
+    const double frame = eng_.now() + kFrameMs;
     eng_.queueTouch(TouchPhase::Began, s.centerX(), s.centerY());
     constexpr int kSteps = 10;
     for (int i = 1; i <= kSteps; ++i) {
         const float f = static_cast<float>(i) / kSteps;
-        pendingTouches_.push_back({eng_.now() + i * kFrameMs, TouchPhase::Moved,
+        pendingTouches_.push_back({frame + i * kFrameMs, TouchPhase::Moved,
                                    s.centerX() + (e.centerX() - s.centerX()) * f,
                                    s.centerY() + (e.centerY() - s.centerY()) * f});
     }
-    pendingTouches_.push_back({eng_.now() + (kSteps + 1) * kFrameMs, TouchPhase::Ended, e.centerX(), e.centerY()});
+    pendingTouches_.push_back({frame + (kSteps + 1) * kFrameMs, TouchPhase::Ended, e.centerX(), e.centerY()});
     return true;
 }
 
@@ -261,70 +265,90 @@ void Runner::execute(const ScriptCommand& c) {
     }
 }
 
-int Runner::run() {
-    // Without a stop condition the run ends one frame after the last scheduled thing.
+void Runner::prepare() {
+    prepared_ = true;
+    // Without a stop condition the run ends one frame after the last scheduled thing
+    // (an open-ended run, in a window, goes on until it is closed).
     double last = 0;
     for (auto& c : script_) last = std::max(last, c.time);
     for (double t : opts_.shotAt) last = std::max(last, t);
     for (double t : opts_.dumpTreeAt) last = std::max(last, t);
-    std::optional<double> endAt = opts_.until.time;
-    if (!endAt && opts_.until.event.empty()) endAt = last > 0 ? last + kFrameMs : 10000.0;
+    endAt_ = opts_.until.time;
+    if (!endAt_ && opts_.until.event.empty() && !opts_.openEnded) endAt_ = last > 0 ? last + kFrameMs : 10000.0;
+    shots_ = opts_.shotAt;
+    dumps_ = opts_.dumpTreeAt;
+    std::sort(shots_.begin(), shots_.end());
+    std::sort(dumps_.begin(), dumps_.end());
+}
+
+std::optional<int> Runner::poll() {
+    if (!prepared_) prepare();
+    const double eps = 1e-6;
     // A run that waits on an event gives up after an hour of virtual time.
     const double cap = 3600.0 * 1000.0;
+    const double now = eng_.now();
+    // Input reaches the book at the start of a frame: what is due by the coming frame is
+    // queued now, so that a touch scripted at T is delivered in the first frame at or
+    // after T. Other commands run once their time has come.
+    const double horizon = now + kFrameMs;
+    auto isInput = [](const std::string& n) {
+        return n == "tap" || n == "touch" || n == "tap-name" || n == "tilt" || n == "orientation" || n == "resume";
+    };
+    while (next_ < script_.size()) {
+        const ScriptCommand& c = script_[next_];
+        if (!(c.time <= now + eps || (isInput(c.name) && c.time <= horizon + eps))) break;
+        execute(script_[next_++]);
+    }
+    for (auto it = pendingTouches_.begin(); it != pendingTouches_.end();) {
+        if (it->at <= horizon + eps) {
+            eng_.queueTouch(it->phase, it->x, it->y);
+            it = pendingTouches_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = pendingTaps_.begin(); it != pendingTaps_.end();) {
+        if (it->at <= horizon + eps) {
+            std::string n = it->name;
+            it = pendingTaps_.erase(it);
+            tapName(n);
+        } else {
+            ++it;
+        }
+    }
+    if (opts_.autoplay && autoplayControl && now - lastAutoControl_ >= 1000) {
+        // Only a control the reader can see and touch: one still fading in waits.
+        std::string n = autoplayControl();
+        auto obj = n.empty() ? nullptr : findTopmostByName(*eng_.stage, n, true);
+        if (obj && obj->cumulativeAlpha() > 0 && tapName(n)) lastAutoControl_ = now;
+    }
+    if (opts_.autoplay && autoplayDrag && now - lastAutoControl_ >= 1000) {
+        auto [from, to] = autoplayDrag();
+        auto obj = from.empty() ? nullptr : findTopmostByName(*eng_.stage, from, true);
+        if (obj && obj->cumulativeAlpha() > 0 && dragName(from, to)) lastAutoControl_ = now;
+    }
+    while (nextShot_ < shots_.size() && shots_[nextShot_] <= now + eps) {
+        double t = shots_[nextShot_++];
+        std::ostringstream name;
+        name << opts_.shotsDir << "/" << static_cast<long long>(std::llround(t)) << ".png";
+        if (!onShot || !onShot(name.str())) eng_.diag.line("runner: screenshot '" + name.str() + "' failed");
+    }
+    while (nextDump_ < dumps_.size() && dumps_[nextDump_] <= now + eps) {
+        ++nextDump_;
+        std::cout << dumpTree(*eng_.stage).dump() << std::endl;
+    }
+    if (stopped_) return 0;
+    if (endAt_ && now >= *endAt_ - eps) return 0;
+    if (!opts_.openEnded && now >= cap) {
+        std::cerr << "orbelune: stop condition not reached within " << cap / 1000 << " s of virtual time\n";
+        return 3;
+    }
+    return std::nullopt;
+}
 
-    std::vector<double> shots = opts_.shotAt, dumps = opts_.dumpTreeAt;
-    std::sort(shots.begin(), shots.end());
-    std::sort(dumps.begin(), dumps.end());
-    size_t nextShot = 0, nextDump = 0;
-    const double eps = 1e-6;
-
+int Runner::run() {
     for (;;) {
-        const double now = eng_.now();
-        while (next_ < script_.size() && script_[next_].time <= now + eps) execute(script_[next_++]);
-        for (auto it = pendingTouches_.begin(); it != pendingTouches_.end();) {
-            if (it->at <= now + eps) {
-                eng_.queueTouch(it->phase, it->x, it->y);
-                it = pendingTouches_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = pendingTaps_.begin(); it != pendingTaps_.end();) {
-            if (it->at <= now + eps) {
-                std::string n = it->name;
-                it = pendingTaps_.erase(it);
-                tapName(n);
-            } else {
-                ++it;
-            }
-        }
-        if (opts_.autoplay && autoplayControl && now - lastAutoControl_ >= 1000) {
-            // Only a control the reader can see and touch: one still fading in waits.
-            std::string n = autoplayControl();
-            auto obj = n.empty() ? nullptr : findTopmostByName(*eng_.stage, n, true);
-            if (obj && obj->cumulativeAlpha() > 0 && tapName(n)) lastAutoControl_ = now;
-        }
-        if (opts_.autoplay && autoplayDrag && now - lastAutoControl_ >= 1000) {
-            auto [from, to] = autoplayDrag();
-            auto obj = from.empty() ? nullptr : findTopmostByName(*eng_.stage, from, true);
-            if (obj && obj->cumulativeAlpha() > 0 && dragName(from, to)) lastAutoControl_ = now;
-        }
-        while (nextShot < shots.size() && shots[nextShot] <= now + eps) {
-            double t = shots[nextShot++];
-            std::ostringstream name;
-            name << opts_.shotsDir << "/" << static_cast<long long>(std::llround(t)) << ".png";
-            if (!onShot || !onShot(name.str())) eng_.diag.line("runner: screenshot '" + name.str() + "' failed");
-        }
-        while (nextDump < dumps.size() && dumps[nextDump] <= now + eps) {
-            ++nextDump;
-            std::cout << dumpTree(*eng_.stage).dump() << std::endl;
-        }
-        if (stopped_) return 0;
-        if (endAt && now >= *endAt - eps) return 0;
-        if (now >= cap) {
-            std::cerr << "orbelune: stop condition not reached within " << cap / 1000 << " s of virtual time\n";
-            return 3;
-        }
+        if (auto rc = poll()) return *rc;
         eng_.step(kFrameMs);
         if (onFrameDrawn) onFrameDrawn();
     }

@@ -46,6 +46,9 @@ struct RunnerOptions {
     std::vector<double> dumpTreeAt;
     bool autoplay = false;
     double autoplayDelay = 300;     // ms after a tap target is armed
+    // No implicit end and no time cap: only `until` (or the caller) ends the run. For a
+    // window, which stays open until it is closed.
+    bool openEnded = false;
 };
 
 class Runner {
@@ -70,6 +73,10 @@ public:
 
     // Runs until the stop condition; returns 0 when it ended as asked.
     int run();
+    // What run() does before each frame step: the due script commands, taps, autoplay,
+    // screenshots and dumps. An exit status once the run is over, else nothing. A caller
+    // with its own frame loop (the window) calls it before each step.
+    std::optional<int> poll();
     void tapAt(float x, float y, int id = 0);
     // Taps the centre of the named object; an object of that name that takes touches
     // is preferred over one that does not (a group and the armed image in it, say).
@@ -79,6 +86,7 @@ public:
     bool stopped() const { return stopped_; }
 
 private:
+    void prepare();
     void execute(const ScriptCommand& c);
     void observe(const nlohmann::json& ev);
     Engine& eng_;
@@ -92,6 +100,10 @@ private:
     struct PendingTouch { double at; TouchPhase phase; float x, y; };
     std::vector<PendingTouch> pendingTouches_;
     double lastAutoControl_ = -1e9;
+    bool prepared_ = false;
+    std::optional<double> endAt_{};
+    std::vector<double> shots_{}, dumps_{};
+    size_t nextShot_ = 0, nextDump_ = 0;
 };
 
 // Trace wiring shared by the app and the tests: scene, touch, play, stop, fade events.
