@@ -25,9 +25,9 @@ std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std:
 
 // Stop condition of --until: a time in ms, "page:ID" or "part:ID:N".
 struct StopCondition {
-    std::optional<double> time;
-    std::string event;              // "page" or "part"
-    std::string page;
+    std::optional<double> time{};
+    std::string event{};            // "page" or "part"
+    std::string page{};
     int part = 0;
 };
 bool parseStopCondition(const std::string& text, StopCondition& out);
@@ -40,10 +40,10 @@ nlohmann::json dumpTree(const DisplayObject& root);
 std::shared_ptr<DisplayObject> findTopmostByName(Group& root, const std::string& name, bool listening = false);
 
 struct RunnerOptions {
-    StopCondition until;
-    std::vector<double> shotAt;
-    std::string shotsDir;
-    std::vector<double> dumpTreeAt;
+    StopCondition until{};
+    std::vector<double> shotAt{};
+    std::string shotsDir{};
+    std::vector<double> dumpTreeAt{};
     bool autoplay = false;
     double autoplayDelay = 300;     // ms after a tap target is armed
     // No implicit end and no time cap: only `until` (or the caller) ends the run. For a

@@ -97,6 +97,18 @@ TEST(EngineFrame, BusAndAccelListenersInOrder) {
     eng.events.dispatchBus({.name = "restart"});
     eng.events.dispatchBus({.name = "nobody"});
     EXPECT_EQ(got, (std::vector<int>{1, 2, 1}));
+
+    // Accelerometer listeners: in the order added, a removed one no longer called.
+    std::vector<int> accel;
+    eng.events.addAccelListener([&](const AccelEvent&) { accel.push_back(1); });
+    const ListenerId second = eng.events.addAccelListener([&](const AccelEvent&) { accel.push_back(2); });
+    eng.events.addAccelListener([&](const AccelEvent&) { accel.push_back(3); });
+    eng.events.setAccelerometerInterval(60);
+    eng.setGravity(0, 1, 0);
+    eng.step();
+    eng.events.removeAccelListener(second);
+    eng.step();
+    EXPECT_EQ(accel, (std::vector<int>{1, 2, 3, 1, 3}));
 }
 
 TEST(EngineContent, WidthFromTheDisplayRatio) {

@@ -87,14 +87,16 @@ TEST_F(TimerFixture, PauseKeepsRemainingTime) {
 
 TEST_F(TimerFixture, RepeatingTimerDoesNotDrift) {
     std::vector<double> times;
-    eng.timers.start(100, [&](const TimerEvent& e) { times.push_back(e.time); }, 5);
+    // 90 ms is no whole number of frames: a timer that re-armed from its late firing
+    // would fall a little further behind each time.
+    eng.timers.start(90, [&](const TimerEvent& e) { times.push_back(e.time); }, 10);
     eng.advance(1000);
-    ASSERT_EQ(times.size(), 5u);
-    // Frames at k*1000/60; due times 100, 200, ... each fires at the first frame at or after it.
-    const double expected[] = {100, 200, 300, 400, 500};
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_GE(times[i] + 1e-6, expected[i]);
-        EXPECT_LT(times[i], expected[i] + kFrameMs);
+    ASSERT_EQ(times.size(), 10u);
+    // Frames at k*1000/60; due times 90, 180, ... each fires at the first frame at or after it.
+    for (size_t i = 0; i < times.size(); ++i) {
+        const double due = 90.0 * double(i + 1);
+        EXPECT_GE(times[i] + 1e-6, due) << i;
+        EXPECT_LT(times[i], due + kFrameMs) << i;
     }
 }
 

@@ -1,0 +1,151 @@
+// The headless runner: when scripted commands and autoplay taps reach the engine, how a
+// run ends, and the script parser's handling of bad lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "runner.h"
+
+using namespace engine;
+using engine::headless::Runner;
+using engine::headless::RunnerOptions;
+
+namespace {
+
+// A runner over a bare engine with the engine's trace wired and recorded.
+struct Rig {
+    explicit Rig(RunnerOptions o = {}) : runner(eng, std::move(o)) {
+        eng.diag.setSilenced(true);
+        engine::headless::wireEngineTrace(eng);
+        eng.trace.addSink([this](const nlohmann::json& ev) { events.push_back(ev); });
+    }
+    void script(const std::string& text) {
+        std::vector<std::string> errors;
+        runner.setScript(engine::headless::parseScript(text, &errors));
+        EXPECT_TRUE(errors.empty());
+    }
+    std::vector<nlohmann::json> of(const std::string& name) const {
+        std::vector<nlohmann::json> out;
+        for (auto& e : events)
+            if (e.value("ev", "") == name) out.push_back(e);
+        return out;
+    }
+    Engine eng;
+    Runner runner;
+    std::vector<nlohmann::json> events;
+};
+
+struct InputCase {
+    std::string line;
+    double began;  // when the touch reaches the engine
+    double ended;  // -1: no end phase
+};
+
+TEST(RunnerScript, InputReachesTheEngineInTheFirstFrameAtOrAfterItsTime) {
+    const double F = kFrameMs;
+    const InputCase cases[] = {
+        {"100 touch began 10 10", 100, -1},  // 100 ms is frame 6
+        {"400 tap 10 10", 400, 400 + F},     // frame 24; the end one frame later
+        {"110 tap 10 10", 7 * F, 8 * F},     // between frames: the next one
+        {"0 tap 10 10", F, 2 * F},           // the first frame is the earliest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Rig r({.until = {.time = 1000}});
+        r.script(c.line);
+        ASSERT_EQ(r.runner.run(), 0);
+        const auto touches = r.of("touch");
+        ASSERT_EQ(touches.size(), c.ended < 0 ? 1u : 2u);
+        EXPECT_EQ(touches[0]["phase"], "began");
+        EXPECT_NEAR(touches[0]["t"].get<double>(), c.began, 1e-6);
+        if (c.ended >= 0) {
+            EXPECT_EQ(touches[1]["phase"], "ended");
+            EXPECT_NEAR(touches[1]["t"].get<double>(), c.ended, 1e-6);
+        }
+    }
+}
+
+TEST(RunnerScript, BookCommandsRunOnceTheirTimeHasCome) {
+    Rig r({.until = {.time = 500}});
+    std::vector<std::pair<std::string, double>> calls;
+    r.runner.onPage = [&](const std::string& id) { calls.push_back({"page " + id, r.eng.now()}); };
+    r.runner.onSet = [&](const std::string& f, const std::string& v) {
+        calls.push_back({"set " + f + " " + v, r.eng.now()});
+        return true;
+    };
+    r.script("250 page 7\n110 set lang fr\n");
+    ASSERT_EQ(r.runner.run(), 0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].first, "set lang fr");  // the script is taken in time order
+    EXPECT_NEAR(calls[0].second, 7 * kFrameMs, 1e-6);
+    EXPECT_EQ(calls[1].first, "page 7");
+    EXPECT_NEAR(calls[1].second, 250, 1e-6);
+}
+
+TEST(RunnerAutoplay, TapsAnArmedTarget300msAfterItsArmEvent) {
+    Rig r({.until = {.time = 2000}, .autoplay = true});
+    auto target = newRect(r.eng.stage.get(), 300, 300, 100, 100);
+    target->name = "door";
+    int taps = 0;
+    target->addTouchListener([&](const TouchEvent& e) {
+        if (e.phase == TouchPhase::Began) ++taps;
+        return true;
+    });
+    r.eng.timers.start(500, [&](const TimerEvent&) { r.eng.trace.emit("arm", {{"name", "door"}}); });
+    ASSERT_EQ(r.runner.run(), 0);
+    EXPECT_EQ(taps, 1);
+    const auto touches = r.of("touch");
+    ASSERT_FALSE(touches.empty());
+    EXPECT_EQ(touches[0]["hit"], "door");
+    EXPECT_NEAR(touches[0]["t"].get<double>(), 800, kFrameMs + 1e-6);
+    EXPECT_GE(touches[0]["t"].get<double>(), 800 - 1e-6);
+}
+
+TEST(RunnerEnd, StopConditionsAndTheirExitStatus) {
+    {  // without a stop condition: one frame after the last scheduled command
+        Rig r;
+        r.script("300 tap 1 1\n");
+        EXPECT_EQ(r.runner.run(), 0);
+        EXPECT_NEAR(r.eng.now(), 300 + kFrameMs, 1e-6);
+    }
+    {  // an event: the run ends on it
+        Rig r({.until = {.event = "page", .page = "3"}});
+        r.eng.timers.start(1000, [&](const TimerEvent&) { r.eng.trace.emit("page", {{"id", "3"}}); });
+        EXPECT_EQ(r.runner.run(), 0);
+        EXPECT_NEAR(r.eng.now(), 1000, kFrameMs + 1e-6);
+    }
+    {  // an event that never comes: exit status 3 after an hour of virtual time
+        Rig r({.until = {.event = "part", .page = "3", .part = 2}});
+        EXPECT_EQ(r.runner.run(), 3);
+        EXPECT_GE(r.eng.now(), 3600.0 * 1000.0 - 1e-3);
+    }
+    {  // open-ended (a window): nothing ends the run but poll's caller
+        Rig r({.openEnded = true});
+        for (int i = 0; i < 1200; ++i) {  // 20 s, past the 10 s default
+            ASSERT_FALSE(r.runner.poll().has_value());
+            r.eng.step(kFrameMs);
+        }
+    }
+}
+
+TEST(RunnerScript, BadLinesAreReportedAndSkipped) {
+    std::vector<std::string> errors;
+    const auto cmds = engine::headless::parseScript(
+        "# a comment\n"
+        "200 tap 1 2\n"
+        "x tap 1 2\n"         // no time
+        "100 fly 1\n"         // no such command
+        "50 tap 1\n"          // too few arguments
+        "\n"
+        "10 page 4  # turn\n",
+        &errors);
+    EXPECT_EQ(errors.size(), 3u);
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].name, "page");  // in time order
+    EXPECT_EQ(cmds[0].args, std::vector<std::string>{"4"});
+    EXPECT_EQ(cmds[1].name, "tap");
+}
+
+}  // namespace
