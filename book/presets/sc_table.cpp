@@ -155,6 +155,19 @@ void ScTable::kvPrint(const nlohmann::json& t) {
     for (auto it = t.begin(); it != t.end(); ++it) line("k, v = " + it.key() + " " + text(it.value()));
 }
 
+bool ScTable::removeKey(nlohmann::json& t, const std::string& key) {
+    line("removing table, key = " + idOf(&t) + " " + key);
+    if (!t.is_object()) return false;
+    for (auto it = t.begin(); it != t.end(); ++it) {
+        line("k, v = " + it.key() + " " + text(it.value()));
+        if (it.key() == key) {
+            t.erase(it);
+            break;
+        }
+    }
+    return false;
+}
+
 void ScTable::dumpu(const nlohmann::json* t, int width, const std::string& footer) {
     line("Table Dump:");
     line("-----");

@@ -78,6 +78,10 @@ public:
         auto it = std::find(list.begin(), list.end(), value);
         if (it != list.end()) list.erase(it);
     }
+    // Logs "removing table, key = " with the table and the key, then walks the entries in
+    // order, logging each as kvPrint does, up to and including the one under `key`, which
+    // it removes. A key the table lacks logs every entry and removes nothing. Always false.
+    bool removeKey(nlohmann::json& t, const std::string& key);
 
     // The permutations of a list, in place: each next() leaves the list in its next
     // arrangement and returns true; false after the last one (an empty list yields once).

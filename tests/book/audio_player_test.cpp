@@ -251,6 +251,27 @@ TEST_F(Player, VolumeZeroIsAVolumeAndLoopTrueIsEndless) {
     EXPECT_TRUE(m.isPlaying(ch("snap")));
     a.stop({.name = "snap"});
     EXPECT_FALSE(m.isPlaying(ch("snap")));
+    // An entry flagged music: gal's musicVol when neither the entry nor the call gives a
+    // volume, the call's 0 when it gives 0, and the entry's own vol over musicVol.
+    EXPECT_DOUBLE_EQ(f.gal().musicVol, 0.3) << "set when the player loads";
+    f.book().audio_list->lists["pmusic"] = SoundList{
+        .subLists = {{},
+                     {AudioListEntry{.name = "tune", .file = "sfx_album", .music = true},
+                      AudioListEntry{.name = "tuneVol", .file = "sfx_album", .vol = 0.6, .music = true}}}};
+    a.create({.list = "pmusic"});
+    struct Case {
+        std::string name;
+        std::optional<double> vol;
+        float want;
+    };
+    for (const Case& c : {Case{"tune", std::nullopt, 0.3f}, Case{"tune", 0.0, 0.f}, Case{"tuneVol", std::nullopt, 0.6f}}) {
+        ASSERT_TRUE(a.record(c.name)) << c.name;
+        a.play({.name = c.name, .vol = c.vol});
+        f.frames(1);
+        EXPECT_TRUE(m.isPlaying(ch(c.name))) << c.name;
+        EXPECT_FLOAT_EQ(vol(c.name), c.want) << c.name << " vol " << c.vol.value_or(-1);
+        a.stop({.name = c.name});
+    }
 }
 
 TEST_F(Player, MissingClipsAndChannelsOnlyWriteDiagnostics) {

@@ -99,9 +99,11 @@ TEST(PageCycle, SceneOrderThenTimersABDThenPartOneThenC) {
     f.advance(100);
     // A music script for part 1 of page 1, and what ran before it.
     std::vector<std::string> order;
+    std::optional<int> resetsAtMusic;
     b.audio_playlist->part["1"][1] = [&] {
         order.push_back("music");
         EXPECT_EQ(f.log().back(), "part:1:1");          // the part function ran before it
+        resetsAtMusic = b.gui_nav->resets;               // C has not run yet
     };
     std::vector<Snapshot> snaps;
     f.eng().trace.addSink([&](const nlohmann::json& e) {
@@ -120,6 +122,14 @@ TEST(PageCycle, SceneOrderThenTimersABDThenPartOneThenC) {
     auto pos = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
     EXPECT_LT(pos("dispose:lang"), pos("create:1"));
     EXPECT_FALSE(b.gal->scChange);
+    // Page 1's part function notes whether the page text's part had run before it.
+    auto page = b.registry->find("1");
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->part.empty());
+    page->part[0] = [&, fn = page->part[0]] {
+        order.push_back(b.gal->timerStash.count("textIn") ? "part after text" : "part before text");
+        fn();
+    };
 
     f.frames(1);  // timers A, B, D
     // A before B: the page is live when part 1 is asked for; D after B.
@@ -134,14 +144,25 @@ TEST(PageCycle, SceneOrderThenTimersABDThenPartOneThenC) {
     EXPECT_TRUE(b.audio->record("title")) << "page 1's list is loaded by A";
     auto tran = f.trace("tran");
     EXPECT_EQ(tran.back()["half"], "in");
+    // D's in half comes after B's part 1 of page 1.
+    const auto& all = f.traceAll();
+    size_t partAt = all.size(), inAt = all.size();
+    for (size_t i = from; i < all.size(); ++i) {
+        if (all[i]["ev"] == "part" && all[i]["page"] == "1" && partAt == all.size()) partAt = i;
+        if (all[i]["ev"] == "tran" && all[i]["half"] == "in" && inAt == all.size()) inAt = i;
+    }
+    ASSERT_LT(partAt, all.size());
+    ASSERT_LT(inAt, all.size());
+    EXPECT_LT(partAt, inAt) << "the in half starts after part 1";
     EXPECT_EQ(tran.back()["kind"], "tranOff");  // page 1 comes in with its table's kind
     EXPECT_FLOAT_EQ(b.main->pageGroup()->alpha, 1.f);
     EXPECT_TRUE(order.empty());
     EXPECT_EQ(b.gui_nav->resets, resetsBefore);
 
     f.frames(1);  // part 1's text, part function and music, then C
-    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order, (std::vector<std::string>{"part after text", "music"}));
     EXPECT_TRUE(b.gal->timerStash.count("textIn")) << "the page text's part ran";
+    EXPECT_EQ(resetsAtMusic, resetsBefore) << "C runs after the music script";
     EXPECT_EQ(b.gui_nav->resets, resetsBefore + 1);
     EXPECT_FLOAT_EQ(b.main->guiGroup()->alpha, 1.f);
 }

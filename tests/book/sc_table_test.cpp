@@ -49,6 +49,35 @@ TEST_F(Tables, SetsAndLists) {
     EXPECT_EQ(ScTable::count_r(nlohmann::json{{"a", 1}, {"b", {{"c", 2}, {"d", {3, 4}}}}}), 4u);
 }
 
+// removeKey logs the table and the key, then each entry it walks up to the key (in the
+// object's key order), removes that entry and answers false whatever it found.
+TEST_F(Tables, RemoveKeyLogsTheWalkUpToTheKeyAndRemovesIt) {
+    struct Case {
+        std::string key;
+        std::vector<std::string> walked;  // the "k, v = " lines, in order
+        std::vector<std::string> left;    // the keys that remain
+    };
+    const std::vector<Case> cases{
+        {"b", {"k, v = a 1", "k, v = b \"two\""}, {"a", "c"}},                     // in the middle
+        {"a", {"k, v = a 1"}, {"b", "c"}},                                           // the first
+        {"z", {"k, v = a 1", "k, v = b \"two\"", "k, v = c 3"}, {"a", "b", "c"}},  // missing
+    };
+    for (const Case& c : cases) {
+        nlohmann::json table{{"a", 1}, {"b", "two"}, {"c", 3}};
+        f.eng().diag.clearHistory();
+        EXPECT_FALSE(t.removeKey(table, c.key)) << c.key;
+        const auto& lines = f.eng().diag.history();
+        ASSERT_EQ(lines.size(), c.walked.size() + 1) << c.key;
+        const std::string head = "removing table, key = table: ";
+        EXPECT_EQ(lines[0].substr(0, head.size()), head) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(" " + c.key)) << lines[0];
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.walked) << c.key;
+        std::vector<std::string> left;
+        for (auto it = table.begin(); it != table.end(); ++it) left.push_back(it.key());
+        EXPECT_EQ(left, c.left) << c.key;
+    }
+}
+
 TEST_F(Tables, PermuteIterYieldsEveryArrangementOfTheSameList) {
     std::vector<int> l{1, 2, 3};
     auto it = ScTable::permute_iter(l);
