@@ -455,14 +455,16 @@ void AnimationState::removeListener(int id) {
     std::erase_if(listeners_, [&](const auto& p) { return p.first == id; });
 }
 
-// Moves an entry's play time forward, raising its events and completions.
-void AnimationState::advance(const TrackEntryPtr& self, double step) {
+// Moves an entry's play time forward by `step`, raising the events and completions it
+// crosses in the first `heard` seconds of it (an entry fading out goes quiet when its
+// fade ends, though its time runs on to the end of the step).
+void AnimationState::advance(const TrackEntryPtr& self, double step, double heard) {
     TrackEntry& e = *self;
     step = std::max(0.0, step);
     const bool first = !e.advanced_;
     const double lo = first ? -std::numeric_limits<double>::infinity() : e.trackTime_;
-    const double hi = e.trackTime_ + step;
-    e.trackTime_ = hi;
+    const double hi = e.trackTime_ + std::clamp(heard, 0.0, step);
+    e.trackTime_ += step;
     e.advanced_ = true;
     if (e.animation_ < 0 || size_t(e.animation_) >= data_->animations.size()) return;
     const Animation& a = data_->animations[size_t(e.animation_)];
@@ -518,22 +520,32 @@ void AnimationState::updateTrack(int track, float dtF) {
             e->from_.reset();
             break;
         }
-    // Entries being faded out play on, and their fades advance.
+    // Entries being faded out play on, and their fades advance. They are advanced once
+    // the hand-overs of this update are known (see below); their notices go where they
+    // begin to fade out, before those of the entries above them.
+    struct FadingOut {
+        TrackEntryPtr entry;
+        double start = 0;  // seconds into this update at which it fades out
+        size_t at = 0;     // where its notices go in notices_
+    };
+    std::vector<FadingOut> fadingOut;
+    const size_t mark = notices_.size();
     for (TrackEntry* e = cur.get(); e && e->from_; e = e->from_.get()) {
         e->mixTime_ += dt;
-        e->from_->trackTime_ += dt;
+        fadingOut.push_back({e->from_, 0.0, mark});
     }
+    std::reverse(fadingOut.begin(), fadingOut.end());  // the oldest first
     double remaining = dt;
     for (int guard = 0;; ++guard) {
         TrackEntryPtr next = cur->next_;
         if (next && guard < 4096 && cur->trackTime_ + remaining + kEps >= next->delay_) {
             const double step = std::clamp(next->delay_ - cur->trackTime_, 0.0, remaining);
-            advance(cur, step);
+            advance(cur, step, step);
             remaining -= step;
             cur->next_.reset();
             cur->current_ = false;
             notify(NoticeKind::Interrupt, cur);
-            cur->trackTime_ += remaining;
+            fadingOut.push_back({cur, dt - remaining, notices_.size()});
             next->from_ = cur;
             next->mixTime_ = remaining;
             next->trackTime_ = 0;
@@ -550,8 +562,29 @@ void AnimationState::updateTrack(int track, float dtF) {
             cur = next;
             continue;
         }
-        advance(cur, remaining);
+        advance(cur, remaining, remaining);
         break;
+    }
+    // The fade over an entry ends with the first fade above it that ends (the check
+    // below); until then the entry raises its events and completes.
+    std::vector<std::pair<const TrackEntry*, double>> heardUntil;  // seconds into this update
+    double until = dt;
+    for (TrackEntry* e = cur.get(); e && e->from_; e = e->from_.get()) {
+        const double fadeEnd = dt - e->mixTime_ + (e->mixDuration > 0 ? double(e->mixDuration) : 0.0);
+        until = std::min(until, fadeEnd);
+        heardUntil.emplace_back(e->from_.get(), until);
+    }
+    // Latest place first, so that the earlier places stay where they are.
+    for (auto f = fadingOut.rbegin(); f != fadingOut.rend(); ++f) {
+        const double step = dt - f->start;
+        double heard = 0;  // an entry no longer under the track (cut off) raises nothing more
+        for (const auto& [x, u] : heardUntil)
+            if (x == f->entry.get() && !x->ended_) heard = u - f->start;
+        const size_t before = notices_.size();
+        advance(f->entry, step, heard);
+        const size_t at = std::min(f->at, before);
+        std::rotate(notices_.begin() + std::ptrdiff_t(at), notices_.begin() + std::ptrdiff_t(before),
+                    notices_.end());
     }
     // A fade that is done ends what lies under it; those entries are applied once more
     // (at the fade's end, so the pose lands exactly) and leave at the next update.

@@ -484,9 +484,58 @@ TEST_F(Skeletons, MixingCrossFadesOverTheMixDuration) {
     EXPECT_EQ(rec.count("end:walk"), 1);
     st.update(0);  // the ended entry has been applied at its end, and leaves
     EXPECT_FALSE(st.current(0)->mixingFrom());
-    // Events of an entry being faded out are not raised (walk passed 0.75 while fading).
-    EXPECT_EQ(rec.count("event:walk:step"), 0);
+    // Walk passed 0.75 and its pass end while fading out: both are raised, once.
+    EXPECT_EQ(rec.count("event:walk:step"), 1);
+    EXPECT_EQ(rec.count("complete:walk"), 1);
     EXPECT_EQ(rec.count("event:wave:hello"), 1);
+}
+
+TEST_F(Skeletons, AnEntryFadingOutRaisesItsNoticesUntilItsFadeEnds) {
+    enum class How { Set, Queue, SetEmpty, QueueEmpty };
+    struct Case {
+        const char* why;
+        bool loop;     // walk's loop flag
+        float before;  // walk's seconds before the request
+        How how;       // what replaces walk (wave is not looping)
+        float mix;
+        std::vector<float> steps;  // updates after the request
+        std::vector<std::string> log;
+    };
+    const std::vector<float> frames(90, kFrame);  // 1.5 s on the frame clock
+    const Case cases[] = {
+        {"queued empty with a mix: fades from 0.6 to 1.0", false, 0, How::QueueEmpty, 0.4f, frames,
+         {"start:walk", "event:walk:step", "interrupt:walk", "start:<empty>", "event:walk:step",
+          "complete:walk", "end:walk", "end:<empty>"}},
+        {"set with a mix from 0.3 to 1.1: the two entries' notices interleave", true, 0.3f, How::Set, 0.8f,
+         frames,
+         {"start:walk", "event:walk:step", "interrupt:walk", "start:wave", "event:wave:hello",
+          "event:walk:step", "complete:wave", "complete:walk", "end:walk"}},
+        {"set empty, one large step past the fade's end at 1.9", true, 0.5f, How::SetEmpty, 1.4f, {3.0f, 1.0f},
+         {"start:walk", "event:walk:step", "interrupt:walk", "start:<empty>", "event:walk:step",
+          "complete:walk", "event:walk:step", "event:walk:step", "end:walk", "end:<empty>"}},
+        {"queued with a mix, handed over at 0.6 inside a step", false, 0.5f, How::Queue, 0.4f, {0.7f, 0.5f},
+         {"start:walk", "event:walk:step", "interrupt:walk", "event:walk:step", "complete:walk", "start:wave",
+          "event:wave:hello", "complete:wave", "end:walk"}},
+        {"queued empty without a mix: nothing after the hand-over", false, 0.5f, How::QueueEmpty, 0, {0.7f},
+         {"start:walk", "event:walk:step", "event:walk:step", "complete:walk", "interrupt:walk",
+          "start:<empty>", "end:walk", "end:<empty>"}},
+    };
+    for (const auto& c : cases) {
+        AnimationState st(data);
+        st.setMix("walk", "wave", c.mix);
+        Recorder rec;
+        st.addListener(rec.listener());
+        st.setAnimation(0, "walk", c.loop);
+        st.update(c.before);
+        switch (c.how) {
+            case How::Set: ASSERT_TRUE(st.setAnimation(0, "wave", false)) << c.why; break;
+            case How::Queue: ASSERT_TRUE(st.addAnimation(0, "wave", false)) << c.why; break;
+            case How::SetEmpty: ASSERT_TRUE(st.setEmptyAnimation(0, c.mix)) << c.why; break;
+            case How::QueueEmpty: ASSERT_TRUE(st.addEmptyAnimation(0, c.mix)) << c.why; break;
+        }
+        for (float dt : c.steps) st.update(dt);
+        EXPECT_EQ(rec.log, c.log) << c.why;
+    }
 }
 
 TEST_F(Skeletons, MixTableAndDefaultMix) {

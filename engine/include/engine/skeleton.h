@@ -395,7 +395,11 @@ struct AnimationListener {
 // pass). Notices raised by set/add/clear are delivered during the next update; those
 // raised while advancing at the end of that update. A large time step fires every
 // crossing once (at most kMaxPassesPerStep passes an entry per update) and never hangs.
-// Entries being faded out raise no events or completes.
+// An entry being faded out under a newer one (a set or a queued entry with a mix, or an
+// empty animation with a mix) plays on and raises its events and completes like the
+// current entry while its fade runs, before the notices of the entries above it in the
+// same update; crossings after its fade's end are not raised. Its end comes once, when
+// the fade is done.
 class AnimationState {
 public:
     static constexpr int kMaxTracks = 64;
@@ -447,7 +451,7 @@ private:
     TrackEntryPtr setEntry(int track, TrackEntryPtr entry, std::optional<float> mix);
     TrackEntryPtr queueEntry(int track, TrackEntryPtr entry, float delay, std::optional<float> mix);
     void updateTrack(int track, float dt);
-    void advance(const TrackEntryPtr& e, double step);
+    void advance(const TrackEntryPtr& e, double step, double heard);
     void endChain(TrackEntryPtr e);
     void endBelow(TrackEntry& e);
     void dropEntry(const TrackEntryPtr& e);
