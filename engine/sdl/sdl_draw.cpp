@@ -22,6 +22,21 @@ Uint8 to8(float v) {
 
 float detOf(const Affine& m) { return m.a * m.d - m.b * m.c; }
 
+// Screen where the renderer has custom modes: 1 - (1 - s)(1 - d) = s (1 - d) + d on the
+// colour, the target's alpha kept. The source factor takes no alpha, so the colour must
+// come in multiplied by its alpha: d + a s (1 - d). That is the alpha of the tint, the
+// object and its groups, and the vertices; a texture's own alpha is not taken, so where its
+// pixels are transparent their colour still shows.
+SDL_BlendMode screenBlend() {
+    static const SDL_BlendMode mode =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    return mode;
+}
+
+// Whether colours drawn with this mode must be premultiplied by their alpha.
+bool premultiplies(SDL_BlendMode b) { return b == screenBlend(); }
+
 // Every object of a subtree, hidden ones and snapshot contents included.
 void walkAll(DisplayObject& o, const std::function<void(DisplayObject&)>& fn) {
     fn(o);
@@ -164,12 +179,8 @@ SDL_BlendMode Drawer::blendFor(BlendMode b, SDL_Texture*) {
             toldMul_ = true;
             return SDL_BLENDMODE_BLEND;
         case BlendMode::Screen:
-            if (!software_) {
-                // 1 - (1 - s)(1 - d) = s (1 - d) + d: exact for opaque sources.
-                return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ONE,
-                                                  SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
-                                                  SDL_BLENDOPERATION_ADD);
-            }
+            if (!software_) return screenBlend();  // submit and copyQuad premultiply for it
+            // Add weighs the source by its alpha already: d + a s.
             if (!toldScreen_) diag_.line("renderer: the software renderer has no screen blending; drawing it as add");
             toldScreen_ = true;
             return SDL_BLENDMODE_ADD;
@@ -184,16 +195,20 @@ void Drawer::submit(const TriMesh& mesh, const Affine& m, SDL_Texture* tex, Colo
     const size_t n = mesh.vertices.size();
     scratch_.resize(n);
     // The software renderer takes two triangles that make an upright rectangle of one
-    // colour for a plain copy and drops their texture coordinates: a 1/128 px nudge on
-    // every other corner keeps textured grids as triangles.
-    const float nudge = (software_ && tex) ? 1.0f / 128 : 0.0f;
+    // colour for a plain copy and drops their texture coordinates, or, untextured, for a
+    // fill that blends normally whatever the mode. A 1/128 px nudge of the odd vertices
+    // down and right keeps them triangles: a rectangle survives it only when its four
+    // corners are all odd or all even, never in a grid or a quad of neighbouring vertices.
+    const float nudge = (software_ && (tex || blend != SDL_BLENDMODE_BLEND)) ? 1.0f / 128 : 0.0f;
+    const bool pm = premultiplies(blend);
     for (size_t i = 0; i < n; ++i) {
         const Vtx& v = mesh.vertices[i];
         Point p = m.apply({v.x, v.y});
         SDL_Vertex& o = scratch_[i];
         o.position.x = p.x + ((i & 1) ? nudge : 0);
-        o.position.y = p.y + ((i & 2) ? nudge : 0);
-        o.color = {to8(v.r * mul.r), to8(v.g * mul.g), to8(v.b * mul.b), to8(v.a * mul.a)};
+        o.position.y = p.y + ((i & 1) ? nudge : 0);
+        const float a = v.a * mul.a, k = pm ? a : 1.0f;
+        o.color = {to8(v.r * mul.r * k), to8(v.g * mul.g * k), to8(v.b * mul.b * k), to8(a)};
         o.tex_coord = {v.u, v.v};
     }
     scratchIdx_.clear();
@@ -232,7 +247,8 @@ void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, floa
         submit(mesh_, m, tex, mod, blend);
         return;
     }
-    SDL_SetTextureColorMod(tex, to8(mod.r), to8(mod.g), to8(mod.b));
+    const float k = premultiplies(blend) ? mod.a : 1.0f;
+    SDL_SetTextureColorMod(tex, to8(mod.r * k), to8(mod.g * k), to8(mod.b * k));
     SDL_SetTextureAlphaMod(tex, to8(mod.a));
     SDL_SetTextureBlendMode(tex, blend);
     if (axisAligned) {
@@ -477,8 +493,9 @@ void Drawer::drawShape(DisplayObject& o, const Ctx& c) {
             Point p0 = c.m.apply({box.x0, box.y0}), p1 = c.m.apply({box.x1, box.y1});
             SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
             const Color& f = o.fill.color;
+            const float a = f.a * c.alpha, k = premultiplies(bm) ? a : 1.0f;
             SDL_SetRenderDrawBlendMode(r_, bm);
-            SDL_SetRenderDrawColor(r_, to8(f.r), to8(f.g), to8(f.b), to8(f.a * c.alpha));
+            SDL_SetRenderDrawColor(r_, to8(f.r * k), to8(f.g * k), to8(f.b * k), to8(a));
             SDL_RenderFillRectF(r_, &dst);
         } else {
             mesh_.clear();

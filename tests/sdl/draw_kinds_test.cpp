@@ -5,7 +5,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -173,6 +175,146 @@ TEST(DrawKinds, BlendModesMultiplyAndScreen) {
     for (auto& l : s.eng.diag.history()) lines += l.find("screen") != std::string::npos;
     EXPECT_EQ(lines, 1) << "one diagnostic for the missing mode, however often it is drawn";
 }
+
+// Screen at alpha 0.2, by every way an object reaches the renderer. Each case puts a red
+// source at alpha 0.2 (from wherever the object takes its alpha) over the centre of a 0.5
+// grey screen. Screen gives d + a s (1 - d) = (0.6, 0.5, 0.5); add, which the software
+// renderer draws instead, d + a s = (0.7, 0.5, 0.5). (Normal blending would give
+// (0.6, 0.4, 0.4), an opaque screen (1, 0.5, 0.5).)
+struct ScreenCase {
+    const char* name;
+    std::function<void(Engine&, Group*)> make;
+};
+
+void placeAtCentre(DisplayObject& o) { o.x = 1024, o.y = 768; }
+
+const ScreenCase kScreenCases[] = {
+    {"image", [](Engine& e, Group* g) {
+         auto im = e.newImage(g, "white.png", 400, 400);
+         placeAtCentre(*im);
+         im->fill.color = {1, 0, 0, 1};
+         im->alpha = 0.2f;
+         im->blend = BlendMode::Screen;
+     }},
+    {"image in a faded group", [](Engine& e, Group* g) {
+         auto grp = newGroup(g);
+         grp->alpha = 0.2f;
+         auto im = e.newImage(grp.get(), "white.png", 400, 400);
+         placeAtCentre(*im);
+         im->fill.color = {1, 0, 0, 1};
+         im->blend = BlendMode::Screen;
+     }},
+    {"image tinted with alpha, turned", [](Engine& e, Group* g) {
+         auto im = e.newImage(g, "white.png", 400, 400);
+         placeAtCentre(*im);
+         im->rotation = 30;
+         im->fill.color = {1, 0, 0, 0.2f};
+         im->blend = BlendMode::Screen;
+     }},
+    {"image with moved corners", [](Engine& e, Group* g) {
+         auto im = e.newImage(g, "white.png", 400, 400);
+         placeAtCentre(*im);
+         im->corners.x3 = 50;
+         im->fill.color = {1, 0, 0, 1};
+         im->alpha = 0.2f;
+         im->blend = BlendMode::Screen;
+     }},
+    {"sprite", [](Engine& e, Group* g) {
+         auto sp = e.newSprite(g, e.newImageSheet("sheet.png", 16, 16, 2), {{.name = "all", .start = 1, .count = 2}});
+         placeAtCentre(*sp);
+         sp->width = sp->height = 400;  // frame 1 is red
+         sp->alpha = 0.2f;
+         sp->blend = BlendMode::Screen;
+     }},
+    {"plain rect", [](Engine&, Group* g) {
+         auto r = newRect(g, 1024, 768, 400, 400);
+         r->fill.color = {1, 0, 0, 0.2f};
+         r->blend = BlendMode::Screen;
+     }},
+    {"gradient rect", [](Engine&, Group* g) {
+         auto r = newRect(g, 1024, 768, 400, 400);
+         r->fill.kind = PaintKind::Gradient;
+         r->fill.gradientFrom = r->fill.gradientTo = {1, 0, 0, 1};
+         r->alpha = 0.2f;
+         r->blend = BlendMode::Screen;
+     }},
+    {"rect filled with an image", [](Engine& e, Group* g) {
+         auto r = newRect(g, 1024, 768, 400, 400);
+         r->fill.kind = PaintKind::Image;
+         r->fill.image = e.assets.resolve("white.png").value_or("");
+         r->fill.color = {1, 0, 0, 1};
+         r->alpha = 0.2f;
+         r->blend = BlendMode::Screen;
+     }},
+    {"circle", [](Engine&, Group* g) {
+         auto c = newCircle(g, 1024, 768, 200);
+         c->fill.color = {1, 0, 0, 1};
+         c->alpha = 0.2f;
+         c->blend = BlendMode::Screen;
+     }},
+    {"line", [](Engine&, Group* g) {
+         auto l = newLine(g, {{800, 768}, {1248, 768}});
+         l->strokeWidth = 200;
+         l->strokeColor = {1, 0, 0, 0.2f};
+         l->blend = BlendMode::Screen;
+     }},
+    {"mesh with vertex alpha", [](Engine&, Group* g) {
+         auto m = newMesh(g);
+         placeAtCentre(*m);
+         m->vertices = {{-200, -200, 0, 0, {1, 0, 0, 0.2f}}, {200, -200, 1, 0, {1, 0, 0, 0.2f}},
+                        {200, 200, 1, 1, {1, 0, 0, 0.2f}}, {-200, 200, 0, 1, {1, 0, 0, 0.2f}}};
+         m->indices = {0, 1, 2, 0, 2, 3};
+         m->blend = BlendMode::Screen;
+     }},
+    {"textured mesh", [](Engine& e, Group* g) {
+         auto m = newMesh(g);
+         placeAtCentre(*m);
+         m->texture = e.assets.resolve("white.png").value_or("");
+         m->vertices = {{-200, -200, 0, 0, {1, 0, 0, 1}}, {200, -200, 1, 0, {1, 0, 0, 1}},
+                        {200, 200, 1, 1, {1, 0, 0, 1}}, {-200, 200, 0, 1, {1, 0, 0, 1}}};
+         m->indices = {0, 1, 2, 0, 2, 3};
+         m->alpha = 0.2f;
+         m->blend = BlendMode::Screen;
+     }},
+};
+
+void drawScreenCase(Engine& eng, sdl::Backend& be, const ScreenCase& c, sdl::FramePixels& frame) {
+    newRect(eng.stage.get(), 1024, 768, 2048, 1536)->fill.color = {0.5f, 0.5f, 0.5f, 1};
+    c.make(eng, eng.stage.get());
+    be.draw();
+    ASSERT_TRUE(be.readFrame(frame));
+}
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenAtAlpha : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenAtAlpha, SoftwareRendererAddsTheSourceWeighedByItsAlpha) {
+    sdltest::Scene s;
+    drawScreenCase(s.eng, *s.be, GetParam(), s.frame);
+    EXPECT_TRUE(near(s.at(1024, 768), {179, 128, 128}, 4)) << GetParam().name;
+}
+
+TEST_P(ScreenAtAlpha, CustomBlendModeScreensTheSourceWeighedByItsAlpha) {
+    Engine eng({.assetRoot = sdltest::fixtures(), .device = sdltest::device(512, 384), .seed = 7});
+    std::string err;
+    auto be = sdl::Backend::create(eng, {.windowWidth = 512, .windowHeight = 384}, &err);
+    if (!be) GTEST_SKIP() << "no window on this video driver: " << err;
+    if (be->stats().software) GTEST_SKIP() << "the software renderer has no custom blend modes";
+    eng.fonts = &be->fonts();
+    sdl::FramePixels frame;
+    drawScreenCase(eng, *be, GetParam(), frame);
+    ASSERT_GT(frame.w, 0);
+    EXPECT_TRUE(near(sdltest::rgb(frame.at(frame.w / 2, frame.h / 2)), {153, 128, 128}, 4))
+        << GetParam().name << " on " << be->stats().renderer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScreenAtAlpha, ::testing::ValuesIn(kScreenCases),
+                         [](const ::testing::TestParamInfo<ScreenCase>& i) {
+                             std::string n;
+                             for (const char* p = i.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return n;
+                         });
 
 TEST(DrawKinds, SnapshotRedrawsOnlyWhenInvalidated) {
     sdltest::Scene s;
