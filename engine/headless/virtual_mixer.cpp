@@ -213,8 +213,8 @@ double VirtualMixer::played(const Channel& c, double t) const {
 
 void VirtualMixer::stop(int i) {
     Channel& c = ch_[i];
+    c.level.hold(now());  // a halt ends a running fade, on an idle channel too
     if (!c.active) return;
-    c.level.hold(now());
     ClipPtr clip = std::move(c.clip);
     pending_.push_back({std::move(c.onDone), {.channel = i, .completed = false, .clip = clip}});
     c = Channel{.level = {.vol = c.level.vol}};

@@ -153,9 +153,12 @@ int SdlMixer::deviceVolume(int channel) const {
 
 void SdlMixer::stop(int i) {
     Channel& c = ch_[i];
-    if (c.gen == 0) return;
+    c.level.hold(now());  // a halt ends a running fade, on an idle channel too
+    if (c.gen == 0) {
+        apply(i);
+        return;
+    }
     const uint64_t gen = c.gen;
-    c.level.hold(now());
     if (auto it = tokens_.find(gen); it != tokens_.end()) {
         it->second->stopping = true;
         Mix_HaltChannel(i);  // SDL_mixer is done with the token when this returns

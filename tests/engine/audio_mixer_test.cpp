@@ -301,25 +301,58 @@ TEST(AudioMixer, ANewFadeReplacesTheRunningOne) {
 }
 
 TEST(AudioMixer, SetVolumeHaltAndPlayCancelAFade) {
-    enum class Cancel { SetVolume, Halt, Play, ZeroTimeFade };
-    for (Cancel how : {Cancel::SetVolume, Cancel::Halt, Cancel::Play, Cancel::ZeroTimeFade}) {
+    enum class Cancel { SetVolume, Halt, HaltAll, Play, ZeroTimeFade };
+    struct Case {
+        const char* name;
+        const char* clip;  // played on channel 5 at 0, endlessly or once; null: nothing plays
+        bool endless;
+        int fadeCh;        // the fade from 1 to 0 over 1 s, from 0
+        double at;         // when it is cancelled
+        bool idle;         // channel 5 is idle by then
+        Cancel how;
+        float expect;      // channel 5's volume from then on
+    };
+    const std::vector<Case> cases = {
+        {"set volume", "tone_1s.ogg", true, 5, 250, false, Cancel::SetVolume, 0.4f},
+        {"halt", "tone_1s.ogg", true, 5, 250, false, Cancel::Halt, 0.75f},
+        {"play", "tone_1s.ogg", true, 5, 250, false, Cancel::Play, 0.75f},
+        {"zero-time fade", "tone_1s.ogg", true, 5, 250, false, Cancel::ZeroTimeFade, 0.9f},
+        {"halt of an idle channel", nullptr, false, 5, 250, true, Cancel::Halt, 0.75f},
+        {"halt of every channel, all idle", nullptr, false, -1, 250, true, Cancel::HaltAll, 0.75f},
+        {"halt after the clip ended in the fade", "tone_250ms.wav", false, 5, 500, true, Cancel::Halt, 0.5f},
+        {"halt of every channel after the clip ended", "tone_250ms.wav", false, -1, 500, true, Cancel::HaltAll,
+         0.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         Rig r;
-        auto c = r.clip("tone_1s.ogg");
+        int stops = 0;
+        r.mix.onStop = [&](const ClipPtr&, int, bool) { ++stops; };
+        auto tone = r.clip("tone_1s.ogg");
         r.mix.update(0);
-        r.play(5, c, -1);
-        r.mix.setVolume(5, 1.0f);
-        r.mix.fade(5, 0.0f, 1000);
-        r.runTo(250);
-        float expect = 0.75f;
-        switch (how) {
-            case Cancel::SetVolume: r.mix.setVolume(5, 0.4f); expect = 0.4f; break;
+        if (k.clip) r.play(5, r.clip(k.clip), k.endless ? -1 : 0);
+        r.mix.setVolume(k.fadeCh, 1.0f);
+        r.mix.fade(k.fadeCh, 0.0f, 1000);
+        r.runTo(k.at);
+        ASSERT_EQ(r.mix.isActive(5), !k.idle);
+        ASSERT_TRUE(r.mix.fading(5));
+        const size_t doneBefore = r.done.size();
+        const int stopsBefore = stops;
+        switch (k.how) {
+            case Cancel::SetVolume: r.mix.setVolume(5, 0.4f); break;
             case Cancel::Halt: r.mix.halt(5); break;
-            case Cancel::Play: r.play(5, c); break;
-            case Cancel::ZeroTimeFade: r.mix.fade(5, 0.9f, 0); expect = 0.9f; break;
+            case Cancel::HaltAll: r.mix.halt(-1); break;
+            case Cancel::Play: r.play(5, tone); break;
+            case Cancel::ZeroTimeFade: r.mix.fade(5, 0.9f, 0); break;
         }
         EXPECT_FALSE(r.mix.fading(5));
+        EXPECT_FALSE(r.mix.fading(-1));
         r.runTo(1000);
-        EXPECT_NEAR(r.mix.volume(5), expect, 1e-6) << static_cast<int>(how);
+        EXPECT_NEAR(r.mix.volume(5), k.expect, 1e-6);
+        if (k.idle) {  // a halt of an idle channel stops nothing and completes nothing
+            EXPECT_EQ(r.done.size(), doneBefore);
+            EXPECT_EQ(stops, stopsBefore);
+        }
     }
 }
 

@@ -141,4 +141,41 @@ TEST_F(SdlMixerTest, OurVolumesReachTheDevice) {
     EXPECT_TRUE(clip->empty);
 }
 
+TEST_F(SdlMixerTest, AHaltCancelsTheFadeOfAnIdleChannel) {
+    // Nothing plays on 5; the clip on 10 ends by itself while the fade runs on.
+    auto clip = mix.load("audio/tone_250ms.wav", false);
+    for (bool every : {false, true}) {
+        SCOPED_TRACE(every ? "halt(-1)" : "halt(ch)");
+        seen.clear();
+        mix.setVolume(-1, 1.0f);
+        mix.play(10, clip, 0, record());
+        mix.fade(-1, 0.0f, 4000);
+        waitFor(1, 1000);
+        ASSERT_EQ(seen.size(), 1u);
+        ASSERT_TRUE(seen[0].c.completed);
+        ASSERT_FALSE(mix.isActive(10));
+        ASSERT_TRUE(mix.fading(5));
+        ASSERT_TRUE(mix.fading(10));
+        if (every) {
+            mix.halt(-1);
+        } else {
+            mix.halt(5);
+            mix.halt(10);
+        }
+        EXPECT_FALSE(mix.fading(5));
+        EXPECT_FALSE(mix.fading(10));
+        EXPECT_EQ(mix.fading(-1), !every);  // halt(ch) leaves the other channels' fades be
+        const float v5 = mix.volume(5), v10 = mix.volume(10);
+        const int d5 = mix.deviceVolume(5), d10 = mix.deviceVolume(10);
+        EXPECT_LT(v5, 1.0f);
+        SDL_Delay(100);  // the fade would have moved the device by about three steps
+        update();
+        EXPECT_EQ(mix.volume(5), v5);
+        EXPECT_EQ(mix.volume(10), v10);
+        EXPECT_EQ(mix.deviceVolume(5), d5);
+        EXPECT_EQ(mix.deviceVolume(10), d10);
+        EXPECT_EQ(seen.size(), 1u);  // the halts deliver nothing
+    }
+}
+
 }  // namespace

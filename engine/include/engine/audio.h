@@ -56,7 +56,7 @@ public:
     // Returns the channel, or -1 (no free channel, a channel out of range, no clip).
     virtual int play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) = 0;
     // A channel out of range is ignored (the queries answer false).
-    void halt(int channel);             // stop and rewind; -1: every channel
+    void halt(int channel);             // stop and rewind; cancels a fade, idle or not; -1: every channel
     void pause(int channel);            // keeps the position; -1: every channel
     void resume(int channel);           // -1: every channel
     bool isPlaying(int channel) const;  // playing and not paused; -1: any channel
@@ -89,7 +89,7 @@ public:
 protected:
     // One channel in range, for halt, pause, resume and the queries above. pauseChannel
     // is called only on an active channel that is not paused, resumeChannel only on a
-    // paused one; haltChannel on any channel (an idle one does nothing).
+    // paused one; haltChannel on any channel (on an idle one it only cancels a fade).
     virtual void haltChannel(int channel) = 0;
     virtual void pauseChannel(int channel) = 0;
     virtual void resumeChannel(int channel) = 0;
