@@ -168,8 +168,7 @@ TEST_F(SdlMixerTest, AHaltCancelsTheFadeOfAnIdleChannel) {
         const float v5 = mix.volume(5), v10 = mix.volume(10);
         const int d5 = mix.deviceVolume(5), d10 = mix.deviceVolume(10);
         EXPECT_LT(v5, 1.0f);
-        SDL_Delay(100);  // the fade would have moved the device by about three steps
-        update();
+        mix.update(nowMs() + 100);  // 100 ms on, the fade would have moved the device by about three steps
         EXPECT_EQ(mix.volume(5), v5);
         EXPECT_EQ(mix.volume(10), v10);
         EXPECT_EQ(mix.deviceVolume(5), d5);
