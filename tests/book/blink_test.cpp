@@ -74,14 +74,16 @@ TEST_F(BlinkTest, AFaceAt09OrLessDoesNotBlinkAndABlinkHidesWhenTheFaceFades) {
     auto shown = watch(reg.get("dim_blink"), 8000);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(book.plist->blinkCount, 1);
-    // Brighten it: it blinks; fade it during a blink: hidden at once.
+    // Brighten it above 0.9: it blinks at the face's own alpha; fade it during a blink:
+    // hidden at once.
     auto f = reg.get("dim");
     auto c = reg.get("dim_blink");
-    f->alpha = 1;
+    f->alpha = 0.95f;
     bool faded = false;
     for (int i = 0; i < 60 * 5 && !faded; ++i) {
         eng.step();
         if (c->alpha > 0) {
+            EXPECT_FLOAT_EQ(c->alpha, 0.95f);
             f->alpha = 0.5f;
             eng.step();
             EXPECT_FLOAT_EQ(c->alpha, 0);
