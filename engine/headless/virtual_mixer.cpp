@@ -196,6 +196,7 @@ ClipPtr VirtualMixer::load(const std::string& file, bool stream) {
 
 void VirtualMixer::free(const ClipPtr& clip) {
     if (!clip) return;
+    if (onFree) onFree(clip);
     for (int i = 0; i < channels(); ++i)
         if (ch_[i].active && ch_[i].clip == clip) stop(i);
     clip->empty = true;

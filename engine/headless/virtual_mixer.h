@@ -50,6 +50,8 @@ public:
 
     // For tests: how far into the current pass the channel is, in ms (0 when idle).
     double positionMs(int channel) const;
+    // For tests: called as free() begins, before it halts the channels still playing the clip.
+    std::function<void(const ClipPtr&)> onFree;
 
 protected:
     void haltChannel(int channel) override { stop(channel); }

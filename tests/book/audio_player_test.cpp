@@ -82,7 +82,18 @@ TEST_F(Player, AClipPlayedTwiceIsHaltedOnBothChannelsBeforeItIsFreed) {
     ASSERT_TRUE(m.isPlaying(10));
     ASSERT_TRUE(m.isPlaying(11));
     engine::ClipPtr clip = a.record("snap")->audio;
+    // The player halts both channels itself: by the time it frees the clip, neither plays it
+    // (the mixer's own halt inside free is only a second guard).
+    int stillPlaying = -1;
+    m.onFree = [&](const engine::ClipPtr& c) {
+        if (c != clip) return;
+        stillPlaying = 0;
+        for (int ch = 0; ch < m.channels(); ++ch)
+            if (m.clipOn(ch) == clip) ++stillPlaying;
+    };
     a.dispose();
+    m.onFree = nullptr;
+    EXPECT_EQ(stillPlaying, 0) << "channels still playing the clip when it was freed";
     EXPECT_FALSE(a.exist("snap"));
     EXPECT_FALSE(m.isActive(10));
     EXPECT_FALSE(m.isActive(11));
