@@ -46,6 +46,14 @@ struct Recorder {
     int count(const std::string& s) const { return int(std::count(log.begin(), log.end(), s)); }
 };
 
+// "walk" on track 0 with its mix into "wave", recorded, and played `before` seconds.
+void startWalk(AnimationState& st, Recorder& rec, float mix, bool loop, float before) {
+    st.setMix("walk", "wave", mix);
+    st.addListener(rec.listener());
+    st.setAnimation(0, "walk", loop);
+    st.update(before);
+}
+
 constexpr float kFrame = 1.0f / 60.0f;
 
 float bodyRotation(const SkeletonInstance& sk) { return sk.bones()[1].rotation; }
@@ -398,11 +406,8 @@ TEST_F(Skeletons, AddStartsAtTheEndOfThePassMinusTheMix) {
     };
     for (const auto& c : cases) {
         AnimationState st(data);
-        st.setMix("walk", "wave", c.mix);
         Recorder rec;
-        st.addListener(rec.listener());
-        st.setAnimation(0, "walk", c.loop);
-        st.update(c.before);
+        startWalk(st, rec, c.mix, c.loop, c.before);
         auto queued = st.addAnimation(0, "wave", false, c.delay);
         ASSERT_TRUE(queued) << c.why;
         EXPECT_NEAR(queued->mixDuration, c.mix, 1e-6) << c.why;
@@ -522,11 +527,8 @@ TEST_F(Skeletons, AnEntryFadingOutRaisesItsNoticesUntilItsFadeEnds) {
     };
     for (const auto& c : cases) {
         AnimationState st(data);
-        st.setMix("walk", "wave", c.mix);
         Recorder rec;
-        st.addListener(rec.listener());
-        st.setAnimation(0, "walk", c.loop);
-        st.update(c.before);
+        startWalk(st, rec, c.mix, c.loop, c.before);
         switch (c.how) {
             case How::Set: ASSERT_TRUE(st.setAnimation(0, "wave", false)) << c.why; break;
             case How::Queue: ASSERT_TRUE(st.addAnimation(0, "wave", false)) << c.why; break;
