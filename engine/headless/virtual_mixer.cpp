@@ -203,11 +203,6 @@ void VirtualMixer::free(const ClipPtr& clip) {
     clip->durationMs = 0;
 }
 
-double VirtualMixer::now() const {
-    if (inUpdate_ || !clock) return lastUpdate_;
-    return clock();
-}
-
 double VirtualMixer::played(const Channel& c, double t) const {
     return c.playedMs + (c.paused ? 0.0 : std::max(0.0, t - c.sinceMs));
 }
@@ -235,7 +230,7 @@ int VirtualMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn
             }
         if (channel == -1) return -1;
     }
-    if (!valid(channel)) {
+    if (!inRange(channel)) {
         diag_.line("audio: no channel " + std::to_string(channel) + " for '" + clip->name + "'");
         return -1;
     }
@@ -266,12 +261,12 @@ void VirtualMixer::resumeChannel(int channel) {
 }
 
 ClipPtr VirtualMixer::clipOn(int channel) const {
-    if (!valid(channel) || !ch_[channel].active) return nullptr;
+    if (!inRange(channel) || !ch_[channel].active) return nullptr;
     return ch_[channel].clip;
 }
 
 double VirtualMixer::positionMs(int channel) const {
-    if (!valid(channel) || !ch_[channel].active) return 0;
+    if (!inRange(channel) || !ch_[channel].active) return 0;
     const Channel& c = ch_[channel];
     double d = c.clip->durationMs;
     if (d <= 0) return 0;
@@ -279,43 +274,6 @@ double VirtualMixer::positionMs(int channel) const {
     if (c.loops >= 0) p = std::min(p, d * (c.loops + 1));
     double pass = std::floor((p + kEps) / d);
     return std::max(0.0, p - pass * d);
-}
-
-void VirtualMixer::setVolume(int channel, float v) {
-    v = clampVolume(v);
-    if (channel == -1) {
-        for (auto& c : ch_) c.level.set(v);
-    } else if (valid(channel)) {
-        ch_[channel].level.set(v);
-    }
-}
-
-float VirtualMixer::volume(int channel) const {
-    double t = now();
-    if (channel == -1) {
-        if (ch_.empty()) return 0;
-        double sum = 0;
-        for (const auto& c : ch_) sum += c.level.at(t);
-        return static_cast<float>(sum / static_cast<double>(ch_.size()));
-    }
-    return valid(channel) ? ch_[channel].level.at(t) : 0.0f;
-}
-
-void VirtualMixer::fade(int channel, float to, double ms) {
-    if (channel != -1 && !valid(channel)) return;
-    to = clampVolume(to);
-    const double t = now();
-    if (channel == -1) {
-        for (auto& c : ch_) c.level.fadeTo(to, ms, t);
-    } else {
-        ch_[channel].level.fadeTo(to, ms, t);
-    }
-    if (onFade) onFade(channel, to, ms);
-}
-
-bool VirtualMixer::fading(int channel) const {
-    if (channel == -1) return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.level.ramp; });
-    return valid(channel) && ch_[channel].level.ramp;
 }
 
 void VirtualMixer::update(double nowMs) {

@@ -41,11 +41,6 @@ public:
     int play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) override;
     ClipPtr clipOn(int channel) const override;
 
-    void setVolume(int channel, float v) override;
-    float volume(int channel) const override;
-    void fade(int channel, float to, double ms) override;
-    bool fading(int channel) const override;
-
     void update(double nowMs) override;
 
     // For tests: how far into the current pass the channel is, in ms (0 when idle).
@@ -59,6 +54,8 @@ protected:
     void resumeChannel(int channel) override;
     bool channelActive(int channel) const override { return ch_[channel].active; }
     bool channelPaused(int channel) const override { return ch_[channel].paused; }
+    ChannelVolume& channelLevel(int channel) override { return ch_[channel].level; }
+    const ChannelVolume& channelLevel(int channel) const override { return ch_[channel].level; }
 
 private:
     struct Channel {
@@ -76,8 +73,6 @@ private:
         ChannelCompletion c;
     };
 
-    double now() const;
-    bool valid(int channel) const { return channel >= 0 && channel < channels(); }
     double played(const Channel& c, double t) const;
     void stop(int channel);  // a stop: queued completion, onStop at once
 
@@ -87,8 +82,6 @@ private:
     std::vector<Pending> pending_;
     int reserved_ = 0;
     uint64_t nextId_ = 1;
-    double lastUpdate_ = 0;
-    bool inUpdate_ = false;
 };
 
 }  // namespace engine

@@ -136,18 +136,13 @@ void SdlMixer::free(const ClipPtr& clip) {
     clip->durationMs = 0;
 }
 
-double SdlMixer::now() const {
-    if (inUpdate_ || !clock) return lastUpdate_;
-    return clock();
-}
-
 void SdlMixer::apply(int i) {
-    if (!open_ || !valid(i)) return;
+    if (!open_ || !inRange(i)) return;
     Mix_Volume(i, static_cast<int>(std::lround(ch_[i].level.at(now()) * MIX_MAX_VOLUME)));
 }
 
 int SdlMixer::deviceVolume(int channel) const {
-    if (!open_ || !valid(channel)) return 0;
+    if (!open_ || !inRange(channel)) return 0;
     return Mix_Volume(channel, -1);
 }
 
@@ -186,7 +181,7 @@ int SdlMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn onD
             }
         if (channel == -1) return -1;
     }
-    if (!valid(channel)) {
+    if (!inRange(channel)) {
         diag_.line("audio: no channel " + std::to_string(channel) + " for '" + clip->name + "'");
         return -1;
     }
@@ -239,46 +234,8 @@ void SdlMixer::resumeChannel(int channel) {
 }
 
 ClipPtr SdlMixer::clipOn(int channel) const {
-    if (!valid(channel) || ch_[channel].gen == 0) return nullptr;
+    if (!inRange(channel) || ch_[channel].gen == 0) return nullptr;
     return ch_[channel].clip;
-}
-
-void SdlMixer::setVolume(int channel, float v) {
-    v = clampVolume(v);
-    if (channel != -1 && !valid(channel)) return;
-    for (int i = 0; i < channels(); ++i) {
-        if (channel != -1 && i != channel) continue;
-        ch_[i].level.set(v);
-        apply(i);
-    }
-}
-
-float SdlMixer::volume(int channel) const {
-    const double t = now();
-    if (channel == -1) {
-        if (ch_.empty()) return 0;
-        double sum = 0;
-        for (const auto& c : ch_) sum += c.level.at(t);
-        return static_cast<float>(sum / static_cast<double>(ch_.size()));
-    }
-    return valid(channel) ? ch_[channel].level.at(t) : 0.0f;
-}
-
-void SdlMixer::fade(int channel, float to, double ms) {
-    if (channel != -1 && !valid(channel)) return;
-    to = clampVolume(to);
-    const double t = now();
-    for (int i = 0; i < channels(); ++i) {
-        if (channel != -1 && i != channel) continue;
-        ch_[i].level.fadeTo(to, ms, t);
-        apply(i);
-    }
-    if (onFade) onFade(channel, to, ms);
-}
-
-bool SdlMixer::fading(int channel) const {
-    if (channel == -1) return std::any_of(ch_.begin(), ch_.end(), [](const Channel& c) { return c.level.ramp; });
-    return valid(channel) && ch_[channel].level.ramp;
 }
 
 void SdlMixer::deliver(uint64_t gen, bool completed,

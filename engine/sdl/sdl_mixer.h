@@ -42,11 +42,6 @@ public:
     int play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) override;
     ClipPtr clipOn(int channel) const override;
 
-    void setVolume(int channel, float v) override;
-    float volume(int channel) const override;
-    void fade(int channel, float to, double ms) override;
-    bool fading(int channel) const override;
-
     void update(double nowMs) override;
 
     // The volume the device applies to a channel, 0..128 (for tests).
@@ -70,6 +65,9 @@ protected:
     void resumeChannel(int channel) override;
     bool channelActive(int channel) const override { return ch_[channel].gen != 0; }
     bool channelPaused(int channel) const override { return ch_[channel].paused; }
+    ChannelVolume& channelLevel(int channel) override { return ch_[channel].level; }
+    const ChannelVolume& channelLevel(int channel) const override { return ch_[channel].level; }
+    void levelChanged(int channel) override { apply(channel); }
 
 private:
     struct Channel {
@@ -88,8 +86,6 @@ private:
         std::shared_ptr<Mix_Chunk> chunk;
     };
 
-    double now() const;
-    bool valid(int channel) const { return channel >= 0 && channel < channels(); }
     void apply(int channel);
     void stop(int channel);
     void deliver(uint64_t gen, bool completed, std::vector<std::pair<CompletionFn, ChannelCompletion>>& out);
@@ -103,8 +99,6 @@ private:
     int reserved_ = 0;
     uint64_t nextId_ = 1;
     uint64_t nextGen_ = 1;
-    double lastUpdate_ = 0;
-    bool inUpdate_ = false;
 
     std::unique_ptr<Posted> posted_ = std::make_unique<Posted>();
     std::map<uint64_t, std::unique_ptr<Token>> tokens_;  // by generation

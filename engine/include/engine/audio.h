@@ -9,6 +9,8 @@
 
 namespace engine {
 
+struct ChannelVolume;  // engine/src/channel_volume.h
+
 // A loaded clip. An empty clip (a file that is missing or cannot be decoded, or a freed
 // clip) plays as silence of length 0: it completes, as "completed", on the next update.
 struct Clip {
@@ -63,12 +65,13 @@ public:
     bool isActive(int channel) const;   // playing or paused; -1: any channel
     virtual ClipPtr clipOn(int channel) const = 0;  // the clip of an active channel, else null
 
-    virtual void setVolume(int channel, float v) = 0;   // clamped 0..1; -1: every channel; cancels a fade
-    virtual float volume(int channel) const = 0;        // now, mid-fade included; -1: the mean
+    // A channel out of range is ignored here too (volume answers 0, fading false).
+    void setVolume(int channel, float v);   // clamped 0..1; -1: every channel; cancels a fade
+    float volume(int channel) const;        // now, mid-fade included; -1: the mean
     // Linear ramp from the current volume to `to` (clamped) over ms; never stops the
     // channel; replaces a running fade; ms <= 0 sets the volume at once. -1: every channel.
-    virtual void fade(int channel, float to, double ms) = 0;
-    virtual bool fading(int channel) const = 0;
+    void fade(int channel, float to, double ms);
+    bool fading(int channel) const;
 
     // Frame step at time nowMs: advances fades, ends clips that have played out, and
     // delivers the completions queued before this call (stops in the order they
@@ -95,8 +98,19 @@ protected:
     virtual void resumeChannel(int channel) = 0;
     virtual bool channelActive(int channel) const = 0;
     virtual bool channelPaused(int channel) const = 0;
+    // The volume of a channel in range, kept by each mixer with the rest of the channel;
+    // levelChanged tells the mixer that setVolume or fade changed it (the SDL mixer hands
+    // it to the device).
+    virtual ChannelVolume& channelLevel(int channel) = 0;
+    virtual const ChannelVolume& channelLevel(int channel) const = 0;
+    virtual void levelChanged(int) {}
 
-private:
+    // The time of a call: the update's own time while update() runs, else `clock` (the
+    // time of the last update when unset). Each mixer's update() sets the two below.
+    double now() const { return inUpdate_ || !clock ? lastUpdate_ : clock(); }
+    double lastUpdate_ = 0;
+    bool inUpdate_ = false;
+
     bool inRange(int channel) const { return channel >= 0 && channel < channels(); }
 };
 
