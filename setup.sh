@@ -12,6 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng libespeak-ng-dev vorbis-tools sox libsox-fmt-base
   xvfb xauth
+  libcairo2-dev
   fonts-sil-andika fonts-comic-neue fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-14-dev
 )

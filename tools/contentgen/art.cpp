@@ -4,6 +4,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "cairo_draw.h"
+#include "cast.h"
+#include "scenery.h"
+
 namespace contentgen {
 
 uint32_t nameHash(const std::string& s) {
@@ -176,7 +180,7 @@ Canvas drawPlaceholder(const ArtEntry& e, float scale, TextRenderer& tr, const s
   Rng rng{nameHash(e.path)};
   const std::string name = baseName(e.path);
   const std::string& k = e.shape;
-  bool label = true;
+  bool label = false;
   if (k == "sky") {
     c.verticalGradient(shade(col, 0.85f), shade(col, 1.5f));
     drawClouds(c, {1, 1, 1, 0.55f}, rng, 3);
@@ -246,6 +250,15 @@ Canvas drawPlaceholder(const ArtEntry& e, float scale, TextRenderer& tr, const s
     drawLabel(c, tr, labelFont, text, w / 2, h / 2, size, w * 0.92f, kInk, kWhite);
   }
   return c;
+}
+
+Canvas drawPicture(const ArtEntry& e, float scale, TextRenderer& tr, const std::string& labelFont) {
+  int W = std::max(1, static_cast<int>(std::lround(e.width * scale)));
+  int H = std::max(1, static_cast<int>(std::lround(e.height * scale)));
+  Picture pic(W, H, e.width, e.height);
+  if (drawCast(pic.cr(), e.path, e.width, e.height)) return pic.toCanvas();
+  if (drawScenery(pic.cr(), e, tr, labelFont)) return pic.toCanvas();
+  return drawPlaceholder(e, scale, tr, labelFont);
 }
 
 }  // namespace contentgen

@@ -21,7 +21,11 @@ std::vector<ArtEntry> readArtManifest(const std::string& text, std::string& erro
 
 uint32_t nameHash(const std::string& s);
 
-// Draws the entry at `scale` (1 for the full set, 0.5 for "@2").
+// Draws the entry at `scale` (1 for the full set, 0.5 for "@2"): the cast first, then the
+// scenery, props and interface pictures.
+Canvas drawPicture(const ArtEntry& e, float scale, TextRenderer& tr, const std::string& labelFont);
+
+// Plain soft shapes by kind, for a picture that nothing else draws.
 Canvas drawPlaceholder(const ArtEntry& e, float scale, TextRenderer& tr, const std::string& labelFont);
 
 }  // namespace contentgen

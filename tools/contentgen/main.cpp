@@ -420,8 +420,8 @@ int run(int argc, char** argv) {
                    [](const ArtEntry& a, const ArtEntry& b) { return a.width * a.height > b.width * b.height; });
   for (const auto& e : art) {
     pool.add([&, e] {
-      savePng(out / (e.path + ".png"), drawPlaceholder(e, 1.0f, tr, labelFont), errors);
-      if (e.bothSets) savePng(out / (e.path + "@2.png"), drawPlaceholder(e, 0.5f, tr, labelFont), errors);
+      savePng(out / (e.path + ".png"), drawPicture(e, 1.0f, tr, labelFont), errors);
+      if (e.bothSets) savePng(out / (e.path + "@2.png"), drawPicture(e, 0.5f, tr, labelFont), errors);
     });
   }
   for (const auto& ti : textImages)
