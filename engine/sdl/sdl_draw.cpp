@@ -13,6 +13,9 @@ namespace {
 
 constexpr float kRadToDeg = 57.2957795130823f;
 constexpr uint64_t kTextKeepFrames = 120;
+// Objects parked out of sight sit at this alpha so that they still take touches; at or
+// below it nothing is drawn (an outlined word of six stacked copies would otherwise show).
+constexpr float kHiddenAlpha = 0.01f;
 
 Uint8 to8(float v) {
     if (!(v > 0)) return 0;
@@ -294,7 +297,7 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
     if (!o.visible) return;
     if (p.skip && p.skip->count(&o)) return;
     const float alpha = p.alpha * o.alpha;
-    if (!(alpha > 1.0f / 1024)) return;
+    if (!(alpha > kHiddenAlpha * 1.0001f)) return;
     Ctx c = p;
     c.alpha = alpha;
     c.m = p.m * o.localTransform();
