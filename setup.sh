@@ -11,6 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng libespeak-ng-dev vorbis-tools sox libsox-fmt-base
+  ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   xvfb xauth
   libcairo2-dev
   fonts-sil-andika fonts-comic-neue fonts-dejavu-core fonts-dejavu-extra

@@ -38,7 +38,7 @@ Book::Book(engine::Engine& e, BookOptions opts) : eng(e), options(opts) {
     sc_table = makeModule<ScTable>(*this);
     registry = makeModule<Registry>(*this);
     registerBookPages(*registry);
-    audio_list = makeModule<AudioList>(*device, *config);
+    audio_list = makeModule<AudioList>(*device);
     page_list = makeModule<PageList>(*this);
 }
 

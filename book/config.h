@@ -33,9 +33,6 @@ struct Config {
     std::string mode = "release";
     std::string packageId = "org.orbelune.book";
     int build = 16;
-    // Extension of the recordings on Apple devices. The book's sound files are Ogg Vorbis
-    // on every platform: our mixer decodes Ogg and WAV, not AAC.
-    std::string appleAudioExtension = ".ogg";
 
     // Pixels per content unit at which the display shows the content (letterbox).
     double displayScale(const engine::DeviceProfile& p) const;

@@ -42,8 +42,7 @@ SoundList page(std::vector<AudioListEntry> streams, std::vector<AudioListEntry> 
 
 }  // namespace
 
-AudioList::AudioList(const Device& device, const Config& config)
-    : ext(device.isApple ? config.appleAudioExtension : ".ogg") {
+AudioList::AudioList(const Device& device) : ext(device.isApple ? ".m4a" : ".ogg") {
     const Maker m{ext};
 
     // Interface sounds: loaded once, never freed.

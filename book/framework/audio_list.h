@@ -35,7 +35,7 @@ struct SoundList {
 
 class AudioList {
 public:
-    explicit AudioList(const Device& device, const Config& config = {});
+    explicit AudioList(const Device& device);
 
     // ".m4a" on Apple devices, else ".ogg"; ".wav" is offered for entries that need it.
     std::string ext{};

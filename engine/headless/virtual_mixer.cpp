@@ -144,6 +144,118 @@ ClipHeader readWav(std::string_view b) {
     return fail("a WAV file without a data chunk");
 }
 
+uint32_t be32(std::string_view b, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+uint64_t be64(std::string_view b, size_t at) {
+    return static_cast<uint64_t>(be32(b, at)) << 32 | be32(b, at + 4);
+}
+
+// The boxes of an MP4 (ISO base media) container, one level at a time, each
+// bounds-checked against its parent.
+struct Mp4Box {
+    std::string_view type;
+    std::string_view body;
+};
+
+// The child boxes of `b`; false when a box's size runs past its parent or is too small.
+bool mp4Children(std::string_view b, std::vector<Mp4Box>& out) {
+    size_t at = 0;
+    while (at < b.size()) {
+        if (b.size() - at < 8) return false;
+        uint64_t size = be32(b, at);
+        size_t header = 8;
+        if (size == 1) {
+            if (b.size() - at < 16) return false;
+            size = be64(b, at + 8);
+            header = 16;
+        } else if (size == 0) {
+            size = b.size() - at;  // to the end of the parent
+        }
+        if (size < header || size > b.size() - at) return false;
+        out.push_back({b.substr(at + 4, 4), b.substr(at + header, static_cast<size_t>(size) - header)});
+        at += static_cast<size_t>(size);
+    }
+    return true;
+}
+
+const Mp4Box* mp4Find(const std::vector<Mp4Box>& boxes, std::string_view type) {
+    for (const auto& x : boxes)
+        if (x.type == type) return &x;
+    return nullptr;
+}
+
+// An MP4 audio file: the first sound track's media duration (its "mdhd" box) less the
+// priming samples that its edit list skips, and no longer than the edit itself.
+ClipHeader readMp4(std::string_view b) {
+    std::vector<Mp4Box> top;
+    if (!mp4Children(b, top)) return fail("a broken MP4 box");
+    const Mp4Box* moov = mp4Find(top, "moov");
+    if (!moov) return fail("an MP4 file without a movie header");
+    std::vector<Mp4Box> movie;
+    if (!mp4Children(moov->body, movie)) return fail("a broken MP4 movie box");
+    uint64_t movieScale = 0;
+    if (const Mp4Box* mvhd = mp4Find(movie, "mvhd")) {
+        std::string_view v = mvhd->body;
+        if (v.size() >= 20 && v[0] == 0) movieScale = be32(v, 12);
+        else if (v.size() >= 28 && v[0] == 1) movieScale = be32(v, 20);
+    }
+    for (const auto& trak : movie) {
+        if (trak.type != "trak") continue;
+        std::vector<Mp4Box> track, media;
+        if (!mp4Children(trak.body, track)) return fail("a broken MP4 track box");
+        const Mp4Box* mdia = mp4Find(track, "mdia");
+        if (!mdia || !mp4Children(mdia->body, media)) continue;
+        const Mp4Box* hdlr = mp4Find(media, "hdlr");
+        if (!hdlr || hdlr->body.size() < 12 || hdlr->body.substr(8, 4) != "soun") continue;
+        const Mp4Box* mdhd = mp4Find(media, "mdhd");
+        if (!mdhd) return fail("an MP4 sound track without a media header");
+        std::string_view v = mdhd->body;
+        uint64_t scale = 0, duration = 0;
+        if (v.size() >= 20 && v[0] == 0) {
+            scale = be32(v, 12);
+            duration = be32(v, 16);
+        } else if (v.size() >= 32 && v[0] == 1) {
+            scale = be32(v, 20);
+            duration = be64(v, 24);
+        } else {
+            return fail("a broken MP4 media header");
+        }
+        if (scale == 0) return fail("a broken MP4 media header");
+        double ms = static_cast<double>(duration) * 1000.0 / static_cast<double>(scale);
+        // One edit that starts the track late: the encoder's priming samples.
+        std::vector<Mp4Box> edits, list;
+        const Mp4Box* edts = mp4Find(track, "edts");
+        if (edts && mp4Children(edts->body, edits)) {
+            const Mp4Box* elst = mp4Find(edits, "elst");
+            std::string_view e = elst ? elst->body : std::string_view{};
+            if (e.size() >= 8) {
+                const bool wide = e[0] == 1;
+                const size_t entry = wide ? 20 : 12;
+                if (be32(e, 4) == 1 && e.size() >= 8 + entry) {
+                    uint64_t segment = wide ? be64(e, 8) : be32(e, 8);
+                    int64_t start = wide ? static_cast<int64_t>(be64(e, 16))
+                                         : static_cast<int32_t>(be32(e, 12));
+                    if (start > 0)
+                        ms = std::max(0.0, ms - static_cast<double>(start) * 1000.0 / static_cast<double>(scale));
+                    if (movieScale > 0 && segment > 0)
+                        ms = std::min(ms, static_cast<double>(segment) * 1000.0 / static_cast<double>(movieScale));
+                }
+            }
+        }
+        if (!(ms > 0)) return fail("an MP4 sound track without audio");
+        ClipHeader h;
+        h.ok = true;
+        h.format = "m4a";
+        h.durationMs = ms;
+        return h;
+    }
+    return fail("an MP4 file without a sound track");
+}
+
 }  // namespace
 
 ClipHeader readClipHeader(std::string_view bytes) {
@@ -151,7 +263,8 @@ ClipHeader readClipHeader(std::string_view bytes) {
     if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS") return readOgg(bytes);
     if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE")
         return readWav(bytes);
-    return fail("not an OGG Vorbis or WAV file");
+    if (bytes.size() >= 8 && bytes.substr(4, 4) == "ftyp") return readMp4(bytes);
+    return fail("not an OGG Vorbis, WAV or MP4 file");
 }
 
 // ---------------------------------------------------------------------------------------

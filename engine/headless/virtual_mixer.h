@@ -18,11 +18,12 @@ class Diagnostics;
 struct ClipHeader {
     bool ok = false;
     double durationMs = 0;
-    std::string format;  // "ogg" or "wav" when ok
+    std::string format;  // "ogg", "wav" or "m4a" when ok
     std::string error;   // why not, when not ok
 };
 // OGG Vorbis: sample rate of the identification header and the granule position of the
-// last page. WAV: data chunk size / byte rate. Anything else is not ok.
+// last page. WAV: data chunk size / byte rate. MP4 (".m4a"): the sound track's media
+// duration less the priming samples its edit list skips. Anything else is not ok.
 ClipHeader readClipHeader(std::string_view bytes);
 
 class VirtualMixer : public Mixer {

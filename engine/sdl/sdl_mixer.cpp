@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "av_decode.h"
 #include "engine/diag.h"
 #include "engine/resources.h"
 
@@ -28,6 +30,43 @@ void SDLCALL channelDone(int, void* udata) {
 bool knownFormat(const std::string& b) {
     if (b.size() >= 4 && b.compare(0, 4, "OggS") == 0) return true;
     return b.size() >= 12 && b.compare(0, 4, "RIFF") == 0 && b.compare(8, 4, "WAVE") == 0;
+}
+
+// An MP4 file decoded by FFmpeg into a chunk in the device's format; SDL_mixer frees it
+// as one of its own (chunk and samples from SDL_malloc).
+Mix_Chunk* loadMp4Chunk(const std::string& bytes, std::string& error) {
+    int freq = 0, chans = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &chans)) {
+        error = "no sound device";
+        return nullptr;
+    }
+    PcmFormat to{.rate = freq, .channels = chans};
+    if (format == AUDIO_F32SYS) to.floatSamples = true;
+    else if (format != AUDIO_S16SYS) {
+        error = "a sound device format that MP4 sounds are not decoded to";
+        return nullptr;
+    }
+    std::vector<uint8_t> pcm;
+    if (!decodeMp4(bytes, to, pcm, error)) return nullptr;
+    if (pcm.size() > 0xFFFFFFFFu) {
+        error = "too long";
+        return nullptr;
+    }
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    auto* samples = static_cast<Uint8*>(SDL_malloc(pcm.size()));
+    if (!chunk || !samples) {
+        SDL_free(chunk);
+        SDL_free(samples);
+        error = "out of memory";
+        return nullptr;
+    }
+    std::memcpy(samples, pcm.data(), pcm.size());
+    chunk->allocated = 1;
+    chunk->abuf = samples;
+    chunk->alen = static_cast<Uint32>(pcm.size());
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
 }
 
 }  // namespace
@@ -109,10 +148,17 @@ ClipPtr SdlMixer::load(const std::string& file, bool stream) {
         auto bytes = assets_.readBytes(file);
         if (!bytes) return silent("read");
         if (bytes->empty()) return silent("decode", "an empty file");
-        if (!knownFormat(*bytes)) return silent("decode", "not an OGG Vorbis or WAV file");
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-        Mix_Chunk* raw = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (!raw) return silent("decode", Mix_GetError());
+        Mix_Chunk* raw = nullptr;
+        if (looksLikeMp4(*bytes)) {
+            std::string why;
+            raw = loadMp4Chunk(*bytes, why);
+            if (!raw) return silent("decode", why);
+        } else {
+            if (!knownFormat(*bytes)) return silent("decode", "not an OGG Vorbis, WAV or MP4 file");
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+            raw = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+            if (!raw) return silent("decode", Mix_GetError());
+        }
         chunk = std::shared_ptr<Mix_Chunk>(raw, [](Mix_Chunk* c) { Mix_FreeChunk(c); });
         if (stream) streams_[file] = chunk;
     }

@@ -114,7 +114,7 @@ TEST_F(Player, NarrationLowersOthersToAQuarterAndItsNaturalEndRestoresThem) {
     auto vos = f.trace("vo");
     ASSERT_EQ(vos.size(), 1u);
     EXPECT_EQ(vos[0]["name"], "1_1");
-    EXPECT_EQ(vos[0]["file"], "audio/en/1_1.ogg");
+    EXPECT_EQ(vos[0]["file"], "audio/en/1_1.m4a");
     f.advance(1000);
     EXPECT_FLOAT_EQ(vol("title"), 0.2f);
     EXPECT_NEAR(*a.record("title")->volSet, 0.2, 1e-6);
@@ -386,19 +386,19 @@ TEST(PlayerPages, APageChangeDropsPendingStarts) {
 
 // A missing narration recording must not leave the book waiting.
 TEST(PlayerFaults, AMissingNarrationFiresItsCompletionAsIfEmpty) {
-    BookFixture f{FixtureOptions{.durations = {{"audio/en/3_1.ogg", -1}}}};
+    BookFixture f{FixtureOptions{.durations = {{"audio/en/3_1.m4a", -1}}}};
     Book& b = f.book();
     b.gal->changePage("3");
     ASSERT_TRUE(f.untilPage("3"));
     ASSERT_TRUE(f.advanceUntil([&] { return !f.trace("arm").empty(); }, 5000)) << "the tap is armed";
-    EXPECT_TRUE(f.diagSeen("narration recording missing or unreadable: audio/en/3_1.ogg"));
+    EXPECT_TRUE(f.diagSeen("narration recording missing or unreadable: audio/en/3_1.m4a"));
     EXPECT_TRUE(f.trace("vo").empty());
 }
 
 TEST(PlayerFaults, AnUndecodableNarrationFiresItsCompletion) {
     BookFixture f;
     {
-        std::ofstream(f.assetDir() + "/audio/en/1_9.ogg") << "not a sound";
+        std::ofstream(f.assetDir() + "/audio/en/1_9.m4a") << "not a sound";
     }
     f.advance(100);
     bool done = false;
@@ -425,18 +425,13 @@ TEST(PlayerLists, SequencesPlayOneClipAfterAnotherOnOneChannel) {
 TEST(SoundLists, EveryListEntryGivesTheDeviceExtension) {
     Device apple = computeDevice(engine::DeviceProfile{.model = "iPad"});
     Device android = computeDevice(engine::DeviceProfile{.model = "Pixel"});
-    Config config;
-    // The recordings are Ogg on every platform unless the build setting says otherwise.
-    EXPECT_EQ(AudioList(apple, config).ext, ".ogg");
-    Config aac;
-    aac.appleAudioExtension = ".m4a";
-    EXPECT_EQ(AudioList(apple, aac).ext, ".m4a");
-    EXPECT_EQ(AudioList(android, aac).ext, ".ogg");
-    AudioList l(android, config);
-    EXPECT_EQ(l.ext, ".ogg");
-    for (auto& [name, list] : l.lists)
-        for (auto& sub : list.subLists)
-            for (auto& e : sub) EXPECT_EQ(e.format.value_or(""), ".ogg") << name << " " << e.name;
+    for (auto& [device, ext] : {std::pair{apple, ".m4a"}, std::pair{android, ".ogg"}}) {
+        AudioList l(device);
+        EXPECT_EQ(l.ext, ext);
+        for (auto& [name, list] : l.lists)
+            for (auto& sub : list.subLists)
+                for (auto& e : sub) EXPECT_EQ(e.format.value_or(""), ext) << name << " " << e.name;
+    }
 }
 
 // The names that each page's scripts and page play, and the carried flags.

@@ -695,7 +695,7 @@ TEST(StoryPage15, TheEyesOpenFromShutToWhereTheLidsWereBuilt) {
 TEST(StoryPage15, WithNarrationOffTheBlackScreenStillWaitsForTheClip) {
     // A long clip "rudo2" in the generated assets; narration off.
     FixtureOptions o;
-    o.durations["audio/rudo_2.ogg"] = 6000;
+    o.durations["audio/rudo_2.m4a"] = 6000;
     Story s(o, false);
     s.f.gal().isVoOn = false;
     auto page = s.open<book::Page15>("15");

@@ -49,6 +49,14 @@ TEST(AudioFiles, HeaderTable) {
     std::string oggDamagedId = ogg;
     oggDamagedId[29] = 'X';  // the "vorbis" of the identification header
     std::string oggNoPages = ogg.substr(0, 200);  // the first page and nothing with a granule
+    std::string m4a = fixture("tone_500ms.m4a");
+    std::string m4aCut = m4a.substr(0, 300);  // the movie box runs past the end
+    std::string m4aNoSound = m4a;
+    m4aNoSound.replace(m4aNoSound.find("soun"), 4, "vide");  // the track's handler
+    std::string m4aHugeBox = m4a;
+    m4aHugeBox.replace(0, 4, std::string("\xff\xff\xff\xf0", 4));  // the first box's size
+    std::string m4aWideBox = m4a;  // a 64-bit size that points past the end
+    m4aWideBox.replace(m4a.find("moov") - 4, 4, std::string("\0\0\0\1", 4));
     const Case cases[] = {
         {"ogg 500 ms", ogg, true, 500, "ogg"},
         {"ogg 1 s at 11025 Hz", fixture("tone_1s.ogg"), true, 1000, "ogg"},
@@ -61,7 +69,13 @@ TEST(AudioFiles, HeaderTable) {
         {"ogg with a damaged vorbis header", oggDamagedId, false, 0, ""},
         {"ogg without audio pages", oggNoPages, false, 0, ""},
         {"wav header cut", fixture("cut.wav"), false, 0, ""},
-        {"m4a", fixture("voice.m4a"), false, 0, ""},
+        {"m4a 500 ms", m4a, true, 500, "m4a"},
+        {"m4a without a movie", fixture("voice.m4a"), false, 0, ""},
+        {"m4a cut short", m4aCut, false, 0, ""},
+        {"m4a without a sound track", m4aNoSound, false, 0, ""},
+        {"m4a with a box larger than the file", m4aHugeBox, false, 0, ""},
+        {"m4a with a 64-bit size past the end", m4aWideBox, false, 0, ""},
+        {"just a file type", std::string("\0\0\0\x08", 4) + "ftyp", false, 0, ""},
         {"text", "hello, I am not a sound", false, 0, ""},
         {"riff but not wave", "RIFF" + le32(4) + "AVI ", false, 0, ""},
         {"just the capture pattern", "OggS", false, 0, ""},
@@ -77,7 +91,8 @@ TEST(AudioFiles, HeaderTable) {
 
 TEST(AudioFiles, BadFilesGiveOneLineAndAnEmptyClipThatCompletesAtOnce) {
     const char* files[] = {"audio/missing.ogg", "audio/empty.ogg", "audio/corrupt.ogg",
-                           "audio/cut.wav", "audio/voice.m4a"};
+                           "audio/cut.wav", "audio/voice.m4a", "audio/empty.m4a", "audio/cut.m4a",
+                           "audio/missing.m4a"};
     for (const char* f : files) {
         engine::Diagnostics diag;
         engine::Assets assets(ORBELUNE_FIXTURES, &diag);

@@ -75,6 +75,18 @@ TEST_F(SdlMixerTest, AShortClipCompletesOnTheMainThreadInsideUpdate) {
     EXPECT_FALSE(mix.isActive(10));
 }
 
+TEST_F(SdlMixerTest, AnAacClipDecodesToItsOwnLengthAndPlaysToItsEnd) {
+    auto clip = mix.load("audio/tone_500ms.m4a", false);
+    ASSERT_FALSE(clip->empty) << (diag.history().empty() ? "" : diag.history().back());
+    EXPECT_TRUE(diag.history().empty());
+    EXPECT_NEAR(clip->durationMs, 500, 1);  // the encoder's priming and padding left out
+    EXPECT_EQ(mix.play(10, clip, 0, record()), 10);
+    waitFor(1, 1500);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].c.completed);
+    EXPECT_EQ(seen[0].c.clip, clip);
+}
+
 TEST_F(SdlMixerTest, AReplacedClipsEndNeverFiresTheNewOnesCompletion) {
     auto longClip = mix.load("audio/tone_1s.ogg", true);
     auto shortClip = mix.load("audio/tone_250ms.wav", false);
@@ -102,7 +114,8 @@ TEST_F(SdlMixerTest, HaltAndBadFilesCompleteOnTheNextUpdate) {
     EXPECT_FALSE(seen[0].c.completed);
 
     for (const char* f : {"audio/corrupt.ogg", "audio/empty.ogg", "audio/cut.wav", "audio/voice.m4a",
-                          "audio/missing.wav"}) {
+                          "audio/missing.wav", "audio/empty.m4a", "audio/cut.m4a", "audio/corrupt.m4a",
+                          "audio/missing.m4a"}) {
         seen.clear();
         diag.clearHistory();
         auto bad = mix.load(f, true);

@@ -30,6 +30,7 @@
 #include "art.h"
 #include "audio.h"
 #include "canvas.h"
+#include "m4a.h"
 #include "skeleton.h"
 #include "textrender.h"
 #include "wordsplit.h"
@@ -503,6 +504,9 @@ int run(int argc, char** argv) {
   });
 
   pool.run();
+
+  // AAC copies of every sound and narration, for the Apple profiles.
+  for (const auto& e : writeM4aCopies(out / "audio", jobs)) errors.add(e);
 
   // Cue tables.
   for (const char* lang : {"en", "fr"}) {
