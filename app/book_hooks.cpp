@@ -7,6 +7,8 @@
 #include "book/book.h"
 #include "book/framework/gal.h"
 #include "book/main.h"
+#include "book/pages/overlay_pgate.h"
+#include "book/pages/page_about.h"
 #include "engine/engine.h"
 #include "runner.h"
 
@@ -15,6 +17,9 @@ namespace app {
 struct BookApp {
     explicit BookApp(engine::Engine& eng) : book(eng) {}
     book::Book book;
+    // The parental gate that the script's "gate" opens on pages other than the about page.
+    std::shared_ptr<book::OverlayPgate> gate{};
+    std::weak_ptr<engine::Group> gateGroup{};
 };
 
 void BookAppDeleter::operator()(BookApp* p) const { delete p; }
@@ -80,6 +85,35 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
             return {piece, "hotspot" + std::to_string(i)};
         }
         return {};
+    };
+    // The parental gate over the current page, opened as its opener would: on the about
+    // page into its "gate" group, the page's group losing touch while it shows; elsewhere
+    // into a group of its own on top of everything, gone again once the gate has closed.
+    runner.onGate = [&app]() {
+        book::Book& b = app.book;
+        if (!b.main || !b.plist) return false;
+        if (auto about = std::dynamic_pointer_cast<book::PageAbout>(b.main->page())) {
+            auto group = about->groups.get("gate");
+            if (!group || !about->pageGroup) return false;
+            if (!about->gate) about->gate = std::make_shared<book::OverlayPgate>(b);
+            about->gate->create({.group = group, .page = {}, .gEnable = about->pageGroup});
+            return true;
+        }
+        auto pageGroup = b.main->pageGroup();
+        if (!pageGroup) return false;
+        auto group = engine::newGroup(b.eng.stage.get());
+        group->name = "gate";
+        if (!app.gate) app.gate = std::make_shared<book::OverlayPgate>(b);
+        std::weak_ptr<engine::Group> weak = group;
+        app.gate->create({.group = group,
+                          .page = [weak] {
+                              if (auto g = weak.lock()) g->removeSelf();
+                          },
+                          .gEnable = pageGroup});
+        // A gate opened again while one showed took the old one away: its group goes too.
+        if (auto old = app.gateGroup.lock(); old && old != group) old->removeSelf();
+        app.gateGroup = group;
+        return true;
     };
     runner.onOrientation = [&b](const std::string& o) {
         if (o == "landscapeLeft" || o == "landscapeRight") b.eng.device.orientation = o;

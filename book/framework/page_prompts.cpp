@@ -9,7 +9,7 @@
 namespace book {
 
 PagePrompts::PagePrompts(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {
-    book_.eng.systemServices().setIdleTimer(false);
+    setScreenMaySleep(false);
     restartIdle();
     const Device& d = *book_.device;
     auto r = engine::newRect(book_.eng.stage.get(), static_cast<float>(d.screenCenterX),
@@ -28,18 +28,26 @@ PagePrompts::~PagePrompts() {
     if (auto r = testIdle_.lock()) r->removeSelf();
 }
 
+// The trace tells each change of the keep-awake state ("idle", awake true or false).
+void PagePrompts::setScreenMaySleep(bool maySleep) {
+    auto& sys = book_.eng.systemServices();
+    const bool changed = sys.idleTimerOn != maySleep;
+    sys.setIdleTimer(maySleep);
+    if (changed) book_.eng.trace.emit("idle", {{"awake", !maySleep}});
+}
+
 void PagePrompts::restartIdle() {
     auto& eng = book_.eng;
     eng.timers.cancel(idle_);
     std::weak_ptr<int> w = alive_;
     idle_ = eng.timers.start(kIdleMs, [this, w](const engine::TimerEvent&) {
-        if (!w.expired()) book_.eng.systemServices().setIdleTimer(true);
+        if (!w.expired()) setScreenMaySleep(true);
     });
 }
 
 bool PagePrompts::onTouch(const engine::TouchEvent& e) {
     if (e.phase != engine::TouchPhase::Began) return false;
-    book_.eng.systemServices().setIdleTimer(false);
+    setScreenMaySleep(false);
     restartIdle();
     std::weak_ptr<int> w = alive_;
     book_.eng.timers.start(kMissCheckMs, [this, w](const engine::TimerEvent&) {

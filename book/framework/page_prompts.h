@@ -29,6 +29,7 @@ public:
 private:
     bool onTouch(const engine::TouchEvent& e);
     void restartIdle();
+    void setScreenMaySleep(bool maySleep);
 
     Book& book_;
     std::weak_ptr<engine::RectObject> testIdle_;

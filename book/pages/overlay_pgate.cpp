@@ -132,6 +132,7 @@ void OverlayPgate::create(const GateParams& params) {
 
     // 8. Listen to the pad, the delete key and the exit button.
     subscribe();
+    eng_.trace.emit("gate", {{"phase", "open"}, {"digits", challenge_}});
 }
 
 void OverlayPgate::buildKeys() {
@@ -259,6 +260,7 @@ void OverlayPgate::finishEntry() {
     hide(digitsGroup.lock());
     hide(object("delete"));
     hide(object("dashes"));
+    eng_.trace.emit("gate", {{"phase", allCorrect_ ? "right" : "wrong"}});
     if (allCorrect_) {
         if (auto s = object("success")) s->alpha = 1;
         std::weak_ptr<OverlayPgate> self = weak_from_this();
@@ -312,6 +314,7 @@ void OverlayPgate::closed() {
     if (book_.plist && params_.gEnable) book_.plist->enable(params_.gEnable, true);
     showing_ = false;
     closing_ = false;
+    eng_.trace.emit("gate", {{"phase", "close"}});
     auto page = params_.page;
     if (page) page();
 }

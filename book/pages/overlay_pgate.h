@@ -11,7 +11,9 @@
 //
 // While it shows, the module listens to the global named events that its rows raise:
 // "restart" (the delete key), "code" (a key of the pad) and "hideGate" (the exit button);
-// each event's payload is the TouchRecord of the touch. One overlay shows at a time: a
+// each event's payload is the TouchRecord of the touch. The trace gets a "gate" event at
+// each step: phase "open" (with the three challenge digits), "right" or "wrong" at the
+// third digit, and "close" once the overlay has closed. One overlay shows at a time: a
 // new `create` while one shows takes the old one away at once (without calling its
 // `page`) and builds afresh with a new challenge.
 #include <functional>

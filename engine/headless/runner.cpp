@@ -38,6 +38,16 @@ const char* kindName(ObjectKind k) {
     return "?";
 }
 
+const char* blendName(BlendMode m) {
+    switch (m) {
+        case BlendMode::Normal: return "normal";
+        case BlendMode::Add: return "add";
+        case BlendMode::Multiply: return "multiply";
+        case BlendMode::Screen: return "screen";
+    }
+    return "?";
+}
+
 bool parseNumber(const std::string& s, double& out) {
     try {
         size_t used = 0;
@@ -53,7 +63,7 @@ struct Arity { const char* name; size_t min, max; };
 constexpr Arity kArity[] = {
     {"tap", 2, 2},         {"touch", 3, 4},       {"tap-name", 1, 1}, {"tilt", 3, 3},
     {"orientation", 1, 1}, {"resume", 0, 0},      {"page", 1, 1},     {"set", 2, 2},
-    {"shot", 1, 1},        {"dump-tree", 0, 0},
+    {"shot", 1, 1},        {"dump-tree", 0, 0},   {"gate", 0, 0},
 };
 
 }  // namespace
@@ -135,7 +145,26 @@ nlohmann::json dumpTree(const DisplayObject& o) {
                      {"rotation", o.rotation},   {"width", o.width}, {"height", o.height}};
     if (o.kind == ObjectKind::Image) j["file"] = static_cast<const ImageObject&>(o).file;
     if (o.kind == ObjectKind::Text) j["text"] = static_cast<const TextObject&>(o).text;
+    j["anchorX"] = o.anchorX;
+    j["anchorY"] = o.anchorY;
+    j["blend"] = blendName(o.blend);
+    j["hitTestable"] = o.hitTestable;
+    j["listening"] = o.hasTouchListeners();
+    if (o.filter.kind == FilterKind::Iris) {
+        j["filter"] = {{"kind", "iris"},
+                       {"centerX", o.filter.centerX},
+                       {"centerY", o.filter.centerY},
+                       {"aperture", o.filter.aperture},
+                       {"aspectRatio", o.filter.aspectRatio},
+                       {"smoothness", o.filter.smoothness}};
+    } else if (o.filter.kind == FilterKind::Swirl) {
+        j["filter"] = {{"kind", "swirl"}, {"intensity", o.filter.intensity}};
+    }
+    // The box that hit testing checks, in content coordinates; null without geometry.
+    const Bounds b = o.contentBounds();
+    j["bounds"] = b.empty ? nlohmann::json(nullptr) : nlohmann::json::array({b.xMin, b.yMin, b.xMax, b.yMax});
     if (auto* g = dynamic_cast<const Group*>(&o)) {
+        j["anchorChildren"] = g->anchorChildren;
         auto& kids = j["children"] = nlohmann::json::array();
         for (auto& c : g->children()) kids.push_back(dumpTree(*c));
     }
@@ -262,6 +291,8 @@ void Runner::execute(const ScriptCommand& c) {
         if (!onShot || !onShot(c.args[0])) eng_.diag.line("runner: screenshot '" + c.args[0] + "' failed");
     } else if (c.name == "dump-tree") {
         std::cout << dumpTree(*eng_.stage).dump() << std::endl;
+    } else if (c.name == "gate") {
+        if (!onGate || !onGate()) eng_.diag.line("runner: cannot open the parental gate");
     }
 }
 

@@ -15,7 +15,7 @@ namespace engine::headless {
 
 struct ScriptCommand {
     double time = 0;
-    std::string name;               // "tap", "touch", "tap-name", "tilt", "orientation", "resume", "page", "set", "shot", "dump-tree"
+    std::string name;               // "tap", "touch", "tap-name", "tilt", "orientation", "resume", "page", "set", "shot", "dump-tree", "gate"
     std::vector<std::string> args;
     int line = 0;
 };
@@ -32,7 +32,8 @@ struct StopCondition {
 };
 bool parseStopCondition(const std::string& text, StopCondition& out);
 
-// The display tree as JSON: name, kind, position, size, alpha, visible, children.
+// The display tree as JSON: name, kind, position, size, alpha, visible, anchor, blend,
+// touch (hitTestable, listening), filter, content bounds, a group's anchorChildren, children.
 nlohmann::json dumpTree(const DisplayObject& root);
 
 // Topmost visible object with that name (for tap-name); null when none. With
@@ -63,6 +64,7 @@ public:
     std::function<bool(const std::string& field, const std::string& value)> onSet;  // "set FIELD VALUE"
     std::function<bool(const std::string& file)> onShot;                            // write a PNG of the stage
     std::function<void(const std::string& orientation)> onOrientation;
+    std::function<bool()> onGate;                                                   // "gate": open the parental gate
     // Autoplay on pages that wait for a control other than an armed tap target:
     // called once a frame; returns the name of an object to tap, or "".
     std::function<std::string()> autoplayControl;

@@ -68,6 +68,37 @@ TEST_F(Watcher, TheScreenMaySleepAfterAMinuteWithoutATouch) {
     EXPECT_FALSE(sys.idleTimerOn);
 }
 
+TEST_F(Watcher, TheTraceTellsEachChangeOfTheKeepAwakeState) {
+    auto awake = [&] {
+        std::vector<std::pair<double, bool>> out;
+        for (auto& e : f.trace("idle")) out.emplace_back(e["t"].get<double>(), e["awake"].get<bool>());
+        return out;
+    };
+    // Loading kept the screen awake.
+    ASSERT_EQ(awake().size(), 1u);
+    EXPECT_TRUE(awake()[0].second);
+    auto lastBegan = [&] {
+        double t = -1;
+        for (auto& e : f.trace("touch"))
+            if (e["phase"] == "began") t = e["t"];
+        return t;
+    };
+    f.tapAt(600, 900);
+    const double touched = lastBegan();
+    EXPECT_EQ(awake().size(), 1u) << "still awake: no change to tell";
+    f.advance(59000);
+    EXPECT_EQ(awake().size(), 1u);
+    f.advance(2000);
+    ASSERT_EQ(awake().size(), 2u);
+    EXPECT_FALSE(awake()[1].second);
+    EXPECT_AT(awake()[1].first, touched + PagePrompts::kIdleMs, 1);
+    f.advance(5000);
+    f.tapAt(600, 900);
+    ASSERT_EQ(awake().size(), 3u);
+    EXPECT_TRUE(awake()[2].second);
+    EXPECT_DOUBLE_EQ(awake()[2].first, lastBegan()) << "the touch itself wakes it";
+}
+
 TEST_F(Watcher, TheWatcherLetsTheTouchThrough) {
     auto w = f.book().page_prompts->watcher();
     ASSERT_TRUE(w);

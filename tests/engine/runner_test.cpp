@@ -130,6 +130,71 @@ TEST(RunnerEnd, StopConditionsAndTheirExitStatus) {
     }
 }
 
+TEST(RunnerDump, EachObjectGivesAnchorBlendTouchFilterAndTheBoundsThatHitTestingUses) {
+    Rig r({.until = {.time = 100}});
+    auto g = newGroup(r.eng.stage.get());
+    g->name = "panel";
+    g->x = 400;
+    g->y = 300;
+    g->anchorChildren = true;
+    g->anchorX = g->anchorY = 0.5f;
+    auto button = newRect(g.get(), 50, 20, 100, 40);
+    button->name = "button";
+    button->anchorX = 0;
+    button->anchorY = 1;
+    button->xScale = 2;
+    button->blend = BlendMode::Add;
+    int began = 0;
+    button->addTouchListener([&](const TouchEvent& e) { return began += e.phase == TouchPhase::Began, true; });
+    auto cover = newRect(r.eng.stage.get(), 1024, 768, 2048, 1536);
+    cover->name = "cover";
+    cover->visible = false;
+    cover->hitTestable = true;
+    cover->filter = Filter{.kind = FilterKind::Iris, .centerX = 0.25f, .centerY = 0.75f, .aperture = 0.4f,
+                           .aspectRatio = 1.5f, .smoothness = 0.2f};
+    auto swirl = newCircle(r.eng.stage.get(), 10, 10, 5);
+    swirl->filter = Filter{.kind = FilterKind::Swirl, .intensity = 0.8f};
+    auto empty = newGroup(r.eng.stage.get());
+
+    const nlohmann::json tree = engine::headless::dumpTree(*r.eng.stage);
+    ASSERT_GE(tree["children"].size(), 4u);
+    // The four made here are the topmost children of the stage.
+    const std::vector<nlohmann::json> kids(tree["children"].end() - 4, tree["children"].end());
+    const auto& panel = kids[0];
+    EXPECT_EQ(panel["anchorChildren"], true);
+    EXPECT_EQ(panel["x"], 400);  // the fields that were there stay
+    const auto& b = panel["children"][0];
+    EXPECT_EQ(b["name"], "button");
+    EXPECT_EQ(b["anchorX"], 0);
+    EXPECT_EQ(b["anchorY"], 1);
+    EXPECT_EQ(b["blend"], "add");
+    EXPECT_EQ(b["listening"], true);
+    EXPECT_EQ(b["hitTestable"], false);
+    EXPECT_FALSE(b.contains("filter"));
+    EXPECT_FALSE(b.contains("anchorChildren"));
+    const Bounds cb = button->contentBounds();
+    ASSERT_EQ(b["bounds"].size(), 4u);
+    EXPECT_EQ(b["bounds"], nlohmann::json::array({cb.xMin, cb.yMin, cb.xMax, cb.yMax}));
+    EXPECT_FLOAT_EQ(cb.width(), 200);  // scaled, in content coordinates
+    const auto& c = kids[1];
+    EXPECT_EQ(c["blend"], "normal");
+    EXPECT_EQ(c["hitTestable"], true);
+    EXPECT_EQ(c["listening"], false);
+    EXPECT_EQ(c["filter"], (nlohmann::json{{"kind", "iris"}, {"centerX", 0.25f}, {"centerY", 0.75f}, {"aperture", 0.4f},
+                                           {"aspectRatio", 1.5f}, {"smoothness", 0.2f}}));
+    EXPECT_EQ(kids[2]["filter"], (nlohmann::json{{"kind", "swirl"}, {"intensity", 0.8f}}));
+    EXPECT_TRUE(kids[3]["bounds"].is_null()) << "a group with nothing in it has no bounds";
+    EXPECT_EQ(kids[3]["anchorChildren"], false);
+
+    // The box's inner corners take a touch; just outside them nothing does.
+    auto at = [&](size_t i) { return b["bounds"][i].get<float>(); };
+    r.runner.tapAt(at(0) + 0.5f, at(1) + 0.5f);
+    r.runner.tapAt(at(2) - 0.5f, at(3) - 0.5f);
+    r.runner.tapAt(at(2) + 0.5f, at(3) - 0.5f);
+    ASSERT_EQ(r.runner.run(), 0);
+    EXPECT_EQ(began, 2);
+}
+
 TEST(RunnerScript, BadLinesAreReportedAndSkipped) {
     std::vector<std::string> errors;
     const auto cmds = engine::headless::parseScript(
