@@ -183,8 +183,10 @@ SDL_BlendMode Drawer::blendFor(BlendMode b, SDL_Texture*) {
             return SDL_BLENDMODE_BLEND;
         case BlendMode::Screen:
             if (!software_) return screenBlend();  // submit and copyQuad premultiply for it
-            // Add weighs the source by its alpha already: d + a s.
-            if (!toldScreen_) diag_.line("renderer: the software renderer has no screen blending; drawing it as add");
+            // drawScreened draws the object normally into its scratch target first.
+            if (screenPass_) return SDL_BLENDMODE_BLEND;
+            // Without a scratch target: add, which weighs the source by its alpha already: d + a s.
+            if (!toldScreen_) diag_.line("renderer: no target for screen blending; drawing it as add");
             toldScreen_ = true;
             return SDL_BLENDMODE_ADD;
     }
@@ -301,6 +303,9 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
     Ctx c = p;
     c.alpha = alpha;
     c.m = p.m * o.localTransform();
+    if (software_ && o.blend == BlendMode::Screen && !screenPass_ && o.kind != ObjectKind::Group &&
+        o.kind != ObjectKind::Container && drawScreened(o, p, c))
+        return;
     switch (o.kind) {
         case ObjectKind::Group:
             drawChildren(static_cast<Group&>(o), c);
@@ -751,6 +756,90 @@ void Drawer::sweep(DisplayObject& root, uint64_t frame) {
         if (!caps.count(it->first) || it->second.ref.expired()) it = caps_.erase(it);
         else ++it;
     }
+}
+
+// ---------------------------------------------------------------- screen on the software renderer
+
+// The software renderer has no custom blend modes. An object that screens is drawn with
+// normal blending into a transparent scratch target over its own pixel box, which leaves
+// there its colour multiplied by its alpha (all of it: tint, object, groups, vertices and
+// the picture's own pixels), P = a s. Each pixel of the target then becomes
+// d + P - d P = d (1 - a) + a (d + s - d s): screen weighed by the alpha. The target's
+// alpha is kept. False when there is no scratch target (the caller then draws as add).
+bool Drawer::drawScreened(DisplayObject& o, const Ctx& p, const Ctx& c) {
+    Bounds lb = o.localBounds();
+    if (lb.empty) return true;
+    // What the local bounds leave out: strokes, moved corners, text outlines.
+    float margin = std::max(0.0f, o.strokeWidth);
+    const auto& k = o.corners;
+    for (float v : {k.x1, k.y1, k.x2, k.y2, k.x3, k.y3, k.x4, k.y4}) margin = std::max(margin, std::fabs(v));
+    if (o.kind == ObjectKind::Text) margin += static_cast<TextObject&>(o).fontSize;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Point q : {Point{lb.xMin - margin, lb.yMin - margin}, Point{lb.xMax + margin, lb.yMin - margin},
+                    Point{lb.xMin - margin, lb.yMax + margin}, Point{lb.xMax + margin, lb.yMax + margin}}) {
+        q = c.m.apply(q);
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    if (!(x0 <= x1 && y0 <= y1)) return true;
+    SDL_Rect box{static_cast<int>(std::max(-1e8f, std::floor(x0))) - 2, static_cast<int>(std::max(-1e8f, std::floor(y0))) - 2, 0, 0};
+    box.w = static_cast<int>(std::min(1e8f, std::ceil(x1))) + 2 - box.x;
+    box.h = static_cast<int>(std::min(1e8f, std::ceil(y1))) + 2 - box.y;
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&box, &p.clip, &area) || area.w <= 0 || area.h <= 0) return true;
+
+    if (screenW_ < area.w || screenH_ < area.h) {
+        const int w = std::max(screenW_, area.w), h = std::max(screenH_, area.h);
+        screenScratch_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+        screenUpload_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        if (!screenScratch_ || !screenUpload_) {
+            screenScratch_.reset();
+            screenUpload_.reset();
+            screenW_ = screenH_ = 0;
+            return false;
+        }
+        screenW_ = w, screenH_ = h;
+        SDL_SetTextureBlendMode(screenUpload_.get(), SDL_BLENDMODE_NONE);
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(r_);
+    const SDL_Rect local{0, 0, area.w, area.h};
+    std::vector<uint32_t> src(static_cast<size_t>(area.w) * area.h), dst(src.size());
+    if (SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, dst.data(), area.w * 4) != 0) return false;
+
+    // The object alone, at its place in the area.
+    SDL_SetRenderTarget(r_, screenScratch_.get());
+    SDL_RenderSetClipRect(r_, &local);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
+    SDL_RenderFillRect(r_, &local);
+    Ctx q = p;
+    q.m = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * p.m;
+    q.clip = local;
+    screenPass_ = true;
+    drawObject(o, q);
+    screenPass_ = false;
+    const bool read = SDL_RenderReadPixels(r_, &local, SDL_PIXELFORMAT_ARGB8888, src.data(), area.w * 4) == 0;
+    SDL_SetRenderTarget(r_, target);
+    SDL_RenderSetClipRect(r_, &p.clip);
+    if (!read) return true;
+
+    bool any = false;
+    for (size_t i = 0; i < src.size(); ++i) {
+        const uint32_t s = src[i];
+        if ((s & 0x00FFFFFFu) == 0) continue;
+        any = true;
+        const uint32_t d = dst[i];
+        uint32_t out = d & 0xFF000000u;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const uint32_t dc = (d >> sh) & 0xFF, sc = (s >> sh) & 0xFF;
+            const uint32_t t = dc * sc + 128;
+            out |= (dc + sc - ((t + (t >> 8)) >> 8)) << sh;  // d + s - d s / 255, rounded
+        }
+        dst[i] = out;
+    }
+    if (!any) return true;
+    SDL_UpdateTexture(screenUpload_.get(), &local, dst.data(), area.w * 4);
+    SDL_RenderCopy(r_, screenUpload_.get(), &local, &area);
+    return true;
 }
 
 }  // namespace engine::sdl

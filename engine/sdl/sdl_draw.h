@@ -113,6 +113,9 @@ private:
     void submit(const TriMesh& mesh, const Affine& m, SDL_Texture* tex, Color mul, SDL_BlendMode blend);
     SDL_BlendMode blendFor(BlendMode b, SDL_Texture* tex);
     void renderSnapshot(Snapshot& s, SnapTex& st, float ppu);
+    // Screen blending on the software renderer: the object drawn alone into a scratch
+    // target, then composited pixel by pixel.
+    bool drawScreened(DisplayObject& o, const Ctx& parent, const Ctx& c);
     void prepareIn(DisplayObject& root, float ppu, int depth);
 
     SDL_Renderer* r_;
@@ -123,6 +126,9 @@ private:
     int maxW_ = 16384, maxH_ = 16384;
     uint64_t frame_ = 0;
     bool toldScreen_ = false, toldMul_ = false;
+    bool screenPass_ = false;  // drawing a screening object into its scratch target
+    TexturePtr screenScratch_, screenUpload_;
+    int screenW_ = 0, screenH_ = 0;
     std::map<std::string, ImageTex> images_;
     std::map<std::tuple<std::string, int, int, std::string>, TextTex> texts_;
     std::map<const DisplayObject*, SnapTex> snaps_;

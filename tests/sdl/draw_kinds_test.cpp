@@ -169,18 +169,17 @@ TEST(DrawKinds, BlendModesMultiplyAndScreen) {
     s.draw();
     s.draw();
     EXPECT_TRUE(near(s.at(512, 768), {128, 0, 0}, 3));
-    // The software renderer draws screen as add: 0.5 + 0.25.
-    EXPECT_TRUE(near(s.at(1536, 768), {191, 191, 191}, 3));
-    int lines = 0;
-    for (auto& l : s.eng.diag.history()) lines += l.find("screen") != std::string::npos;
-    EXPECT_EQ(lines, 1) << "one diagnostic for the missing mode, however often it is drawn";
+    // Screen: 0.5 + 0.25 - 0.5 x 0.25.
+    EXPECT_TRUE(near(s.at(1536, 768), {159, 159, 159}, 2));
+    EXPECT_TRUE(near(s.at(1536 + 200, 768), {128, 128, 128}, 0)) << "nothing beside the picture changes";
+    for (auto& l : s.eng.diag.history()) EXPECT_EQ(l.find("screen"), std::string::npos) << l;
 }
 
 // Screen at alpha 0.2, by every way an object reaches the renderer. Each case puts a red
 // source at alpha 0.2 (from wherever the object takes its alpha) over the centre of a 0.5
-// grey screen. Screen gives d + a s (1 - d) = (0.6, 0.5, 0.5); add, which the software
-// renderer draws instead, d + a s = (0.7, 0.5, 0.5). (Normal blending would give
-// (0.6, 0.4, 0.4), an opaque screen (1, 0.5, 0.5).)
+// grey screen. Screen gives d + a s (1 - d) = (0.6, 0.5, 0.5), on the software renderer
+// (composited by the drawer) as with the renderer's own custom mode. (Add would give
+// (0.7, 0.5, 0.5), normal blending (0.6, 0.4, 0.4), an opaque screen (1, 0.5, 0.5).)
 struct ScreenCase {
     const char* name;
     std::function<void(Engine&, Group*)> make;
@@ -289,10 +288,11 @@ void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenAtAlpha : public ::testing::TestWithParam<ScreenCase> {};
 
-TEST_P(ScreenAtAlpha, SoftwareRendererAddsTheSourceWeighedByItsAlpha) {
+TEST_P(ScreenAtAlpha, SoftwareRendererScreensTheSourceWeighedByItsAlpha) {
     sdltest::Scene s;
     drawScreenCase(s.eng, *s.be, GetParam(), s.frame);
-    EXPECT_TRUE(near(s.at(1024, 768), {179, 128, 128}, 4)) << GetParam().name;
+    EXPECT_TRUE(near(s.at(1024, 768), {153, 128, 128}, 3)) << GetParam().name;
+    EXPECT_TRUE(near(s.at(1024 + 300, 768), {128, 128, 128}, 0)) << GetParam().name << ": beside the object";
 }
 
 TEST_P(ScreenAtAlpha, CustomBlendModeScreensTheSourceWeighedByItsAlpha) {
@@ -307,6 +307,19 @@ TEST_P(ScreenAtAlpha, CustomBlendModeScreensTheSourceWeighedByItsAlpha) {
     ASSERT_GT(frame.w, 0);
     EXPECT_TRUE(near(sdltest::rgb(frame.at(frame.w / 2, frame.h / 2)), {153, 128, 128}, 4))
         << GetParam().name << " on " << be->stats().renderer;
+}
+
+TEST(DrawKinds, ScreenLeavesAPicturesTransparentPixelsAlone) {
+    // A snapshot whose left half is drawn, screened at full alpha over grey.
+    sdltest::Scene s;
+    newRect(s.stage(), 1024, 768, 2048, 1536)->fill.color = {0.5f, 0.5f, 0.5f, 1};
+    auto snap = s.eng.newSnapshot(s.stage(), 400, 400);
+    snap->x = 1024, snap->y = 768;
+    newRect(snap->content.get(), -100, 0, 200, 400)->fill.color = {0.5f, 0, 1, 1};
+    snap->blend = BlendMode::Screen;
+    s.draw();
+    EXPECT_TRUE(near(s.at(1024 - 100, 768), {191, 128, 255}, 2)) << "screened: d + s - d s";
+    EXPECT_TRUE(near(s.at(1024 + 100, 768), {128, 128, 128}, 0)) << "transparent: unchanged";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScreenAtAlpha, ::testing::ValuesIn(kScreenCases),
