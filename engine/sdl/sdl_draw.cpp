@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace engine::sdl {
 
@@ -198,7 +199,9 @@ SDL_BlendMode Drawer::blendFor(BlendMode b, SDL_Texture*) {
 void Drawer::submit(const TriMesh& mesh, const Affine& m, SDL_Texture* tex, Color mul, SDL_BlendMode blend) {
     if (mesh.indices.empty()) return;
     const size_t n = mesh.vertices.size();
-    scratch_.resize(n);
+    // The mesh in target pixels, its colours as they are handed over.
+    px_.clear();
+    px_.vertices.resize(n);
     // The software renderer takes two triangles that make an upright rectangle of one
     // colour for a plain copy and drops their texture coordinates, or, untextured, for a
     // fill that blends normally whatever the mode. A 1/128 px nudge of the odd vertices
@@ -206,32 +209,74 @@ void Drawer::submit(const TriMesh& mesh, const Affine& m, SDL_Texture* tex, Colo
     // corners are all odd or all even, never in a grid or a quad of neighbouring vertices.
     const float nudge = (software_ && (tex || blend != SDL_BLENDMODE_BLEND)) ? 1.0f / 128 : 0.0f;
     const bool pm = premultiplies(blend);
+    bool uniform = true;
     for (size_t i = 0; i < n; ++i) {
         const Vtx& v = mesh.vertices[i];
         Point p = m.apply({v.x, v.y});
-        SDL_Vertex& o = scratch_[i];
-        o.position.x = p.x + ((i & 1) ? nudge : 0);
-        o.position.y = p.y + ((i & 1) ? nudge : 0);
+        Vtx& o = px_.vertices[i];
+        o.x = p.x + ((i & 1) ? nudge : 0);
+        o.y = p.y + ((i & 1) ? nudge : 0);
         const float a = v.a * mul.a, k = pm ? a : 1.0f;
-        o.color = {to8(v.r * mul.r * k), to8(v.g * mul.g * k), to8(v.b * mul.b * k), to8(a)};
-        o.tex_coord = {v.u, v.v};
+        o.r = v.r * mul.r * k;
+        o.g = v.g * mul.g * k;
+        o.b = v.b * mul.b * k;
+        o.a = a;
+        o.u = v.u;
+        o.v = v.v;
+        const Vtx& f = mesh.vertices[0];
+        uniform = uniform && v.r == f.r && v.g == f.g && v.b == f.b && v.a == f.a;
     }
-    scratchIdx_.clear();
-    scratchIdx_.reserve(mesh.indices.size());
+    px_.indices.reserve(mesh.indices.size());
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         int a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
             static_cast<size_t>(c) >= n)
             continue;
-        scratchIdx_.push_back(a);
-        scratchIdx_.push_back(b);
-        scratchIdx_.push_back(c);
+        px_.tri(a, b, c);
     }
-    if (scratchIdx_.empty()) return;
+    if (px_.indices.empty()) return;
+    if (software_) limitForSoftwareRaster(tex, !uniform);
+    scratch_.resize(px_.vertices.size());
+    for (size_t i = 0; i < px_.vertices.size(); ++i) {
+        const Vtx& v = px_.vertices[i];
+        SDL_Vertex& o = scratch_[i];
+        o.position = {v.x, v.y};
+        o.color = {to8(v.r), to8(v.g), to8(v.b), to8(v.a)};
+        o.tex_coord = {v.u, v.v};
+    }
     if (tex) SDL_SetTextureBlendMode(tex, blend);
     else SDL_SetRenderDrawBlendMode(r_, blend);
-    SDL_RenderGeometry(r_, tex, scratch_.data(), static_cast<int>(n), scratchIdx_.data(),
-                       static_cast<int>(scratchIdx_.size()));
+    SDL_RenderGeometry(r_, tex, scratch_.data(), static_cast<int>(scratch_.size()), px_.indices.data(),
+                       static_cast<int>(px_.indices.size()));
+}
+
+void Drawer::limitForSoftwareRaster(SDL_Texture* tex, bool shaded) {
+    // The software rasteriser works in 32-bit integers on half pixels: a triangle's edge
+    // functions reach 8 x its area in pixels, and it multiplies them by texel coordinates
+    // (up to the texture's size) and, when the vertices differ in colour, by colour values
+    // (up to 255). Past 2^31 the texture coordinates it computes point far outside the
+    // texture and it reads memory that is not the texture's. Positions far off the target
+    // overflow its edge functions the same way. Larger triangles go in pieces; the limits
+    // keep a factor of four in hand.
+    int extent = shaded ? 255 : 0;
+    if (tex) {
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) == 0) extent = std::max({extent, tw, th});
+    }
+    // One colour and no texture: nothing is interpolated, only the edges are bounded.
+    const float maxArea = extent > 0 ? static_cast<float>((1u << 29) / 8u) / static_cast<float>(extent)
+                                     : std::numeric_limits<float>::infinity();
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(r_, &clip);
+    if (clip.w <= 0 || clip.h <= 0) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r_, &w, &h);
+        if (SDL_Texture* t = SDL_GetRenderTarget(r_)) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        clip = {0, 0, w, h};
+    }
+    const Box keep{static_cast<float>(clip.x) - 1, static_cast<float>(clip.y) - 1,
+                   static_cast<float>(clip.x + clip.w) + 1, static_cast<float>(clip.y + clip.h) + 1};
+    splitLargeTriangles(px_, maxArea, 8192.0f, keep);
 }
 
 void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, float u1, float v1, const Box& box,

@@ -111,6 +111,8 @@ private:
     void copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, float u1, float v1, const Box& box,
                   const Affine& m, Color mod, SDL_BlendMode blend);
     void submit(const TriMesh& mesh, const Affine& m, SDL_Texture* tex, Color mul, SDL_BlendMode blend);
+    // Splits the triangles of px_ that the software rasteriser cannot interpolate exactly.
+    void limitForSoftwareRaster(SDL_Texture* tex, bool shaded);
     SDL_BlendMode blendFor(BlendMode b, SDL_Texture* tex);
     void renderSnapshot(Snapshot& s, SnapTex& st, float ppu);
     // Screen blending on the software renderer: the object drawn alone into a scratch
@@ -134,8 +136,7 @@ private:
     std::map<const DisplayObject*, SnapTex> snaps_;
     std::map<uint64_t, CapTex> caps_;
     std::vector<SDL_Vertex> scratch_;
-    std::vector<int> scratchIdx_;
-    TriMesh mesh_;
+    TriMesh mesh_, px_;
     DrawStats counters_;
 };
 

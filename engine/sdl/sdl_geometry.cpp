@@ -309,4 +309,62 @@ std::vector<Point> ellipseOutline(const Box& b, int segments) {
     return out;
 }
 
+bool splitLargeTriangles(TriMesh& mesh, float maxArea, float maxEdge, const Box& keep) {
+    auto len2 = [&](int a, int b) {
+        const Vtx &p = mesh.vertices[static_cast<size_t>(a)], &q = mesh.vertices[static_cast<size_t>(b)];
+        return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+    };
+    auto area = [&](int a, int b, int c) {
+        const Vtx &p = mesh.vertices[static_cast<size_t>(a)], &q = mesh.vertices[static_cast<size_t>(b)],
+                  &r = mesh.vertices[static_cast<size_t>(c)];
+        return 0.5f * std::fabs((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x));
+    };
+    auto outside = [&](int a, int b, int c) {
+        const Vtx* v[3] = {&mesh.vertices[static_cast<size_t>(a)], &mesh.vertices[static_cast<size_t>(b)],
+                           &mesh.vertices[static_cast<size_t>(c)]};
+        auto all = [&](auto pred) { return pred(*v[0]) && pred(*v[1]) && pred(*v[2]); };
+        return all([&](const Vtx& p) { return p.x < keep.x0; }) || all([&](const Vtx& p) { return p.x > keep.x1; }) ||
+               all([&](const Vtx& p) { return p.y < keep.y0; }) || all([&](const Vtx& p) { return p.y > keep.y1; });
+    };
+    const float maxEdge2 = maxEdge * maxEdge;
+    auto tooLarge = [&](int a, int b, int c) {
+        return area(a, b, c) > maxArea || len2(a, b) > maxEdge2 || len2(b, c) > maxEdge2 || len2(c, a) > maxEdge2;
+    };
+    bool any = false;
+    std::vector<int> out;
+    out.reserve(mesh.indices.size());
+    struct Tri {
+        int a, b, c, depth;
+    };
+    std::vector<Tri> work;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const int a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        if (!tooLarge(a, b, c)) {
+            out.insert(out.end(), {a, b, c});
+            continue;
+        }
+        any = true;
+        work.push_back({a, b, c, 0});
+        while (!work.empty()) {
+            Tri t = work.back();
+            work.pop_back();
+            if (outside(t.a, t.b, t.c)) continue;
+            // Halvings are bounded for input no split can bring within the limits.
+            if (t.depth >= 40 || !tooLarge(t.a, t.b, t.c)) {
+                out.insert(out.end(), {t.a, t.b, t.c});
+                continue;
+            }
+            // Rotate so that a-b is the longest edge, keeping the winding.
+            const float ab = len2(t.a, t.b), bc = len2(t.b, t.c), ca = len2(t.c, t.a);
+            if (bc >= ab && bc >= ca) t = {t.b, t.c, t.a, t.depth};
+            else if (ca >= ab && ca >= bc) t = {t.c, t.a, t.b, t.depth};
+            const int m = mesh.add(lerp(mesh.vertices[static_cast<size_t>(t.a)], mesh.vertices[static_cast<size_t>(t.b)], 0.5f));
+            work.push_back({t.a, m, t.c, t.depth + 1});
+            work.push_back({m, t.b, t.c, t.depth + 1});
+        }
+    }
+    mesh.indices = std::move(out);
+    return any;
+}
+
 }  // namespace engine::sdl

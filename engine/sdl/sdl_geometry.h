@@ -69,4 +69,11 @@ std::vector<Point> ellipseOutline(const Box& b, int segments);
 // Clips a polygon (with per-vertex attributes) to a box; the result may be empty.
 std::vector<Vtx> clipToBox(const std::vector<Vtx>& poly, const Box& b);
 
+// Splits the triangles of a mesh, halving the longest edge, until none has an area above
+// maxArea or an edge longer than maxEdge; new vertices take the linear mean of colour and
+// texture coordinates, so the surface drawn stays the same. Pieces made by a split that lie
+// wholly outside `keep` are dropped; triangles within the limits stay as they are. Returns
+// whether anything was split.
+bool splitLargeTriangles(TriMesh& mesh, float maxArea, float maxEdge, const Box& keep);
+
 }  // namespace engine::sdl

@@ -86,6 +86,39 @@ TEST(DrawKinds, ShearedImageGoesThroughTrianglesWithItsTextureIntact) {
     }
 }
 
+// A large picture stretched and turned across the whole frame: its triangles cover millions
+// of pixels with texture coordinates up to 1024, which the software rasteriser's integer
+// interpolation cannot hold in one piece.
+TEST(DrawKinds, LargeShearedPictureKeepsItsTextureAcrossTheFrame) {
+    const std::string dir = tempDir();
+    const int n = 1024;
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(big, nullptr);
+    const Uint32 quarter[4] = {SDL_MapRGBA(big->format, 255, 0, 0, 255), SDL_MapRGBA(big->format, 0, 255, 0, 255),
+                               SDL_MapRGBA(big->format, 0, 0, 255, 255), SDL_MapRGBA(big->format, 255, 255, 255, 255)};
+    for (int q = 0; q < 4; ++q) {
+        SDL_Rect r{(q % 2) * n / 2, (q / 2) * n / 2, n / 2, n / 2};
+        SDL_FillRect(big, &r, quarter[q]);
+    }
+    ASSERT_EQ(IMG_SavePNG(big, (dir + "/bigquad.png").c_str()), 0);
+    SDL_FreeSurface(big);
+    sdltest::Scene s(2048, 1536, dir);
+    auto g = newGroup(s.stage());
+    g->x = 1024, g->y = 768;
+    g->xScale = 1.8f;
+    auto im = s.eng.newImage(g.get(), "bigquad.png", 1300, 1300);
+    im->rotation = 80;
+    im->alpha = 0.9f;
+    s.draw();
+    Affine m = g->localTransform() * im->localTransform();
+    const Point q[4] = {{-325, -325}, {325, -325}, {-325, 325}, {325, 325}};
+    const Rgb want[4] = {{230, 0, 0}, {0, 230, 0}, {0, 0, 230}, {230, 230, 230}};
+    for (int i = 0; i < 4; ++i) {
+        Point p = m.apply(q[i]);
+        EXPECT_TRUE(near(s.at(p.x, p.y), want[i], 3)) << "quarter " << i;
+    }
+}
+
 TEST(DrawKinds, SpriteShowsTheFrameOfItsSequence) {
     sdltest::Scene s;
     auto sheet = s.eng.newImageSheet("sheet.png", 16, 16, 2);
