@@ -1,5 +1,5 @@
-// The book's cast: every character, creature and recurring thing drawn from one
-// design each (described in content/art/cast.md).
+// The book's cast: every character and creature drawn from one design each
+// (the designs are described in content/art/cast.md; their data is the table in cast.cpp).
 #pragma once
 
 #include <cairo.h>
@@ -8,9 +8,15 @@
 
 namespace contentgen {
 
-// Draws the picture at manifest path `path` (for example "images/pg1/rudo_head4")
-// into `cr`, whose user space is the picture's natural size `w` x `h`.
-// Returns false, drawing nothing, when the picture is not one of the cast.
+// Draws the picture `path` (from the asset root, no suffix or extension, e.g.
+// "images/pg1/rudo_head4") into (0, 0, w, h) of `cr` when it shows one of the cast.
+// Returns false, drawing nothing, when the picture is not of the cast.
 bool drawCast(cairo_t* cr, const std::string& path, double w, double h);
+
+// Draws the atlas region `region` of the skeleton `skeleton` into (0, 0, w, h), where
+// the region is `rw` x `rh` content units. Returns false, drawing nothing, for a region
+// of a skeleton that shows none of the cast.
+bool drawCastRegion(cairo_t* cr, const std::string& skeleton, const std::string& region, double rw, double rh,
+                    double w, double h);
 
 }  // namespace contentgen
