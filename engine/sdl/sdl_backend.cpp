@@ -17,7 +17,7 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr uint64_t kSweepEvery = 120;  // draws between two sweeps of unused textures
+constexpr uint64_t kSweepEvery = 120;  // engine frames between two sweeps of unused textures
 constexpr float kTiltStep = 0.1f;
 
 Uint8 to8(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -60,6 +60,7 @@ struct Backend::Impl {
     Color bg{0, 0, 0, 1};
     bool videoInited = false, sensorInited = false;
     uint64_t draws = 0;
+    uint64_t lastSweep = 0;  // engine frame of the last sweep
     bool hasFrame = false;
     int frameListener = 0;
     std::string rendererName;
@@ -126,7 +127,10 @@ struct Backend::Impl {
         if (SDL_GetRendererInfo(ren, &info) == 0 && info.name) rendererName = info.name;
         fonts = std::make_unique<TtfFonts>(eng.assets, &eng.diag);
         drawer = std::make_unique<Drawer>(ren, *fonts, eng.diag);
-        frameListener = eng.events.addFrameListener([this](const FrameEvent&) { capturePending(); });
+        frameListener = eng.events.addFrameListener([this](const FrameEvent&) {
+            sweepNowAndThen();
+            capturePending();
+        });
         return true;
     }
 
@@ -193,6 +197,7 @@ struct Backend::Impl {
     // Renders the tree as it stands into new opaque textures for these captures.
     void fillCaptures(const std::vector<Capture*>& caps) {
         if (caps.empty() || !eng.stage) return;
+        drawer->setFrame(eng.frame());
         layout();
         const int w = std::max(1, frameW), h = std::max(1, frameH);
         TexturePtr tmp(SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
@@ -222,6 +227,14 @@ struct Backend::Impl {
         }
     }
 
+    // Every kSweepEvery frames of the engine, whether frames are drawn (a window) or only
+    // the captures are (headless): what the tree no longer uses goes.
+    void sweepNowAndThen() {
+        if (!eng.stage || eng.frame() < lastSweep + kSweepEvery) return;
+        lastSweep = eng.frame();
+        drawer->sweep(*eng.stage, eng.frame());
+    }
+
     void capturePending() {
         if (!eng.stage) return;
         fillCaptures(drawer->pendingCaptures(*eng.stage));
@@ -230,10 +243,9 @@ struct Backend::Impl {
     void draw() {
         if (!eng.stage) return;
         ++draws;
-        drawer->setFrame(draws);
+        drawer->setFrame(eng.frame());
         layout();
         if (!surface && !frameTex) return;
-        if (draws % kSweepEvery == 0) drawer->sweep(*eng.stage, draws);
         capturePending();
         drawer->prepareSnapshots(*eng.stage, scale, frameTarget());
         SDL_SetRenderTarget(ren, frameTarget());
@@ -463,7 +475,7 @@ void Backend::captureNow(Capture& c) { impl_->fillCaptures({&c}); }
 void Backend::setBackground(Color c) { impl_->bg = c; }
 Color Backend::background() const { return impl_->bg; }
 void Backend::sweepTextures() {
-    if (impl_->eng.stage) impl_->drawer->sweep(*impl_->eng.stage, impl_->draws);
+    if (impl_->eng.stage) impl_->drawer->sweep(*impl_->eng.stage, impl_->eng.frame());
 }
 bool Backend::headless() const { return impl_->surface != nullptr; }
 Point Backend::windowToContent(float wx, float wy) const { return impl_->windowToContent(wx, wy); }

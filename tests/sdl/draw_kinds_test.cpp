@@ -432,8 +432,36 @@ TEST(DrawKinds, TexturesOfImagesNoLongerInTheTreeAreReleased) {
     s.be->sweepTextures();
     EXPECT_EQ(s.be->stats().images, 1u);
     c->removeSelf();
-    for (int i = 0; i < 130; ++i) s.be->draw();  // the periodic sweep
+    s.eng.advance(2100);  // the periodic sweep, every 2 s of frames
     EXPECT_EQ(s.be->stats().images, 0u);
+}
+
+// Headless, frames are drawn only for captures and screenshots: what a capture drew and the
+// capture itself are let go on the engine's frames all the same.
+TEST(DrawKinds, TexturesLeftByCapturesAreReleasedWithoutDrawing) {
+    sdltest::Scene s;
+    auto im = s.eng.newImage(s.stage(), "quad.png", 400, 400);
+    auto snap = s.eng.newSnapshot(s.stage(), 400, 400);
+    newRect(snap->content.get(), 0, 0, 300, 300)->fill.color = {1, 0, 0, 1};
+    auto t = s.eng.newText(s.stage(), "Dissolve", "", 60);
+    s.eng.remeasure(*t);
+    auto cap = s.eng.captureScreen(s.stage());
+    s.eng.step();
+    sdl::BackendStats held = s.be->stats();
+    EXPECT_EQ(held.images, 1u);
+    EXPECT_EQ(held.snapshots, 1u);
+    EXPECT_EQ(held.texts, 1u);
+    EXPECT_EQ(held.captures, 1u);
+    for (auto* o : {static_cast<DisplayObject*>(im.get()), static_cast<DisplayObject*>(snap.get()),
+                    static_cast<DisplayObject*>(t.get()), static_cast<DisplayObject*>(cap.get())})
+        o->removeSelf();
+    s.eng.advance(4000);
+    sdl::BackendStats left = s.be->stats();
+    EXPECT_EQ(left.images, 0u);
+    EXPECT_EQ(left.snapshots, 0u);
+    EXPECT_EQ(left.texts, 0u);
+    EXPECT_EQ(left.captures, 0u);
+    EXPECT_EQ(left.draws, 0u) << "nothing was drawn but the capture";
 }
 
 TEST(DrawKinds, BadImageFilesDrawNothingWithOneDiagnosticEach) {
