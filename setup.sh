@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config zlib1g-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev libcli11-dev libfontconfig-dev liblitehtml-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng libespeak-ng-dev vorbis-tools sox libsox-fmt-base
   ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "runner.h"
 #include "sdl_backend.h"
 #include "sdl_mixer.h"
+#include "sdl_system.h"
 #include "virtual_mixer.h"
 
 #ifndef ORBELUNE_DEFAULT_ASSETS
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"Orbelune, a narrated picture book"};
     bool headless = false, autoplay = false;
     std::string assets = ORBELUNE_DEFAULT_ASSETS, deviceSpec, script, until, tracePath, shotAt, shotsDir, dumpAt, windowShot;
+    std::string documentsDir, temporaryDir;
     uint64_t seed = 0;
     bool seedGiven = false;
     int frames = 0;
@@ -61,6 +64,8 @@ int main(int argc, char** argv) {
     cli.add_option("--dump-tree-at", dumpAt, "dump the display tree at T[,T...] ms");
     cli.add_option("--frames", frames, "window: quit after this many frames");
     cli.add_option("--window-shot", windowShot, "window: save the last frame as PNG");
+    cli.add_option("--documents", documentsDir, "the app's documents folder (default: $ORBELUNE_DOCUMENTS)");
+    cli.add_option("--temporary", temporaryDir, "the app's temporary folder (default: $ORBELUNE_TEMPORARY)");
     CLI11_PARSE(cli, argc, argv);
 
     auto fail = [](const std::string& msg) {
@@ -103,6 +108,26 @@ int main(int argc, char** argv) {
 
     if (!seedGiven) seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine::Engine eng({.assetRoot = assets, .device = device, .seed = seed});
+
+    // The writable folders: given, else from the environment, else (in a window only) the
+    // per-user data folder and the system's temporary folder. Headless runs without them
+    // have none, so that no test writes into the user's own.
+    auto folder = [&](std::string given, const char* env, std::string (*desktop)()) {
+        if (given.empty()) {
+            if (const char* v = std::getenv(env)) given = v;
+        }
+        if (given.empty() && !headless) given = desktop();
+        if (!given.empty()) std::filesystem::create_directories(given, ec);
+        return given;
+    };
+    documentsDir = folder(documentsDir, "ORBELUNE_DOCUMENTS", &engine::sdl::DesktopSystem::documentsFolder);
+    temporaryDir = folder(temporaryDir, "ORBELUNE_TEMPORARY", &engine::sdl::DesktopSystem::temporaryFolder);
+    if (!documentsDir.empty() && !std::filesystem::is_directory(documentsDir, ec))
+        return fail("cannot use the documents folder '" + documentsDir + "'");
+    if (!temporaryDir.empty() && !std::filesystem::is_directory(temporaryDir, ec))
+        return fail("cannot use the temporary folder '" + temporaryDir + "'");
+    eng.assets.setFolder(engine::BaseDir::Documents, documentsDir);
+    eng.assets.setFolder(engine::BaseDir::Temporary, temporaryDir);
 
     std::string error;
     auto backend = engine::sdl::Backend::create(eng, {.headless = headless}, &error);

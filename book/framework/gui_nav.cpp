@@ -1,6 +1,7 @@
 #include "book/framework/gui_nav.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 #include "book/book.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kFont = "fonts/plathorn-extbla";
 constexpr float kScreenStep = 1100;  // each screen of the map lies this far below the previous one
+constexpr float kTapSlop = 20;       // a touch on a thumbnail that moves farther scrolls instead
 
 // Where an x of the slot table is measured from.
 enum class From { Left, Center, Right };
@@ -485,16 +487,50 @@ void GuiNav::markThumb(const Bubble& b) {
 // ---------------------------------------------------------------------------
 // A tap on a bubble
 
+// The touch takes the thumbnail's focus when it begins. Ending within kTapSlop units of
+// where it began, it chooses the thumbnail it began on, and the page changes 500 ms after
+// the touch began, as it would had it chosen at once; moving farther, it becomes a drag of
+// the field from where it began, and chooses nothing.
 bool GuiNav::onThumbTouch(size_t index, const engine::TouchEvent& e) {
-    if (index >= bubbles_.size() || !bubbles_[index].listening) return false;
-    if (e.phase != engine::TouchPhase::Began) return false;
+    auto& events = book_.eng.events;
+    if (e.phase == engine::TouchPhase::Began) {
+        if (index >= bubbles_.size() || !bubbles_[index].listening) return false;
+        if (pendingTap_) return true;  // one tap at a time
+        pendingTap_ = PendingTap{.index = index, .id = e.id, .x = e.x, .y = e.y, .time = e.time};
+        events.setFocus(bubbles_[index].thumb, e.id);
+        return true;
+    }
+    if (!pendingTap_ || pendingTap_->id != e.id) return false;
+    const PendingTap tap = *pendingTap_;
+    if (e.phase == engine::TouchPhase::Moved) {
+        if (std::hypot(e.x - tap.x, e.y - tap.y) <= kTapSlop) return true;
+        pendingTap_.reset();
+        events.setFocus(nullptr, e.id);
+        if (scroll_) {  // the view takes the touch's focus from its first phase on
+            engine::TouchEvent began = e;
+            began.phase = engine::TouchPhase::Began;
+            began.x = tap.x;
+            began.y = tap.y;
+            scroll_->dispatchTouch(began);
+            scroll_->dispatchTouch(e);
+        }
+        return true;
+    }
+    pendingTap_.reset();
+    events.setFocus(nullptr, e.id);
+    if (e.phase == engine::TouchPhase::Ended && tap.index < bubbles_.size() && bubbles_[tap.index].listening)
+        choose(tap.index, e.time - tap.time);
+    return true;
+}
+
+void GuiNav::choose(size_t index, double heldMs) {
     const Bubble& b = bubbles_[index];
     setListening(false);
     for (auto& o : bubbles_) o.listening = false;
     scroll_->setVerticalLock(true);
     const PageId page = b.page == "title" ? PageId("logo") : b.page;  // the title through the logo page
     std::weak_ptr<int> w = alive_;
-    book_.gal->timer("nPage", 500, std::function<void()>([this, w, page] {
+    book_.gal->timer("nPage", std::max(0.0, 500 - heldMs), std::function<void()>([this, w, page] {
                          if (w.expired()) return;
                          Gal& g = *book_.gal;
                          if (g.hasAudio()) g.audio().globalToLocal();
@@ -502,7 +538,6 @@ bool GuiNav::onThumbTouch(size_t index, const engine::TouchEvent& e) {
                      }));
     markThumb(b);
     if (book_.gal->hasAudio()) book_.gal->audio().play({.name = "on"});
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -510,6 +545,7 @@ bool GuiNav::onThumbTouch(size_t index, const engine::TouchEvent& e) {
 
 void GuiNav::reset() {
     ++resets;
+    pendingTap_.reset();
     if (!built()) {
         state = "off";
         return;

@@ -104,6 +104,7 @@ private:
 
     bool onButtonTouch(const engine::TouchEvent& e);
     bool onThumbTouch(size_t index, const engine::TouchEvent& e);
+    void choose(size_t index, double heldMs);
     void setListening(bool on) { btnListening_ = on; }
     void showButtonImage(const std::string& name);
     void markThumb(const Bubble& b);
@@ -127,6 +128,15 @@ private:
     std::shared_ptr<engine::Capture> capture_;
     engine::ObjectPtr titleImg_;
     std::vector<Bubble> bubbles_;
+    // A touch that began on a thumbnail: a tap (it ends within kTapSlop of where it began)
+    // chooses that thumbnail; one that moves farther scrolls the field.
+    struct PendingTap {
+        size_t index = 0;
+        int id = 0;
+        float x = 0, y = 0;
+        double time = 0;
+    };
+    std::optional<PendingTap> pendingTap_{};
     std::string btnImage_ = "btn_map_off";
     bool btnListening_ = false;
     int btnTouch_ = -1;  // the touch whose began the button took, waiting for its next phase

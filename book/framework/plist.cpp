@@ -255,8 +255,12 @@ void Plist::installKinds() {
                                                 r.options.sheetContentWidth, r.options.sheetContentHeight);
         if (!sheet) return nullptr;
         if (pl.book_.gal) pl.book_.gal->spriteStash[r.name] = sheet;
+        // "bounce" runs the frames back and forth; "forward" (or nothing) from first to last.
+        if (!r.loopDirection.empty() && r.loopDirection != "forward" && r.loopDirection != "bounce")
+            pl.diag("sprite " + r.name + ": unknown loopDirection " + r.loopDirection + ", forward used");
         engine::SpriteSequence seq{.name = "imageSprite", .start = r.start, .count = r.count,
-                                   .frames = {}, .time = r.time, .loopCount = r.loopCount};
+                                   .frames = {}, .time = r.time, .loopCount = r.loopCount,
+                                   .backAndForth = r.loopDirection == "bounce"};
         auto sp = pl.book_.eng.newSprite(nullptr, sheet, {seq});
         if (!sp) return nullptr;
         sp->pause();

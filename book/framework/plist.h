@@ -150,7 +150,7 @@ struct ObjectRow {
     int start = 1, count = 1;
     double time = 1000;
     int loopCount = 0;
-    std::string loopDirection{};
+    std::string loopDirection{};          // "forward" (default) or "bounce" (back and forth)
     // "particleObjs"
     std::string preset{};
     std::any presetOptions{};
@@ -186,6 +186,7 @@ struct PageObject {
     bool accel = false;                 // a tilt layer's group
     bool shadow = false;                // a shadow group
     bool snapshot = false;
+    bool strokes = false;               // a flattened outlined text (colorGroup tints it)
     // Blink companion state
     bool isBlinking = false;
     bool blinkTimer = false;

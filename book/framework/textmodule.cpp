@@ -438,7 +438,9 @@ void TextBlock::snapShot() {
     g->x = 0;
     g->y = 0;
     s->content->insert(g);
-    ensurePageObject(*s).snapshot = true;
+    auto& po = ensurePageObject(*s);
+    po.snapshot = true;
+    po.strokes = stroke.has_value() || strokeCancelled;  // flattened outlined words
     s->invalidate();
     insert(s);
 }

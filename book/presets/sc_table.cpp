@@ -1,8 +1,12 @@
 #include "book/presets/sc_table.h"
 
+#include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "book/book.h"
+#include "book/framework/plist.h"
 #include "book/pages/registry.h"
 #include "engine/engine.h"
 
@@ -45,6 +49,98 @@ nlohmann::json ScTable::deepStripCopy(const nlohmann::json* src, nlohmann::json 
     return dst;
 }
 
+// ---------------------------------------------------------------------------
+// JSON files
+
+namespace {
+// Deeper files than this are refused: nothing the book saves nests so far.
+constexpr int kMaxFileDepth = 64;
+
+bool wholeNumber(const std::string& k, size_t& out) {
+    if (k.empty() || k.size() > 9 || k[0] == '0') return false;
+    auto r = std::from_chars(k.data(), k.data() + k.size(), out);
+    return r.ec == std::errc() && r.ptr == k.data() + k.size();
+}
+}  // namespace
+
+bool ScTable::save(const nlohmann::json& t, const std::string& file, engine::BaseDir baseDir) {
+    if (baseDir == engine::BaseDir::Resource) {
+        line("save: the resource folder is not written: \"" + file + "\"");
+        return false;
+    }
+    const auto path = book_.eng.assets.resolveIn(baseDir, file);
+    if (!path) return false;
+    std::error_code ec;
+    if (std::filesystem::is_directory(*path, ec)) {
+        line("save: \"" + file + "\" is a folder");
+        return false;
+    }
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        line("save: cannot write \"" + file + "\"");
+        return false;
+    }
+    out << t.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out.close();
+    if (!out) {
+        line("save: cannot write \"" + file + "\"");
+        return false;
+    }
+    return true;
+}
+
+bool ScTable::stripSave(const nlohmann::json& t, const std::string& file, engine::BaseDir baseDir) {
+    const nlohmann::json stripped = t.is_object() ? deepStripCopy(&t) : t;
+    return save(stripped, file, baseDir);
+}
+
+std::optional<nlohmann::json> ScTable::load(const std::string& file, engine::BaseDir baseDir) {
+    const auto path = book_.eng.assets.resolveIn(baseDir, file);
+    if (!path) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*path, ec)) {
+        line("load: cannot read \"" + file + "\"");
+        return std::nullopt;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        line("load: cannot read \"" + file + "\"");
+        return std::nullopt;
+    }
+    bool tooDeep = false;
+    auto depthCheck = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxFileDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    auto v = nlohmann::json::parse(text.str(), depthCheck, false);
+    if (tooDeep || v.is_discarded()) {
+        line(std::string("load: \"") + file + "\" " + (tooDeep ? "nests too deep" : "is not JSON"));
+        return std::nullopt;
+    }
+    return v;
+}
+
+void ScTable::repairIndicies(nlohmann::json& t) {
+    if (t.is_array()) {
+        for (auto& v : t) repairIndicies(v);
+        return;
+    }
+    if (!t.is_object()) return;
+    for (auto& v : t) repairIndicies(v);
+    if (t.empty()) return;
+    std::vector<nlohmann::json*> at(t.size(), nullptr);
+    for (auto it = t.begin(); it != t.end(); ++it) {
+        size_t n = 0;
+        if (!wholeNumber(it.key(), n) || n > at.size() || at[n - 1]) return;
+        at[n - 1] = &it.value();
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (auto* v : at) list.push_back(std::move(*v));
+    t = std::move(list);
+}
+
 bool ScTable::kept(const engine::DisplayObject& obj) const {
     for (auto& w : kept_)
         if (auto p = w.lock(); p && p.get() == &obj) return true;
@@ -68,6 +164,8 @@ void ScTable::colorGroup(engine::Group& group, const engine::Color& rgb) {
         const auto& c = children[i];
         if (auto* g = dynamic_cast<engine::Group*>(c.get())) {
             colorGroup(*g, rgb);
+        } else if (const PageObject* po = pageObject(*c); po && po->strokes) {
+            c->fill.color = engine::Color{rgb.r, rgb.g, rgb.b, c->fill.color.a};
         } else if (c->kind == engine::ObjectKind::Text) {
             c->fill.color = engine::Color{rgb.r, rgb.g, rgb.b, c->fill.color.a};
         }

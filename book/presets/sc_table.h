@@ -1,10 +1,12 @@
 #pragma once
 // Table utilities: unloading a page module, small list and set operations, copies of
-// JSON values, display-group cleaning and colouring, and diagnostic printers (which
-// write through the engine's diagnostics, silent for the reader).
+// JSON values, JSON files in the app's documents and temporary folders, display-group
+// cleaning and colouring, and diagnostic printers (which write through the engine's
+// diagnostics, silent for the reader).
 //
-// The book writes no files, so the JSON file operations (save, stripSave, load) and
-// repairIndicies (which mends the keys such files bring back) have no counterpart here.
+//     book.sc_table->save(progress, "progress.json");          // the documents folder
+//     auto back = book.sc_table->load("progress.json");        // nothing when unreadable
+//     if (back) book.sc_table->repairIndicies(*back);
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display.h"
+#include "engine/resources.h"
 
 namespace book {
 
@@ -131,11 +134,30 @@ public:
     static nlohmann::json deepCopy(const nlohmann::json* src, nlohmann::json dst = nlohmann::json::object());
     static nlohmann::json deepStripCopy(const nlohmann::json* src, nlohmann::json dst = nlohmann::json::object());
 
+    // JSON files. `file` is a path inside `baseDir` (no "..", not absolute). save writes
+    // the JSON text of t, replacing the file: true, or false when it cannot be written
+    // (the resource folder is never written). stripSave saves deepStripCopy of t. load
+    // gives the decoded value; nothing when the file cannot be read or is not JSON.
+    bool save(const nlohmann::json& t, const std::string& file,
+              engine::BaseDir baseDir = engine::BaseDir::Documents);
+    bool stripSave(const nlohmann::json& t, const std::string& file,
+                   engine::BaseDir baseDir = engine::BaseDir::Documents);
+    std::optional<nlohmann::json> load(const std::string& file,
+                                       engine::BaseDir baseDir = engine::BaseDir::Documents);
+    // JSON objects have text keys only, so a list saved with gaps or beside named entries
+    // comes back as an object keyed "1", "2", ... Through every nested value, an object
+    // whose keys all read as the whole numbers 1 to n (in any order) becomes the list of
+    // its values in number order; other objects keep their keys.
+    static void repairIndicies(nlohmann::json& t);
+
     // Display groups. cleanGroup removes every child that was never kept; a child listed
     // in `keep` is kept now and at every later clean.
     void cleanGroup(engine::Group& group, const std::vector<engine::ObjectPtr>& keep = {});
     bool kept(const engine::DisplayObject& obj) const;
-    // Gives every text of the group's tree the colour.
+    // Walks the tree from each group's last child to its first: an outlined-text leaf (a
+    // flattened outlined text, marked `strokes`) takes the colour as its fill (the tint it
+    // is drawn with), every other leaf as its text colour (only text objects have one).
+    // Alphas stay.
     void colorGroup(engine::Group& group, const engine::Color& rgb);
 
     // Diagnostic printers.

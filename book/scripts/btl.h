@@ -32,13 +32,13 @@ class Book;
 
 // What the developer tools read of the platform beyond the engine's API. Each may be left
 // empty: memory then reads the C++ heap in use (where the C library reports it, else 0),
-// texture memory reads 0, the wireframe switch only keeps its flag, and the font list is
-// the font files in the asset root's "fonts/" folder.
+// texture memory reads 0, the wireframe switch only keeps its flag, and the installed
+// fonts are those the engine's font backend lists.
 struct DevProbes {
     std::function<double()> memoryKb{};                      // memory in use, kilobytes
     std::function<double()> textureBytes{};                  // texture memory in use, bytes
     std::function<void(bool)> setWireframe{};                // the renderer's wireframe draw mode
-    std::function<std::vector<std::string>()> fontNames{};   // the fonts the book can use
+    std::function<std::vector<std::string>()> fontNames{};   // the fonts installed on the system
 };
 
 // The heap in use in kilobytes, as the C library reports it (0 where it reports nothing).

@@ -19,6 +19,7 @@
 // What the engine does not report (memory in use, texture memory, the wireframe draw mode,
 // the fonts) comes from the probes (DevProbes, in btl.h).
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,8 +74,10 @@ public:
     Btl& btl();
     // "Imagesuffix = " + the image suffix the display chose.
     void suffix();
-    // "fonts = " + name, for every font whose name holds a capital N.
-    void fontNames();
+    // "fonts = " + name, for every font whose name holds `text` (a capital N by default):
+    // the fonts installed on the system (the renderer's font list, or the probe's), then
+    // the font files in the asset root's "fonts/" folder.
+    void fontNames(std::string_view text = "N");
 
     // State
     bool added = false;                      // the performance label refreshes every frame

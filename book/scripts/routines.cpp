@@ -8,8 +8,8 @@
 
 namespace book {
 
-bool Routines::fileExists(std::string_view name) const {
-    const auto path = book_.eng.assets.resolve(name);
+bool Routines::fileExists(std::string_view name, engine::BaseDir baseDir) const {
+    const auto path = book_.eng.assets.resolveIn(baseDir, name);
     if (!path) return false;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*path, ec)) return false;

@@ -1,13 +1,15 @@
 #pragma once
-// The file check: whether a file of the book's assets can be read.
+// The file check: whether a file can be read in one of the app's folders.
 //
 //     if (book::Routines(book).fileExists("images/pg7/extra.png")) { ... }
+//     if (book::Routines(book).fileExists("progress.json", engine::BaseDir::Documents)) { ... }
 //
-// Names are paths below the asset root: an absolute path or one with ".." forms no path
-// and gives false. The book writes no files, so there is no documents or temporary folder
-// to look in; the asset root is the only base. Nothing in the book uses it; it is there
-// for page scripts.
+// Names are paths inside the folder: an absolute path or one with ".." forms no path and
+// gives false, and so does a writable folder that the run has not got. Nothing in the
+// book uses it; it is there for page scripts.
 #include <string_view>
+
+#include "engine/resources.h"
 
 namespace book {
 
@@ -17,9 +19,10 @@ class Routines {
 public:
     explicit Routines(Book& book) : book_(book) {}
 
-    // True when `name` is a regular file below the asset root that opens for reading (it
-    // is closed again at once); false when it does not, or when no path can be formed.
-    bool fileExists(std::string_view name) const;
+    // True when `name` is a regular file in `baseDir` (the resource folder, the asset
+    // root, by default) that opens for reading (it is closed again at once); false when it
+    // does not, or when no path can be formed.
+    bool fileExists(std::string_view name, engine::BaseDir baseDir = engine::BaseDir::Resource) const;
 
 private:
     Book& book_;

@@ -2,10 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
+#include "book/framework/plist.h"
 #include "engine/engine.h"
 
 namespace book::stroketext_copy {
+
+namespace {
+
+// More pictures than this in one temporary folder are not made.
+constexpr int kMaxSaved = 100000;
+
+void saveOnAndroid(engine::Engine& eng, StrokedSnapshot& s) {
+    if (eng.device.platform != "Android") return;
+    if (eng.assets.folder(engine::BaseDir::Temporary).empty()) {
+        eng.diag.line("stroketext copy: no temporary folder, snapshot not saved");
+        return;
+    }
+    if (!eng.onSaveSnapshot) {
+        eng.diag.line("stroketext copy: no renderer to save the snapshot");
+        return;
+    }
+    for (int n = 1; n <= kMaxSaved; ++n) {
+        const std::string name = "stroked" + std::to_string(n) + ".png";
+        const auto path = eng.assets.resolveIn(engine::BaseDir::Temporary, name);
+        if (!path) return;
+        std::error_code ec;
+        if (std::filesystem::exists(*path, ec) || ec) continue;
+        if (eng.onSaveSnapshot(s, *path)) s.savedAs = name;
+        return;
+    }
+    eng.diag.line("stroketext copy: the temporary folder is full of snapshots");
+}
+
+}  // namespace
 
 std::shared_ptr<engine::Group> create(engine::Engine& eng, const StrokeTextOptions& o) {
     auto g = engine::newGroup(nullptr);
@@ -38,8 +69,15 @@ std::shared_ptr<engine::Group> create(engine::Engine& eng, const StrokeTextOptio
     s->x = o.x;
     s->y = o.y;
     s->invalidate();
+    ensurePageObject(*s).strokes = true;
+    saveOnAndroid(eng, *s);
     g->insert(s);
     return g;
+}
+
+std::string savedAs(const engine::Group& g) {
+    auto s = snapshotOf(g);
+    return s ? s->savedAs : std::string();
 }
 
 std::shared_ptr<StrokedSnapshot> snapshotOf(const engine::Group& g) {

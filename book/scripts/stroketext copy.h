@@ -2,7 +2,9 @@
 // Outlined text drawn into a snapshot, an older form that nothing loads: the text in
 // color over copies in strokeColor at every whole-unit offset (i, j) with i and j from
 // -w to w, except (0, 0), w = strokeWidth; the snapshot is the text's size plus 2w in
-// each direction, placed at (x, y), and comes back inside a new group.
+// each direction, placed at (x, y), and comes back inside a new group. On Android the
+// snapshot's picture is also saved as "stroked" + a running number + ".png" in the
+// temporary folder (the first number whose file is not there yet, from 1).
 //
 //     auto g = book::stroketext_copy::create(eng, {.text = "Hello", .strokeWidth = 2});
 //     auto s = book::stroketext_copy::snapshotOf(*g);
@@ -40,6 +42,7 @@ class StrokedSnapshot : public engine::Snapshot {
 public:
     const bool snapshot = true;   // marks a flattened object
     int strokeWidth = 1;          // the whole-unit outline width in use
+    std::string savedAs{};        // the picture's file in the temporary folder, when saved
 
     // Sets the text on the text and on every copy, resizes and redraws.
     void update(engine::Engine& eng, std::string_view text);
@@ -57,6 +60,9 @@ private:
 };
 
 std::shared_ptr<engine::Group> create(engine::Engine& eng, const StrokeTextOptions& opts);
+
+// The file name the snapshot was saved under ("stroked3.png"), empty when it was not.
+std::string savedAs(const engine::Group& g);
 
 // The snapshot inside a group that create returned; null for any other group.
 std::shared_ptr<StrokedSnapshot> snapshotOf(const engine::Group& g);

@@ -235,6 +235,50 @@ struct Backend::Impl {
         drawer->sweep(*eng.stage, eng.frame());
     }
 
+    // Draws a snapshot's content into a picture of its size at the frame's scale and
+    // writes it as PNG, transparent where nothing was drawn.
+    bool saveSnapshot(Snapshot& s, const std::string& path) {
+        if (!(s.width > 0) || !(s.height > 0) || !s.content) {
+            eng.diag.line("snapshot '" + path + "': nothing to save");
+            return false;
+        }
+        layout();
+        const int pw = std::clamp(static_cast<int>(std::lround(s.width * scale)), 1, drawer->maxTextureWidth());
+        const int ph = std::clamp(static_cast<int>(std::lround(s.height * scale)), 1, drawer->maxTextureHeight());
+        TexturePtr tmp(SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph));
+        if (!tmp) {
+            eng.diag.line(std::string("snapshot '") + path + "': no texture (" + SDL_GetError() + ")");
+            return false;
+        }
+        drawer->prepareSnapshots(*s.content, scale, tmp.get());
+        SDL_SetRenderTarget(ren, tmp.get());
+        SDL_RenderSetClipRect(ren, nullptr);
+        SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(ren, 0, 0, 0, 0);
+        SDL_RenderClear(ren);
+        drawer->drawTree(*s.content, Affine{pw / s.width, 0, 0, ph / s.height, pw * 0.5f, ph * 0.5f},
+                         SDL_Rect{0, 0, pw, ph});
+        SDL_Rect all{0, 0, pw, ph};
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> pixels(readTarget(ren, &all, SDL_PIXELFORMAT_ARGB8888));
+        SDL_SetRenderTarget(ren, frameTarget());
+        if (pixels) {  // drawn over transparent black: back to straight colour
+            for (int y = 0; y < pixels->h; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
+                for (int x = 0; x < pixels->w; ++x) {
+                    const Uint32 p = row[x], a = p >> 24;
+                    if (a == 0 || a == 255) continue;
+                    auto un = [&](int sh) { return std::min<Uint32>(255, (((p >> sh) & 255) * 255 + a / 2) / a) << sh; };
+                    row[x] = (a << 24) | un(16) | un(8) | un(0);
+                }
+            }
+        }
+        if (!pixels || IMG_SavePNG(pixels.get(), path.c_str()) != 0) {
+            eng.diag.line("snapshot '" + path + "': " + (pixels ? IMG_GetError() : SDL_GetError()));
+            return false;
+        }
+        return true;
+    }
+
     void capturePending() {
         if (!eng.stage) return;
         fillCaptures(drawer->pendingCaptures(*eng.stage));
@@ -374,6 +418,9 @@ struct Backend::Impl {
                     SDL_Keycode k = e.key.keysym.sym;
                     if (k == SDLK_ESCAPE) {
                         quit = true;
+                    } else if (k == SDLK_o && !e.key.repeat) {  // the device turned to its other landscape side
+                        eng.device.orientation =
+                            eng.device.orientation == "landscapeRight" ? "landscapeLeft" : "landscapeRight";
                     } else if (k == SDLK_F11 && !e.key.repeat) {
                         Uint32 fs = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                         SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -426,9 +473,17 @@ struct Backend::Impl {
                     break;
                 }
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) suspend();
-                    else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) resume();
+                    // A window that only loses focus reads on; minimised, the book is
+                    // suspended, and restored it resumes.
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) suspend();
+                    else if (e.window.event == SDL_WINDOWEVENT_RESTORED) resume();
                     else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layout();
+                    break;
+                case SDL_DISPLAYEVENT:
+                    if (e.display.event == SDL_DISPLAYEVENT_ORIENTATION) {
+                        if (e.display.data1 == SDL_ORIENTATION_LANDSCAPE) eng.device.orientation = "landscapeRight";
+                        else if (e.display.data1 == SDL_ORIENTATION_LANDSCAPE_FLIPPED) eng.device.orientation = "landscapeLeft";
+                    }
                     break;
                 case SDL_APP_WILLENTERBACKGROUND:
                     suspend();
@@ -452,7 +507,10 @@ struct Backend::Impl {
 
 Backend::Backend() = default;
 Backend::~Backend() {
-    if (impl_) impl_->eng.onCapture = nullptr;
+    if (impl_) {
+        impl_->eng.onCapture = nullptr;
+        impl_->eng.onSaveSnapshot = nullptr;
+    }
 }
 
 std::unique_ptr<Backend> Backend::create(Engine& eng, const VideoOptions& o, std::string* error) {
@@ -461,6 +519,7 @@ std::unique_ptr<Backend> Backend::create(Engine& eng, const VideoOptions& o, std
     if (!b->impl_->init(error)) return nullptr;
     Impl* impl = b->impl_.get();
     eng.onCapture = [impl](Capture& c) { impl->fillCaptures({&c}); };
+    eng.onSaveSnapshot = [impl](Snapshot& s, const std::string& path) { return impl->saveSnapshot(s, path); };
     return b;
 }
 

@@ -44,9 +44,12 @@ public:
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;
 
-    // Window: SDL events become touches, gravity and system events; Escape or closing the
-    // window asks to quit; F11 toggles fullscreen; without an accelerometer the arrow keys
-    // tilt a simulated device (0 levels it). Headless: nothing.
+    // Window: SDL events become touches, gravity and system events (suspend when the
+    // window is minimised or the app goes to the background, resume when it comes back;
+    // focus changes send nothing); Escape or closing the window asks to quit; F11 toggles
+    // fullscreen; O, and the display's orientation event, turn the device to its other
+    // landscape side; without an accelerometer the arrow keys tilt a simulated device
+    // (0 levels it). Headless: nothing.
     void pumpInput(bool& quitRequested);
     // Draws the stage into the frame: the content area letterboxed into the window, or
     // into the headless surface at the device's pixel size.

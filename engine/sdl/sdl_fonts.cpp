@@ -1,5 +1,7 @@
 #include "sdl_fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -179,6 +181,30 @@ SDL_Surface* TtfFonts::render(const std::string& font, int px, std::string_view 
     if (!raw) return nullptr;
     SDL_Surface* out = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
+    return out;
+}
+
+std::vector<std::string> TtfFonts::installedFonts() {
+    std::vector<std::string> out;
+    FcConfig* cfg = FcInitLoadConfigAndFonts();
+    if (!cfg) {
+        report("fonts: fontconfig gave no configuration");
+        return out;
+    }
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = all && fields ? FcFontList(cfg, all, fields) : nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
+            if (family) out.emplace_back(reinterpret_cast<const char*>(family));
+    }
+    if (set) FcFontSetDestroy(set);
+    if (fields) FcObjectSetDestroy(fields);
+    if (all) FcPatternDestroy(all);
+    FcConfigDestroy(cfg);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

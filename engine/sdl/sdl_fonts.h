@@ -25,6 +25,8 @@ public:
 
     // size and outline in content units; one content unit measures as one pixel.
     TextMetrics measure(const std::string& font, float size, std::string_view text, float outline = 0) override;
+    // Asks fontconfig for the installed font families.
+    std::vector<std::string> installedFonts() override;
 
     // The font file that a name given to a text object stands for: the file itself when it
     // exists, else the file with ".ttf" or ".otf"; "systemFont", "systemFontBold" and

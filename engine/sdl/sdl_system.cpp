@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace engine::sdl {
 
@@ -27,6 +28,20 @@ std::string DesktopSystem::storeURL(const std::string& appId) {
     bool numeric = !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); });
     if (numeric) return "https://apps.apple.com/app/id" + id;
     return "https://play.google.com/store/apps/details?id=" + appId;
+}
+
+std::string DesktopSystem::documentsFolder() {
+    char* p = SDL_GetPrefPath("", "orbelune");
+    if (!p) return {};
+    std::string dir = p;
+    SDL_free(p);
+    return dir;
+}
+
+std::string DesktopSystem::temporaryFolder() {
+    std::error_code ec;
+    auto p = std::filesystem::temp_directory_path(ec);
+    return ec ? std::string() : p.string();
 }
 
 void DesktopSystem::showStorePage(const std::string& appId) {

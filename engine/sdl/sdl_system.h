@@ -17,6 +17,11 @@ public:
     bool live() const { return live_; }
     // The web address of a store page: numeric ids are Apple's, others Android package names.
     static std::string storeURL(const std::string& appId);
+    // The per-user data folder that SDL gives the app (made when missing); empty when
+    // there is none.
+    static std::string documentsFolder();
+    // The system's temporary folder; empty when there is none.
+    static std::string temporaryFolder();
 
 private:
     bool live_;

@@ -372,6 +372,7 @@ void Sprite::setSequence(std::string_view n) {
         if (sequences[i].name == n) {
             seq_ = i;
             frameIndex_ = 1;
+            step_ = 1;
             passes_ = 0;
             elapsed_ = 0;
             return;
@@ -384,6 +385,7 @@ void Sprite::play() {
     if (s->loopCount > 0 && passes_ >= s->loopCount) {  // ended: play again from the start
         passes_ = 0;
         frameIndex_ = 1;
+        step_ = 1;
         elapsed_ = 0;
     }
     playing_ = true;
@@ -406,7 +408,22 @@ void Sprite::advance(double dtMs) {
         if (elapsed_ + 1e-6 < frameMs) break;
         elapsed_ -= frameMs;
         std::string phase;
-        if (frameIndex_ < len) {
+        if (s->backAndForth && len > 1) {
+            if (frameIndex_ == len) step_ = -1;
+            frameIndex_ += step_;
+            phase = "next";
+            if (frameIndex_ == 1) {  // back at the first frame: one pass done
+                step_ = 1;
+                ++passes_;
+                if (s->loopCount > 0 && passes_ >= s->loopCount) {
+                    playing_ = false;
+                    elapsed_ = 0;
+                    phase = "ended";
+                } else {
+                    phase = "loop";
+                }
+            }
+        } else if (frameIndex_ < len) {
             ++frameIndex_;
             phase = "next";
         } else {

@@ -46,6 +46,34 @@ std::optional<std::string> Assets::resolve(std::string_view relative) const {
     return root_ + "/" + std::string(relative);
 }
 
+void Assets::setFolder(BaseDir base, std::string dir) {
+    if (base == BaseDir::Documents) documents_ = std::move(dir);
+    else if (base == BaseDir::Temporary) temporary_ = std::move(dir);
+    else root_ = std::move(dir);
+}
+
+const std::string& Assets::folder(BaseDir base) const {
+    if (base == BaseDir::Documents) return documents_;
+    if (base == BaseDir::Temporary) return temporary_;
+    return root_;
+}
+
+std::optional<std::string> Assets::resolveIn(BaseDir base, std::string_view relative) const {
+    if (base == BaseDir::Resource) return resolve(relative);
+    const std::string& dir = folder(base);
+    const char* what = base == BaseDir::Documents ? "documents" : "temporary";
+    if (dir.empty()) {
+        if (diag_) diag_->line(std::string("no ") + what + " folder for \"" + std::string(relative) + "\"");
+        return std::nullopt;
+    }
+    const std::string why = refusal(relative);
+    if (!why.empty()) {
+        if (diag_) diag_->line(std::string(what) + " path refused (" + why + "): \"" + std::string(relative) + "\"");
+        return std::nullopt;
+    }
+    return dir.back() == '/' ? dir + std::string(relative) : dir + "/" + std::string(relative);
+}
+
 bool Assets::exists(std::string_view relative) const {
     if (!refusal(relative).empty()) return false;
     const std::string full = root_.empty() ? std::string(relative) : root_ + "/" + std::string(relative);

@@ -6,6 +6,7 @@
 
 #include "book/framework/device.h"
 #include "fixture.h"
+#include "sdl_backend.h"
 
 namespace book {
 namespace {
@@ -330,12 +331,29 @@ TEST_F(DebugConsoleTools, SuffixAndFontNames) {
     EXPECT_TRUE(f.diagSeen("fonts = Nunito-Bold"));
     EXPECT_TRUE(f.diagSeen("fonts = NotoSerif"));
 
-    // A backend that knows its fonts lists them instead.
+    // The installed fonts come first, then the asset folder's; the text to look for may be given.
     DebugConsole other(f.book(), {.fontNames = [] { return std::vector<std::string>{"Trebuchet MS", "Noteworthy"}; }});
     f.eng().diag.clearHistory();
     other.fontNames();
+    EXPECT_EQ(linesWith(f.eng(), "fonts = "), 3u);
+    EXPECT_EQ(f.eng().diag.history().front(), "fonts = Noteworthy");
+    f.eng().diag.clearHistory();
+    other.fontNames("Bold");
     EXPECT_EQ(linesWith(f.eng(), "fonts = "), 1u);
-    EXPECT_TRUE(f.diagSeen("fonts = Noteworthy"));
+    EXPECT_TRUE(f.diagSeen("fonts = Nunito-Bold"));
+    f.eng().diag.clearHistory();
+    other.fontNames("Zapf");
+    EXPECT_EQ(linesWith(f.eng(), "fonts = "), 0u);
+}
+
+// Without a probe the console asks the engine's font backend, which lists what fontconfig knows.
+TEST_F(DebugConsoleTools, FontNamesAsksTheFontBackend) {
+    auto ttf = engine::sdl::makeTtfFontMetrics(f.eng().assets);
+    f.eng().fonts = ttf.get();
+    f.eng().diag.clearHistory();
+    dc->fontNames("DejaVu");
+    EXPECT_TRUE(f.diagSeen("fonts = DejaVu Sans"));
+    f.eng().fonts = nullptr;
 }
 
 TEST_F(DebugConsoleTools, TheConsoleTakesItsToolsAndTimersWithIt) {

@@ -289,7 +289,7 @@ TEST(PageMap, TappingABubbleJumpsThroughFadeBlack) {
     }
 }
 
-TEST(PageMap, DraggingScrollsTheFieldAndATouchOnAThumbnailChoosesIt) {
+TEST(PageMap, DraggingScrollsTheFieldEvenFromAThumbnailAndATapChoosesIt) {
     BookFixture f(withMapImages());
     showPage(f, "5");
     GuiNav& n = nav(f);
@@ -310,7 +310,8 @@ TEST(PageMap, DraggingScrollsTheFieldAndATouchOnAThumbnailChoosesIt) {
     f.frames(30);
     EXPECT_NEAR(n.scrollView()->contentY(), y0 - 600, 1);
     EXPECT_EQ(f.gal().pageCur, "5");
-    // A touch that begins on a thumbnail chooses it, even when it goes on as a drag.
+    // A touch that begins on a thumbnail and moves more than 20 units scrolls the field
+    // from where it began, and chooses nothing.
     const size_t mark = f.traceAll().size();
     const PageId target = navY(n, "4") + n.scrollView()->contentY() > 0 ? "4" : "9";
     auto at = centreOf(*n.bubble(target)->thumb);
@@ -319,13 +320,68 @@ TEST(PageMap, DraggingScrollsTheFieldAndATouchOnAThumbnailChoosesIt) {
     const float before = n.scrollView()->contentY();
     eng.queueTouch(engine::TouchPhase::Began, at.x, at.y, 3);
     f.frames(1);
-    eng.queueTouch(engine::TouchPhase::Moved, at.x, at.y - 300, 3);
+    eng.queueTouch(engine::TouchPhase::Moved, at.x, at.y - 15, 3);
     f.frames(1);
+    EXPECT_FLOAT_EQ(n.scrollView()->contentY(), before) << "within 20 units it may still be a tap";
+    for (int i = 1; i <= 5; ++i) {
+        eng.queueTouch(engine::TouchPhase::Moved, at.x, at.y - 60.f * i, 3);
+        f.frames(1);
+    }
+    EXPECT_NEAR(n.scrollView()->contentY(), before - 300, 1);
+    f.frames(8);
     eng.queueTouch(engine::TouchPhase::Ended, at.x, at.y - 300, 3);
+    f.frames(30);
+    EXPECT_NEAR(n.scrollView()->contentY(), before - 300, 1);
+    EXPECT_EQ(plays(f, "on", mark), 0);
+    EXPECT_FALSE(n.scrollView()->verticalLocked());
+    for (auto& b : n.bubbles()) EXPECT_TRUE(b.listening);
+    f.advance(1000);
+    EXPECT_EQ(f.gal().pageCur, "5");
+
+    // A tap that wanders less than 20 units chooses the thumbnail it began on, and the page
+    // changes 500 ms after the touch began, however long the finger stayed.
+    PageId chosen;
+    for (const auto& b : n.bubbles()) {
+        const auto c = centreOf(*b.thumb);
+        if (chosen.empty() && b.page != "5" && c.y > 100 && c.y < 1436) chosen = b.page;
+    }
+    ASSERT_FALSE(chosen.empty());
+    const auto tapAt = centreOf(*n.bubble(chosen)->thumb);
+    eng.queueTouch(engine::TouchPhase::Began, tapAt.x, tapAt.y, 4);
     f.frames(1);
-    EXPECT_FLOAT_EQ(n.scrollView()->contentY(), before);
+    const double began = f.now();
+    eng.queueTouch(engine::TouchPhase::Moved, tapAt.x + 12, tapAt.y + 12, 4);
+    f.advance(200);
+    EXPECT_EQ(plays(f, "on", mark), 0) << "nothing is chosen before the touch ends";
+    eng.queueTouch(engine::TouchPhase::Ended, tapAt.x + 12, tapAt.y + 12, 4);
+    f.frames(2);  // the sound starts on the player's timer, a frame on
     EXPECT_EQ(plays(f, "on", mark), 1);
-    ASSERT_TRUE(f.untilPage(target, 3000));
+    EXPECT_TRUE(n.scrollView()->verticalLocked());
+    advanceTo(f, began + 499);
+    EXPECT_EQ(f.gal().pageCur, "5");
+    f.frames(1);
+    EXPECT_EQ(f.gal().pageCur, chosen == "title" ? PageId("logo") : chosen);
+}
+
+// A touch cancelled on a thumbnail chooses nothing, and the next tap still chooses.
+TEST(PageMap, ACancelledTouchOnAThumbnailChoosesNothing) {
+    BookFixture f(withMapImages());
+    showPage(f, "5");
+    GuiNav& n = nav(f);
+    const double opened = openMap(f);
+    f.advance(opened + 700 - f.now());
+    const size_t mark = f.traceAll().size();
+    auto at = centreOf(*n.bubble("4")->thumb);
+    f.eng().queueTouch(engine::TouchPhase::Began, at.x, at.y, 2);
+    f.frames(1);
+    f.eng().queueTouch(engine::TouchPhase::Cancelled, at.x, at.y, 2);
+    f.advance(1000);
+    EXPECT_EQ(plays(f, "on", mark), 0);
+    EXPECT_EQ(f.gal().pageCur, "5");
+    tapAtTime(f, at.x, at.y);
+    f.frames(1);
+    EXPECT_EQ(plays(f, "on", mark), 1);
+    ASSERT_TRUE(f.untilPage("4", 3000));
 }
 
 TEST(PageMap, TheExitClosesTheMap) {

@@ -425,6 +425,34 @@ TEST_F(PlistTest, FillStrokeAlphaAndKindsWithoutAFolder) {
     EXPECT_EQ(book::Plist::triangle(0, 0, 1, 0, 0, 1).size(), 4u);
 }
 
+// A sprite row's loopDirection: "bounce" runs the frames back and forth, "forward" and
+// nothing from first to last; any other word runs forward with a diagnostic.
+TEST_F(PlistTest, SpriteLoopDirection) {
+    auto& reg = s.build({GroupRow{.group = "g"},
+                         ObjectRow{.gen = "sprite", .name = "b", .imgFile = "fly",
+                                   .options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
+                                   .loopDirection = "bounce"},
+                         ObjectRow{.gen = "sprite", .name = "f", .imgFile = "fly",
+                                   .options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
+                                   .loopDirection = "forward"},
+                         ObjectRow{.gen = "sprite", .name = "n", .imgFile = "fly",
+                                   .options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3},
+                         ObjectRow{.gen = "sprite", .name = "x", .imgFile = "fly",
+                                   .options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
+                                   .loopDirection = "sideways"}});
+    for (auto [name, bounce] : {std::pair{"b", true}, {"f", false}, {"n", false}, {"x", false}}) {
+        auto sp = reg.as<engine::Sprite>(name);
+        ASSERT_TRUE(sp) << name;
+        ASSERT_NE(sp->sequence(), nullptr);
+        EXPECT_EQ(sp->sequence()->backAndForth, bounce) << name;
+        sp->play();
+    }
+    s.eng.advance(1010);  // three frame times of 333 ms: 1 2 3 2 back and forth, 1 2 3 1 forward
+    EXPECT_EQ(reg.as<engine::Sprite>("b")->frame(), 2);
+    EXPECT_EQ(reg.as<engine::Sprite>("f")->frame(), 1);
+    EXPECT_TRUE(s.eng.diag.seen("unknown loopDirection sideways"));
+}
+
 TEST_F(PlistTest, ImgModeIsCopiedOntoEveryRow) {
     auto& reg = s.pl().createObj(
         {.list = {GroupRow{.group = "g"}, rect("a", 0, 0, 1, 1)}, .group = &s.groups, .pageGroup = s.page, .imgMode = "x"});

@@ -1,5 +1,7 @@
 // Table utilities.
 #include "book/presets/sc_table.h"
+#include "book/framework/plist.h"
+#include "book/scripts/stroketext copy.h"
 #include "fixture.h"
 
 namespace book {
@@ -135,6 +137,126 @@ TEST_F(Tables, PrintersWriteDiagnosticsOnly) {
     auto g = engine::newGroup();
     t.printGroup(*g);
     EXPECT_TRUE(f.diagSeen("This is a group with No children"));
+}
+
+// The JSON files live in the documents folder by default, or the temporary one; neither is
+// the user's own here. Paths stay inside their folder, and the resource folder is read only.
+struct Files : Tables {
+    std::filesystem::path docs = f.assetDir() + "_documents", tmp = f.assetDir() + "_temporary";
+    void SetUp() override {
+        for (const auto& d : {docs, tmp}) {
+            std::filesystem::remove_all(d);
+            std::filesystem::create_directories(d);
+        }
+        f.eng().assets.setFolder(engine::BaseDir::Documents, docs.string());
+        f.eng().assets.setFolder(engine::BaseDir::Temporary, tmp.string());
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(docs);
+        std::filesystem::remove_all(tmp);
+    }
+};
+
+TEST_F(Files, SaveAndLoadRoundTripInEitherFolder) {
+    const nlohmann::json v{{"page", 7}, {"name", "Ünïcode"}, {"list", {1, 2, 3}}, {"deep", {{"on", true}}}};
+    EXPECT_TRUE(t.save(v, "progress.json"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(docs / "progress.json"));
+    EXPECT_EQ(t.load("progress.json"), v);
+    EXPECT_EQ(t.load("progress.json", engine::BaseDir::Temporary), std::nullopt);
+    EXPECT_TRUE(t.save(nlohmann::json{1, 2}, "progress.json"));  // replaces the file
+    EXPECT_EQ(t.load("progress.json"), (nlohmann::json{1, 2}));
+    EXPECT_TRUE(t.save(v, "scratch.json", engine::BaseDir::Temporary));
+    EXPECT_EQ(t.load("scratch.json", engine::BaseDir::Temporary), v);
+
+    const nlohmann::json classy{{"a", 1}, {"_class", "x"}, {"n", {{"__index", 2}, {"b", 3}}}};
+    EXPECT_TRUE(t.stripSave(classy, "strip.json"));
+    EXPECT_EQ(t.load("strip.json"), (nlohmann::json{{"a", 1}, {"n", {{"b", 3}}}}));
+}
+
+TEST_F(Files, UnwritableAndUnreadableFilesAnswerFalseOrNothing) {
+    std::ofstream(docs / "broken.json") << "{\"a\": [1, 2";
+    std::ofstream(docs / "deep.json") << std::string(200, '[') + std::string(200, ']');
+    std::filesystem::create_directories(docs / "folder.json");
+    const nlohmann::json v{{"a", 1}};
+    using B = engine::BaseDir;
+    const struct {
+        std::string file;
+        B base;
+        const char* diag;
+    } cases[] = {
+        {"../escape.json", B::Documents, "refused"},
+        {"/tmp/escape.json", B::Documents, "refused"},
+        {"", B::Temporary, "refused"},
+        {"missing/sub.json", B::Documents, "cannot write"},
+        {"folder.json", B::Documents, "folder"},
+        {"asset.json", B::Resource, "resource folder"},
+    };
+    for (const auto& c : cases) {
+        f.eng().diag.clearHistory();
+        EXPECT_FALSE(t.save(v, c.file, c.base)) << c.file;
+        EXPECT_FALSE(t.stripSave(v, c.file, c.base)) << c.file;
+        EXPECT_TRUE(f.diagSeen(c.diag)) << c.file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(docs.parent_path() / "escape.json"));
+    for (const char* bad : {"missing.json", "broken.json", "deep.json", "folder.json", "../x.json"}) {
+        f.eng().diag.clearHistory();
+        EXPECT_EQ(t.load(bad), std::nullopt) << bad;
+        EXPECT_FALSE(f.eng().diag.history().empty()) << bad;
+    }
+    f.eng().assets.setFolder(engine::BaseDir::Documents, "");
+    EXPECT_FALSE(t.save(v, "progress.json"));
+    EXPECT_TRUE(f.diagSeen("no documents folder"));
+}
+
+TEST_F(Files, RepairIndiciesTurnsNumberKeysBackIntoLists) {
+    // A list with a gap, as the JSON writer leaves it, and lists beside named entries.
+    nlohmann::json back = nlohmann::json::parse(R"({
+        "words": {"2": "b", "1": "a", "3": {"1": "x", "2": "y"}},
+        "gap": {"1": "a", "3": "c"},
+        "named": {"1": "a", "name": "n"},
+        "odd": {"01": "a", "1.5": "b", "-1": "c"},
+        "list": [{"1": true}, 4],
+        "empty": {}
+    })");
+    ScTable::repairIndicies(back);
+    EXPECT_EQ(back["words"], nlohmann::json::parse(R"(["a", "b", ["x", "y"]])"));
+    EXPECT_EQ(back["gap"], nlohmann::json::parse(R"({"1": "a", "3": "c"})"));
+    EXPECT_EQ(back["named"], nlohmann::json::parse(R"({"1": "a", "name": "n"})"));
+    EXPECT_EQ(back["odd"].size(), 3u);
+    EXPECT_TRUE(back["odd"].is_object());
+    EXPECT_EQ(back["list"], nlohmann::json::parse(R"([[true], 4])"));
+    EXPECT_TRUE(back["empty"].is_object());
+    nlohmann::json top = nlohmann::json::parse(R"({"1": 5, "2": 6})");
+    ScTable::repairIndicies(top);
+    EXPECT_EQ(top, (nlohmann::json{5, 6}));
+    nlohmann::json scalar = 3;
+    ScTable::repairIndicies(scalar);
+    EXPECT_EQ(scalar, 3);
+}
+
+// colorGroup: text objects take the colour as their text colour, a flattened outlined text
+// (the snapshot form of the outlined text) as its tint; alphas stay, other leaves keep theirs.
+TEST_F(Tables, ColorGroupColoursTextsAndOutlinedTexts) {
+    auto g = engine::newGroup();
+    auto text = f.eng().newText(g.get(), "a", "systemFont", 20);
+    text->fill.color = {0, 0, 0, 0.5f};
+    auto inner = engine::newGroup(g.get());
+    auto deepText = f.eng().newText(inner.get(), "b", "systemFont", 20);
+    auto outlined = book::stroketext_copy::create(f.eng(), {.text = "c"});
+    g->insert(outlined);
+    auto snap = book::stroketext_copy::snapshotOf(*outlined);
+    snap->fill.color = {1, 1, 1, 0.25f};
+    auto rect = engine::newRect(g.get(), 0, 0, 1, 1);
+    rect->fill.color = {0, 1, 0, 1};
+    auto plainSnap = f.eng().newSnapshot(g.get(), 10, 10);
+    const engine::Color red{1, 0, 0, 1};
+    t.colorGroup(*g, red);
+    EXPECT_EQ(text->fill.color, (engine::Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(deepText->fill.color, red);
+    EXPECT_EQ(snap->fill.color, (engine::Color{1, 0, 0, 0.25f}));
+    EXPECT_EQ(rect->fill.color, (engine::Color{0, 1, 0, 1}));
+    EXPECT_EQ(plainSnap->fill.color, (engine::Color{1, 1, 1, 1}));
+    EXPECT_TRUE(f.diagSeen("-----------------"));
 }
 
 }  // namespace

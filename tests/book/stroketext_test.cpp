@@ -1,12 +1,17 @@
 // Outlined text: the module the layout uses and the two older forms that nothing loads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <unistd.h>
+
+#include <SDL2/SDL_image.h>
 
 #include "book/scripts/stroketext - Copy.h"
 #include "book/scripts/stroketext copy.h"
 #include "book/scripts/stroketext.h"
 #include "engine/engine.h"
+#include "sdl_backend.h"
 
 namespace {
 
@@ -128,6 +133,86 @@ TEST_F(StroketextTest, SnapshotFormBoundsItsOutlineWidth) {
     EXPECT_EQ(s->strokeWidth, w);
     EXPECT_EQ(s->content->numChildren(), size_t((2 * w + 1) * (2 * w + 1)));
     EXPECT_TRUE(eng.diag.seen("outline width"));
+}
+
+// On Android the snapshot form saves its picture in the temporary folder as "stroked" + a
+// running number + ".png", drawn by the renderer: the text's white over the black outline.
+// Elsewhere, without a temporary folder or without a renderer, nothing is written.
+TEST(StroketextSave, AndroidSavesEachSnapshotUnderTheNextNumber) {
+    namespace fs = std::filesystem;
+    const fs::path tmp = fs::path(::testing::TempDir()) / ("orbelune_stroked_" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    engine::DeviceProfile android;
+    ASSERT_TRUE(engine::parseDeviceSpec("1024x768@Pixel", android));
+    engine::Engine eng{{.assetRoot = ORBELUNE_FIXTURES, .device = android}};
+    eng.diag.setSilenced(true);
+    std::string err;
+    auto be = engine::sdl::Backend::create(eng, {.headless = true}, &err);
+    ASSERT_TRUE(be) << err;
+    eng.fonts = &be->fonts();
+    eng.assets.setFolder(engine::BaseDir::Temporary, tmp.string());
+
+    auto a = book::stroketext_copy::create(eng, {.text = "Hi", .fontSize = 80, .strokeWidth = 3});
+    auto b = book::stroketext_copy::create(eng, {.text = "Ho", .fontSize = 80, .strokeWidth = 3});
+    EXPECT_EQ(book::stroketext_copy::savedAs(*a), "stroked1.png");
+    EXPECT_EQ(book::stroketext_copy::savedAs(*b), "stroked2.png");
+    SDL_Surface* png = IMG_Load((tmp / "stroked1.png").c_str());
+    ASSERT_NE(png, nullptr);
+    auto s = book::stroketext_copy::snapshotOf(*a);
+    const float ppu = float(android.pixelHeight) / eng.contentHeight();
+    EXPECT_NEAR(png->w, s->width * ppu, 1);
+    EXPECT_NEAR(png->h, s->height * ppu, 1);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_NE(argb, nullptr);
+    int white = 0, black = 0, clear = 0;
+    for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x) {
+            const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch)[x];
+            const Uint32 al = p >> 24, rgb = p & 0xFFFFFF;
+            if (al == 0) ++clear;
+            else if (al == 255 && rgb == 0xFFFFFF) ++white;
+            else if (al == 255 && rgb == 0) ++black;
+        }
+    EXPECT_GT(white, 20);
+    EXPECT_GT(black, 20);
+    EXPECT_GT(clear, 20);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(png);
+
+    // A picture already there keeps its number: the next free one is taken.
+    fs::remove(tmp / "stroked1.png");
+    auto c = book::stroketext_copy::create(eng, {.text = "Ha"});
+    EXPECT_EQ(book::stroketext_copy::savedAs(*c), "stroked1.png");
+
+    struct Case {
+        const char* what;
+        const char* device;
+        bool folder, renderer;
+        const char* diag;
+    } cases[] = {
+        {"Apple", "1024x768@iPad", true, true, nullptr},
+        {"desktop", "1024x768", true, true, nullptr},
+        {"no folder", "1024x768@Pixel", false, true, "no temporary folder"},
+        {"no renderer", "1024x768@Pixel", true, false, "no renderer"},
+    };
+    for (const auto& k : cases) {
+        const auto before = std::distance(fs::directory_iterator(tmp), fs::directory_iterator());
+        ASSERT_TRUE(engine::parseDeviceSpec(k.device, eng.device));
+        eng.assets.setFolder(engine::BaseDir::Temporary, k.folder ? tmp.string() : "");
+        auto hook = eng.onSaveSnapshot;
+        if (!k.renderer) eng.onSaveSnapshot = nullptr;
+        eng.diag.clearHistory();
+        auto g = book::stroketext_copy::create(eng, {.text = "x"});
+        EXPECT_EQ(book::stroketext_copy::savedAs(*g), "") << k.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), before) << k.what;
+        if (k.diag) {
+            EXPECT_TRUE(eng.diag.seen(k.diag)) << k.what;
+        }
+        eng.onSaveSnapshot = hook;
+    }
+    be.reset();
+    fs::remove_all(tmp);
 }
 
 }  // namespace

@@ -135,6 +135,45 @@ TEST_F(Utils, FileExistsOnlyForReadableFilesBelowTheAssetRoot) {
     EXPECT_EQ(openFiles(), before) << "nothing is left open";
 }
 
+// The base folder: the documents and temporary folders answer for their own files only,
+// with the same confinement; a folder the run has not got holds nothing.
+TEST_F(Utils, FileExistsInTheDocumentsAndTemporaryFolders) {
+    namespace fs = std::filesystem;
+    const fs::path docs = fs::path(f.assetDir()).string() + "_documents";
+    const fs::path tmp = fs::path(f.assetDir()).string() + "_temporary";
+    Routines r(f.book());
+    EXPECT_FALSE(r.fileExists("saved.json", engine::BaseDir::Documents));  // no folder yet
+    for (const auto& d : {docs, tmp}) {
+        fs::remove_all(d);
+        fs::create_directories(d);
+    }
+    std::ofstream(docs / "saved.json") << "{}";
+    std::ofstream(tmp / "stroked1.png") << "x";
+    file("images/com/here.png");
+    f.eng().assets.setFolder(engine::BaseDir::Documents, docs.string());
+    f.eng().assets.setFolder(engine::BaseDir::Temporary, tmp.string());
+    const size_t before = openFiles();
+    struct Case {
+        std::string name;
+        engine::BaseDir base;
+        bool exists;
+    };
+    using B = engine::BaseDir;
+    for (const Case& c : std::vector<Case>{{"saved.json", B::Documents, true},
+                                           {"saved.json", B::Temporary, false},
+                                           {"saved.json", B::Resource, false},
+                                           {"stroked1.png", B::Temporary, true},
+                                           {"images/com/here.png", B::Documents, false},
+                                           {"images/com/here.png", B::Resource, true},
+                                           {"../" + fs::path(docs).filename().string() + "/saved.json", B::Temporary, false},
+                                           {docs.string() + "/saved.json", B::Documents, false},
+                                           {"", B::Documents, false}})
+        EXPECT_EQ(r.fileExists(c.name, c.base), c.exists) << c.name << " in " << int(c.base);
+    EXPECT_EQ(openFiles(), before) << "nothing is left open";
+    fs::remove_all(docs);
+    fs::remove_all(tmp);
+}
+
 // ---------------------------------------------------------------------------
 // skybox
 

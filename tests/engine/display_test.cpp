@@ -202,4 +202,37 @@ TEST(Display, SpriteSequencesAndEnded) {
     EXPECT_EQ(s->sheetFrame(), 5);
 }
 
+// Back and forth: frames 1 2 3 2 1 per pass; a pass ends back at the first frame, and the
+// last pass stops there. A sequence of one frame behaves as it does forward.
+TEST(Display, SpriteBackAndForth) {
+    Engine eng;
+    auto sheet = eng.newImageSheet("sprites/none.png", 10, 10, 4, 40.f, 10.f);
+    auto s = eng.newSprite(eng.stage.get(), sheet,
+                           {{.name = "swing", .start = 2, .count = 3, .time = 300, .loopCount = 2, .backAndForth = true},
+                            {.name = "still", .start = 1, .count = 1, .time = 100, .loopCount = 2, .backAndForth = true}});
+    std::vector<std::string> ev;
+    std::vector<int> shown{s->sheetFrame()};
+    s->onEvent = [&](const SpriteEvent& e) {
+        ev.push_back(e.phase);
+        if (e.phase != "began") shown.push_back(s->sheetFrame());
+    };
+    s->play();
+    for (int i = 0; i < 10; ++i) eng.advance(100);
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 3, 2, 3, 4, 3, 2}));
+    EXPECT_EQ(ev, (std::vector<std::string>{"began", "next", "next", "next", "loop", "next", "next", "next", "ended"}));
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->frame(), 1);
+    s->play();  // an ended sequence starts again forward from its first frame
+    eng.advance(100);
+    EXPECT_EQ(s->sheetFrame(), 3);
+
+    s->pause();
+    s->setSequence("still");
+    ev.clear();
+    s->play();
+    eng.advance(200);
+    EXPECT_EQ(ev, (std::vector<std::string>{"began", "loop", "ended"}));
+    EXPECT_EQ(s->sheetFrame(), 1);
+}
+
 }  // namespace

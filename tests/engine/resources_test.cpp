@@ -48,6 +48,31 @@ TEST_F(AssetFixture, PathsStayInsideTheRoot) {
     }
 }
 
+// The writable folders confine their paths as the root does, and a folder that is not set
+// forms no path.
+TEST_F(AssetFixture, WritableFoldersConfineTheirPaths) {
+    const struct {
+        BaseDir base;
+        std::string dir;
+    } folders[] = {{BaseDir::Documents, (root / "docs").string()}, {BaseDir::Temporary, (root / "tmp/").string()}};
+    for (const auto& f : folders) {
+        diag.clearHistory();
+        EXPECT_FALSE(assets.resolveIn(f.base, "a.json"));  // not set yet
+        EXPECT_EQ(diag.history().size(), 1u);
+        assets.setFolder(f.base, f.dir);
+        EXPECT_EQ(assets.folder(f.base), f.dir);
+        EXPECT_EQ(assets.resolveIn(f.base, "sub/a.json"), (fs::path(f.dir) / "sub/a.json").string());
+        for (const char* bad : {"", "/etc/passwd", "../a.json", "x/../../a.json", "C:/a"}) {
+            diag.clearHistory();
+            EXPECT_FALSE(assets.resolveIn(f.base, bad)) << bad;
+            EXPECT_EQ(diag.history().size(), 1u) << bad;
+        }
+    }
+    EXPECT_EQ(assets.resolveIn(BaseDir::Resource, "images/a.png"), (root / "images/a.png").string());
+    EXPECT_FALSE(assets.resolveIn(BaseDir::Resource, "../a.png"));
+    EXPECT_EQ(assets.root(), root.string());  // the writable folders leave the root alone
+}
+
 TEST_F(AssetFixture, ReadTextDropsBomAndReportsMissing) {
     write("text/en_text.txt", "\xEF\xBB\xBFhello\n");
     write("text/plain.txt", "plain");

@@ -2,6 +2,7 @@
 // missing files, French text, bad UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -106,3 +107,16 @@ TEST_F(Fonts, ACorruptFontFileIsReportedNotFatal) {
 }
 
 }  // namespace
+
+// fontconfig's families: sorted, each once, and the DejaVu fonts that setup installs among them.
+TEST(TtfFontsInstalled, ListsTheSystemsFontFamilies) {
+    engine::Assets assets{"", nullptr};
+    engine::sdl::TtfFonts fonts(assets);
+    const auto names = fonts.installedFonts();
+    ASSERT_FALSE(names.empty());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "DejaVu Sans"), names.end());
+    engine::FixedFontMetrics fixed;
+    EXPECT_TRUE(fixed.installedFonts().empty());
+}

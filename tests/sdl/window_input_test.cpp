@@ -116,17 +116,60 @@ TEST_F(Window, FingersAreTouchesWithTheirOwnIds) {
     EXPECT_NEAR(touches[0].y, 768, 3);
 }
 
-TEST_F(Window, FocusLostAndRegainedSuspendAndResume) {
+// Focus changes send nothing (coming back to the window once restarted the page); the
+// window minimised and restored, and the app sent to the background and back, suspend and
+// resume, each once.
+TEST_F(Window, MinimisedAndRestoredSuspendAndResumeButFocusDoesNot) {
     open(1024, 768);
-    window(SDL_WINDOWEVENT_FOCUS_GAINED);  // gaining focus without losing it is no resume
-    window(SDL_WINDOWEVENT_FOCUS_LOST);
     window(SDL_WINDOWEVENT_FOCUS_LOST);
     window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window(SDL_WINDOWEVENT_RESTORED);  // restored without being minimised is no resume
     pump();
     eng.step();
-    ASSERT_EQ(systems.size(), 2u);
-    EXPECT_EQ(systems[0], SystemEventType::ApplicationSuspend);
-    EXPECT_EQ(systems[1], SystemEventType::ApplicationResume);
+    EXPECT_TRUE(systems.empty());
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window(SDL_WINDOWEVENT_RESTORED);
+    SDL_Event bg{};
+    bg.type = SDL_APP_WILLENTERBACKGROUND;
+    push(bg);
+    SDL_Event fg{};
+    fg.type = SDL_APP_DIDENTERFOREGROUND;
+    push(fg);
+    pump();
+    eng.step();
+    const std::vector<SystemEventType> want{SystemEventType::ApplicationSuspend, SystemEventType::ApplicationResume,
+                                            SystemEventType::ApplicationSuspend, SystemEventType::ApplicationResume};
+    EXPECT_EQ(systems, want);
+}
+
+// O flips the landscape side; the display's orientation event sets it, and portrait
+// readings leave it.
+TEST_F(Window, TheOKeyAndTheDisplaysOrientationTurnTheLandscapeSide) {
+    open(1024, 768);
+    eng.device.orientation = "landscapeLeft";
+    key(SDLK_o);
+    pump();
+    EXPECT_EQ(eng.device.orientation, "landscapeRight");
+    key(SDLK_o);
+    pump();
+    EXPECT_EQ(eng.device.orientation, "landscapeLeft");
+    auto display = [&](int o) {
+        SDL_Event e{};
+        e.type = SDL_DISPLAYEVENT;
+        e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+        e.display.data1 = o;
+        push(e);
+        pump();
+    };
+    display(SDL_ORIENTATION_LANDSCAPE);
+    EXPECT_EQ(eng.device.orientation, "landscapeRight");
+    display(SDL_ORIENTATION_PORTRAIT);
+    EXPECT_EQ(eng.device.orientation, "landscapeRight");
+    display(SDL_ORIENTATION_LANDSCAPE_FLIPPED);
+    EXPECT_EQ(eng.device.orientation, "landscapeLeft");
 }
 
 TEST_F(Window, ArrowKeysTiltASimulatedDevice) {

@@ -234,6 +234,9 @@ struct SpriteSequence {
     std::vector<int> frames{};          // explicit frame list (1-based)
     double time = 1000;               // ms for one pass over the frames
     int loopCount = 0;                // 0 endless, n passes
+    // Back and forth: the frames run to the last and back to the first (1 2 3 2 1 2 3 ...);
+    // a pass ends on the way back at the first frame, where an ended sequence stops.
+    bool backAndForth = false;
 };
 
 struct ImageSheet {
@@ -267,6 +270,7 @@ private:
     size_t seq_ = 0;
     bool playing_ = false;
     int frameIndex_ = 1;
+    int step_ = 1;                    // +1 forward, -1 on the way back
     int passes_ = 0;
     double elapsed_ = 0;
 };

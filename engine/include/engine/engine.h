@@ -101,6 +101,9 @@ public:
     // Set by a drawing backend: fills a capture from the tree at once, so that what the
     // caller changes right after the capture (hiding the GUI, say) is not in it.
     std::function<void(Capture&)> onCapture;
+    // Set by a drawing backend: draws a snapshot's content as it stands and writes the
+    // picture as a PNG file at `path` (a full path); false when it cannot.
+    std::function<bool(Snapshot&, const std::string& path)> onSaveSnapshot;
 
     FontMetrics& fontMetrics();
     SystemServices& systemServices();

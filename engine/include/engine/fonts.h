@@ -2,6 +2,7 @@
 // Text measuring. The SDL backend fills it from SDL2_ttf; tests may use a fixed-width one.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/types.h"
 
@@ -18,6 +19,9 @@ public:
     virtual ~FontMetrics() = default;
     // font: resolved file path; size in content units; outline thickness (0 none).
     virtual TextMetrics measure(const std::string& font, float size, std::string_view text, float outline = 0) = 0;
+    // The family names of the fonts installed on the system, sorted, each once; empty
+    // where the backend cannot ask.
+    virtual std::vector<std::string> installedFonts() { return {}; }
 };
 
 // Every glyph 0.6 x size wide, height 1.2 x size: for tests that need no font file.

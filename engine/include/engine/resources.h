@@ -8,6 +8,10 @@ namespace engine {
 
 class Diagnostics;
 
+// The folders a path may be given in: the asset (resource) root, and the app's two
+// writable folders. Every path is relative to its folder and stays inside it.
+enum class BaseDir { Resource, Documents, Temporary };
+
 class Assets {
 public:
     Assets() = default;
@@ -26,8 +30,17 @@ public:
     // Pixel size of a PNG file from its header; nothing when missing or not a PNG.
     std::optional<std::pair<int, int>> pngSize(std::string_view relative) const;
 
+    // The writable folders (empty: none). The owner sets them: on the desktop the per-user
+    // data folder and the system's temporary folder; headless runs a folder given to them.
+    void setFolder(BaseDir base, std::string dir);
+    const std::string& folder(BaseDir base) const;
+    // Full path of `relative` in `base`; nothing (with a diagnostic) for a refused path or
+    // a writable folder that is not set.
+    std::optional<std::string> resolveIn(BaseDir base, std::string_view relative) const;
+
 private:
     std::string root_{};
+    std::string documents_{}, temporary_{};
     Diagnostics* diag_ = nullptr;
 };
 
