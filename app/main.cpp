@@ -178,29 +178,31 @@ int main(int argc, char** argv) {
     };
     if (headless) return runner.run();
 
-    // In a window: real time drives the virtual clock in whole frames.
+    // In a window: real time drives the clock in whole frames, 60 a second. The real time
+    // not yet stepped is kept in nanoseconds times 60, so that a frame is a whole 10^9.
     using clock = std::chrono::steady_clock;
+    constexpr int64_t kFrameUnits = 1'000'000'000;
     auto last = clock::now();
-    double pending = 0;
+    int64_t pending = 0;
     int frameCount = 0;
     int rc = 0;
     for (bool quit = false; !quit;) {
         backend->pumpInput(quit);
         auto now = clock::now();
-        pending += std::chrono::duration<double, std::milli>(now - last).count();
+        pending += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count() * engine::kFramesPerSecond;
         last = now;
         int steps = 0;
-        while (!quit && pending >= engine::kFrameMs && steps < 4) {
+        while (!quit && pending >= kFrameUnits && steps < 4) {
             if (auto ended = runner.poll()) {
                 rc = *ended;
                 quit = true;
                 break;
             }
-            eng.step(engine::kFrameMs);
-            pending -= engine::kFrameMs;
+            eng.step();
+            pending -= kFrameUnits;
             ++steps;
         }
-        if (pending > engine::kFrameMs) pending = 0;  // a long stall: drop the backlog
+        if (pending > kFrameUnits) pending = 0;  // a long stall: drop the backlog
         backend->draw();
         backend->present();
         if (frames > 0 && ++frameCount >= frames) quit = true;

@@ -227,7 +227,7 @@ void Rig::frame() {
     const double t = clockSeconds() - startTime.value_or(clockSeconds());
     const double dt = (t - lastTime) * timeMultiplier;
     lastTime = t;
-    skeleton->update(float(std::max(0.0, dt)));
+    skeleton->update(std::max(0.0, dt));
     deliverMissing();
 }
 

@@ -225,9 +225,9 @@ void Runner::observe(const nlohmann::json& ev) {
 // Touches queued now are delivered in the coming frame; the later phases follow one
 // frame apart (pendingTouches_ holds the frame each is delivered in).
 void Runner::tapAt(float x, float y, int id) {
-    const double frame = eng_.now() + kFrameMs;
+    const uint64_t frame = eng_.frame() + 1;
     eng_.queueTouch(TouchPhase::Began, x, y, id);
-    pendingTouches_.push_back({frame + kFrameMs, TouchPhase::Ended, x, y});
+    pendingTouches_.push_back({frame + 1, TouchPhase::Ended, x, y});
 }
 
 bool Runner::dragName(const std::string& from, const std::string& to) {
@@ -239,16 +239,16 @@ bool Runner::dragName(const std::string& from, const std::string& to) {
         return false;
     }
     const Bounds s = a->contentBounds(), e = b->contentBounds();
-    const double frame = eng_.now() + kFrameMs;
+    const uint64_t frame = eng_.frame() + 1;
     eng_.queueTouch(TouchPhase::Began, s.centerX(), s.centerY());
     constexpr int kSteps = 10;
     for (int i = 1; i <= kSteps; ++i) {
         const float f = static_cast<float>(i) / kSteps;
-        pendingTouches_.push_back({frame + i * kFrameMs, TouchPhase::Moved,
+        pendingTouches_.push_back({frame + uint64_t(i), TouchPhase::Moved,
                                    s.centerX() + (e.centerX() - s.centerX()) * f,
                                    s.centerY() + (e.centerY() - s.centerY()) * f});
     }
-    pendingTouches_.push_back({frame + (kSteps + 1) * kFrameMs, TouchPhase::Ended, e.centerX(), e.centerY()});
+    pendingTouches_.push_back({frame + kSteps + 1, TouchPhase::Ended, e.centerX(), e.centerY()});
     return true;
 }
 
@@ -304,8 +304,10 @@ void Runner::prepare() {
     for (auto& c : script_) last = std::max(last, c.time);
     for (double t : opts_.shotAt) last = std::max(last, t);
     for (double t : opts_.dumpTreeAt) last = std::max(last, t);
-    endAt_ = opts_.until.time;
-    if (!endAt_ && opts_.until.event.empty() && !opts_.openEnded) endAt_ = last > 0 ? last + kFrameMs : 10000.0;
+    // A time ends the run at the first frame whose time is at or after it.
+    if (opts_.until.time) endFrame_ = firstFrameAtOrAfter(*opts_.until.time);
+    else if (opts_.until.event.empty() && !opts_.openEnded)
+        endFrame_ = last > 0 ? firstFrameAtOrAfter(last) + 1 : firstFrameAtOrAfter(10000.0);
     shots_ = opts_.shotAt;
     dumps_ = opts_.dumpTreeAt;
     std::sort(shots_.begin(), shots_.end());
@@ -314,24 +316,24 @@ void Runner::prepare() {
 
 std::optional<int> Runner::poll() {
     if (!prepared_) prepare();
-    const double eps = 1e-6;
     // A run that waits on an event gives up after an hour of virtual time.
-    const double cap = 3600.0 * 1000.0;
+    constexpr uint64_t kCapFrames = 3600ull * kFramesPerSecond;
+    const uint64_t frame = eng_.frame();
     const double now = eng_.now();
     // Input reaches the book at the start of a frame: what is due by the coming frame is
     // queued now, so that a touch scripted at T is delivered in the first frame at or
     // after T. Other commands run once their time has come.
-    const double horizon = now + kFrameMs;
+    const double horizon = frameTime(frame + 1);
     auto isInput = [](const std::string& n) {
         return n == "tap" || n == "touch" || n == "tap-name" || n == "tilt" || n == "orientation" || n == "resume";
     };
     while (next_ < script_.size()) {
         const ScriptCommand& c = script_[next_];
-        if (!(c.time <= now + eps || (isInput(c.name) && c.time <= horizon + eps))) break;
+        if (!(timeReached(c.time, now) || (isInput(c.name) && timeReached(c.time, horizon)))) break;
         execute(script_[next_++]);
     }
     for (auto it = pendingTouches_.begin(); it != pendingTouches_.end();) {
-        if (it->at <= horizon + eps) {
+        if (it->frame <= frame + 1) {
             eng_.queueTouch(it->phase, it->x, it->y);
             it = pendingTouches_.erase(it);
         } else {
@@ -339,7 +341,7 @@ std::optional<int> Runner::poll() {
         }
     }
     for (auto it = pendingTaps_.begin(); it != pendingTaps_.end();) {
-        if (it->at <= horizon + eps) {
+        if (timeReached(it->at, horizon)) {
             std::string n = it->name;
             it = pendingTaps_.erase(it);
             tapName(n);
@@ -347,31 +349,34 @@ std::optional<int> Runner::poll() {
             ++it;
         }
     }
-    if (opts_.autoplay && autoplayControl && now - lastAutoControl_ >= 1000) {
+    // Autoplay's own controls: at most one a second.
+    const bool controlDue = !lastAutoControl_ || frame >= *lastAutoControl_ + kFramesPerSecond;
+    if (opts_.autoplay && autoplayControl && controlDue) {
         // Only a control the reader can see and touch: one still fading in waits.
         std::string n = autoplayControl();
         auto obj = n.empty() ? nullptr : findTopmostByName(*eng_.stage, n, true);
-        if (obj && obj->cumulativeAlpha() > 0 && tapName(n)) lastAutoControl_ = now;
+        if (obj && obj->cumulativeAlpha() > 0 && tapName(n)) lastAutoControl_ = frame;
     }
-    if (opts_.autoplay && autoplayDrag && now - lastAutoControl_ >= 1000) {
+    if (opts_.autoplay && autoplayDrag && (!lastAutoControl_ || frame >= *lastAutoControl_ + kFramesPerSecond)) {
         auto [from, to] = autoplayDrag();
         auto obj = from.empty() ? nullptr : findTopmostByName(*eng_.stage, from, true);
-        if (obj && obj->cumulativeAlpha() > 0 && dragName(from, to)) lastAutoControl_ = now;
+        if (obj && obj->cumulativeAlpha() > 0 && dragName(from, to)) lastAutoControl_ = frame;
     }
-    while (nextShot_ < shots_.size() && shots_[nextShot_] <= now + eps) {
+    while (nextShot_ < shots_.size() && timeReached(shots_[nextShot_], now)) {
         double t = shots_[nextShot_++];
         std::ostringstream name;
         name << opts_.shotsDir << "/" << static_cast<long long>(std::llround(t)) << ".png";
         if (!onShot || !onShot(name.str())) eng_.diag.line("runner: screenshot '" + name.str() + "' failed");
     }
-    while (nextDump_ < dumps_.size() && dumps_[nextDump_] <= now + eps) {
+    while (nextDump_ < dumps_.size() && timeReached(dumps_[nextDump_], now)) {
         ++nextDump_;
         std::cout << dumpTree(*eng_.stage).dump() << std::endl;
     }
     if (stopped_) return 0;
-    if (endAt_ && now >= *endAt_ - eps) return 0;
-    if (!opts_.openEnded && now >= cap) {
-        std::cerr << "orbelune: stop condition not reached within " << cap / 1000 << " s of virtual time\n";
+    if (endFrame_ && frame >= *endFrame_) return 0;
+    if (!opts_.until.event.empty() && frame >= kCapFrames) {
+        std::cerr << "orbelune: stop condition not reached within " << kCapFrames / kFramesPerSecond
+                  << " s of virtual time\n";
         return 3;
     }
     return std::nullopt;
@@ -380,7 +385,7 @@ std::optional<int> Runner::poll() {
 int Runner::run() {
     for (;;) {
         if (auto rc = poll()) return *rc;
-        eng_.step(kFrameMs);
+        eng_.step();
         if (onFrameDrawn) onFrameDrawn();
     }
 }

@@ -99,11 +99,11 @@ private:
     int sinkId_ = 0;
     struct PendingTap { double at; std::string name; };
     std::vector<PendingTap> pendingTaps_;
-    struct PendingTouch { double at; TouchPhase phase; float x, y; };
+    struct PendingTouch { uint64_t frame; TouchPhase phase; float x, y; };  // delivered in that frame
     std::vector<PendingTouch> pendingTouches_;
-    double lastAutoControl_ = -1e9;
+    std::optional<uint64_t> lastAutoControl_{};  // frame of the last autoplay control tap
     bool prepared_ = false;
-    std::optional<double> endAt_{};
+    std::optional<uint64_t> endFrame_{};
     std::vector<double> shots_{}, dumps_{};
     size_t nextShot_ = 0, nextDump_ = 0;
 };

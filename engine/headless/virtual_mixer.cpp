@@ -5,15 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "engine/clock.h"
 #include "engine/diag.h"
 #include "engine/resources.h"
 
 namespace engine {
 
 namespace {
-
-// Time comparisons allow for the rounding of sums of 1000/60 ms frames.
-constexpr double kEps = 1e-6;
 
 uint32_t le32(std::string_view b, size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -385,7 +383,7 @@ double VirtualMixer::positionMs(int channel) const {
     if (d <= 0) return 0;
     double p = played(c, now());
     if (c.loops >= 0) p = std::min(p, d * (c.loops + 1));
-    double pass = std::floor((p + kEps) / d);
+    const double pass = wholePasses(p, d);
     return std::max(0.0, p - pass * d);
 }
 
@@ -405,7 +403,7 @@ void VirtualMixer::update(double nowMs) {
         } else if (c.loops < 0 || c.paused) {
             done = false;
         } else {
-            done = played(c, nowMs) >= d * (c.loops + 1) - kEps;
+            done = timeReached(d * (c.loops + 1), played(c, nowMs));
         }
         if (!done) continue;
         ClipPtr clip = std::move(c.clip);

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/clock.h"
+
 namespace engine {
-
-namespace {
-
-// Time comparisons allow for the rounding of sums of 1000/60 ms frames.
-constexpr double kEps = 1e-6;
-
-}  // namespace
 
 float clampVolume(float v) {
     if (!(v > 0)) return 0;  // NaN too
@@ -18,8 +13,8 @@ float clampVolume(float v) {
 
 float ChannelVolume::at(double t) const {
     if (!ramp) return vol;
-    double k = (t - rampStart) / rampMs;
-    if (k >= 1.0 - kEps) return rampTo;
+    if (timeReached(rampStart + rampMs, t)) return rampTo;
+    const double k = (t - rampStart) / rampMs;
     if (k <= 0) return rampFrom;
     return static_cast<float>(rampFrom + (static_cast<double>(rampTo) - rampFrom) * k);
 }
@@ -49,7 +44,7 @@ void ChannelVolume::fadeTo(float to, double ms, double t) {
 }
 
 void ChannelVolume::settle(double t) {
-    if (ramp && (t - rampStart) / rampMs >= 1.0 - kEps) {
+    if (ramp && timeReached(rampStart + rampMs, t)) {
         vol = rampTo;
         ramp = false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/clock.h"
 #include "engine/events.h"
 
 namespace engine {
@@ -405,7 +406,7 @@ void Sprite::advance(double dtMs) {
         if (!s) return;
         const int len = sequenceLength(*s);
         const double frameMs = s->time > 0 ? s->time / len : 1000.0 / 30.0;
-        if (elapsed_ + 1e-6 < frameMs) break;
+        if (!timeReached(frameMs, elapsed_)) break;
         elapsed_ -= frameMs;
         std::string phase;
         if (s->backAndForth && len > 1) {

@@ -5,10 +5,6 @@
 
 namespace engine {
 
-namespace {
-constexpr double kEps = 1e-6;
-}
-
 Engine::Engine(EngineOptions opts)
     : random(opts.seed), tweens(&diag), assets(opts.assetRoot, &diag), device(opts.device) {
     contentHeight_ = opts.contentHeight > 0 ? opts.contentHeight : 1536;
@@ -16,7 +12,7 @@ Engine::Engine(EngineOptions opts)
     const double shortSide = std::min(device.pixelWidth, device.pixelHeight);
     contentWidth_ = shortSide > 0 ? float(std::floor(double(contentHeight_) * longSide / shortSide + 1e-9))
                                   : contentHeight_;
-    trace.setClock([this] { return now_; });
+    trace.setClock([this] { return frame_; });
     diagToTrace_ = diag.addObserver([this](const std::string& msg) { trace.emit("diag", {{"msg", msg}}); });
     stage = newGroup();
     stage->name = "stage";
@@ -33,21 +29,20 @@ Engine::~Engine() {
     diag.removeObserver(diagToTrace_);  // the trace goes before diag does
 }
 
-void Engine::step(double ms) {
-    if (!(ms >= 0)) ms = 0;
-    now_ += ms;
-    lastDt_ = ms;
+void Engine::step() {
     ++frame_;
+    const double now = this->now();
+    constexpr double ms = kFrameMs;
     // Whatever input starts counts from this frame's time.
-    timers.setNow(now_);
-    tweens.setNow(now_);
+    timers.setNow(now);
+    tweens.setNow(now);
 
     // 1. Input: touches, system events, accelerometer samples.
     if (!touchQueue_.empty()) {
         std::deque<TouchEvent> q;
         q.swap(touchQueue_);  // touches queued by listeners wait for the next frame
         for (auto& e : q) {
-            e.time = now_;
+            e.time = now;
             if (e.phase == TouchPhase::Began) {
                 touchStarts_[e.id] = {e.x, e.y};
             }
@@ -72,12 +67,12 @@ void Engine::step(double ms) {
         const double hz = events.accelerometerInterval();
         if (hz > 0) {
             const double interval = 1000.0 / hz;
-            if (nextAccelAt_ < 0) nextAccelAt_ = now_;  // the first sample comes with the first frame
+            if (nextAccelAt_ < 0) nextAccelAt_ = now;  // the first sample comes with the first frame
             // After a long gap, do not flood the listeners with stale samples.
-            if (nextAccelAt_ < now_ - std::max(interval, ms) - kEps) nextAccelAt_ = now_ - ms;
-            while (nextAccelAt_ <= now_ + kEps) {
+            if (!timeReached(now - std::max(interval, ms), nextAccelAt_)) nextAccelAt_ = now - ms;
+            while (timeReached(nextAccelAt_, now)) {
                 AccelEvent e = *gravity_;
-                e.time = now_;
+                e.time = now;
                 nextAccelAt_ += interval;
                 events.dispatchAccel(e);
                 if (!gravity_) break;
@@ -86,8 +81,8 @@ void Engine::step(double ms) {
     }
 
     // 2. Timers, 3. tweens.
-    timers.update(now_);
-    tweens.update(now_);
+    timers.update(now);
+    tweens.update(now);
 
     // 4. Sprite animation.
     if (!sprites_.empty()) {
@@ -101,15 +96,16 @@ void Engine::step(double ms) {
     }
 
     // 5. Per-frame listeners.
-    events.dispatchFrame(FrameEvent{now_, ms, frame_});
+    events.dispatchFrame(FrameEvent{now, ms, frame_});
 
     // 6. Mixer completions.
-    if (mixer) mixer->update(now_);
+    if (mixer) mixer->update(now);
 }
 
 void Engine::advance(double ms) {
-    const double target = now_ + ms;
-    while (now_ + kEps < target) step(kFrameMs);
+    if (!(ms > 0)) return;
+    const uint64_t target = firstFrameAtOrAfter(now() + ms);
+    while (frame_ < target) step();
 }
 
 void Engine::queueTouch(TouchPhase phase, float x, float y, int id) {
@@ -123,7 +119,7 @@ void Engine::queueTouch(TouchPhase phase, float x, float y, int id) {
 
 void Engine::setGravity(double gx, double gy, double gz) {
     if (!gravity_) nextAccelAt_ = -1;  // scheduled by the next step
-    gravity_ = AccelEvent{gx, gy, gz, now_};
+    gravity_ = AccelEvent{gx, gy, gz, now()};
 }
 
 void Engine::queueSystem(SystemEventType t) { systemQueue_.push_back(t); }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/clock.h"
 #include "engine/diag.h"
 #include "engine/resources.h"
 #include "json_depth.h"
@@ -238,7 +239,7 @@ void ParticleEmitter::update(double dtMs) {
             }
             emitCredit_ = std::max(emitCredit_, 0.0);
             emitClock_ += step;
-            if (p.duration >= 0 && emitClock_ >= double(p.duration) - 1e-6) emitting_ = false;
+            if (p.duration >= 0 && secondsReached(double(p.duration), emitClock_)) emitting_ = false;
         }
     }
     redraw();

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/clock.h"
 #include "engine/skeleton.h"
 
 namespace engine {
 
 namespace {
 
-constexpr double kEps = 1e-6;          // keys this close to a step's end count as reached
 constexpr int kMaxFadeChain = 8;       // entries fading out under one track at most
 
 float wrap180(float d) {
@@ -468,7 +468,7 @@ void AnimationState::advance(const TrackEntryPtr& self, double step, double hear
     e.advanced_ = true;
     if (e.animation_ < 0 || size_t(e.animation_) >= data_->animations.size()) return;
     const Animation& a = data_->animations[size_t(e.animation_)];
-    auto fires = [&](double tau) { return tau > lo + kEps && tau <= hi + kEps; };
+    auto fires = [&](double tau) { return !secondsReached(tau, lo) && secondsReached(tau, hi); };
     auto event = [&](const EventKey& k) {
         SkeletonEvent ev;
         ev.name = data_->events[size_t(k.event)].name;
@@ -486,8 +486,8 @@ void AnimationState::advance(const TrackEntryPtr& self, double step, double hear
         return;
     }
     // Every pass that the step reaches, each key and the pass's end in time order.
-    double kStart = first ? 0.0 : std::floor((lo + kEps) / dur);
-    const double kEnd = std::floor((hi + kEps) / dur);
+    double kStart = first ? 0.0 : std::floor((lo + kTimeToleranceSeconds) / dur);
+    const double kEnd = std::floor((hi + kTimeToleranceSeconds) / dur);
     if (kEnd - kStart > kMaxPassesPerStep) kStart = kEnd - kMaxPassesPerStep;
     for (double k = kStart; k <= kEnd; k += 1) {
         const double base = k * dur;
@@ -507,8 +507,7 @@ void AnimationState::endBelow(TrackEntry& e) {
     }
 }
 
-void AnimationState::updateTrack(int track, float dtF) {
-    const double dt = dtF;
+void AnimationState::updateTrack(int track, double dt) {
     TrackEntryPtr cur = tracks_[size_t(track)];
     // What ended at the last update has been applied once more at its end; it goes now.
     if (cur->ended_) {
@@ -538,7 +537,7 @@ void AnimationState::updateTrack(int track, float dtF) {
     double remaining = dt;
     for (int guard = 0;; ++guard) {
         TrackEntryPtr next = cur->next_;
-        if (next && guard < 4096 && cur->trackTime_ + remaining + kEps >= next->delay_) {
+        if (next && guard < 4096 && secondsReached(next->delay_, cur->trackTime_ + remaining)) {
             const double step = std::clamp(next->delay_ - cur->trackTime_, 0.0, remaining);
             advance(cur, step, step);
             remaining -= step;
@@ -604,7 +603,7 @@ void AnimationState::updateTrack(int track, float dtF) {
     }
 }
 
-void AnimationState::update(float dt) {
+void AnimationState::update(double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     for (int i = 0; i < int(tracks_.size()); ++i)
         if (tracks_[size_t(i)]) updateTrack(i, dt);

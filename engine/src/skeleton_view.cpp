@@ -29,7 +29,7 @@ std::shared_ptr<SkeletonView> SkeletonView::create(std::shared_ptr<const Skeleto
     return std::make_shared<SkeletonView>(std::move(data));
 }
 
-void SkeletonView::update(float dtSeconds) {
+void SkeletonView::update(double dtSeconds) {
     // A notice's callback may remove this view from its parent, dropping the last owner.
     const auto keep = weak_from_this().lock();
     state_.update(dtSeconds);

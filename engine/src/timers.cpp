@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace engine {
+#include "engine/clock.h"
 
-namespace {
-constexpr double kEps = 1e-6;  // frame times are sums of 1000/60
-}  // namespace
+namespace engine {
 
 TimerHandle Timers::start(double delayMs, TimerListener listener, int iterations) {
     const TimerHandle h = pool_.acquire();
@@ -66,7 +64,7 @@ void Timers::update(double now) {
     dueScratch_.clear();
     for (uint32_t i = 0; i < pool_.size(); ++i) {
         const Slot& s = pool_.at(i);
-        if (pool_.live(i) && !s.paused && s.startedInPass < pass_ && s.due <= now + kEps)
+        if (pool_.live(i) && !s.paused && s.startedInPass < pass_ && timeReached(s.due, now))
             dueScratch_.push_back({s.due, s.order, i, pool_.generation(i)});
     }
     std::sort(dueScratch_.begin(), dueScratch_.end(), [](const Due& a, const Due& b) {

@@ -1,11 +1,15 @@
 #include "engine/trace.h"
 
+#include "engine/clock.h"
+
 namespace engine {
 
 void Trace::emit(const std::string& ev, nlohmann::json fields) {
     if (!enabled()) return;
     if (!fields.is_object()) fields = nlohmann::json::object({{"value", std::move(fields)}});
-    fields["t"] = clock_ ? clock_() : 0.0;
+    const uint64_t f = clock_ ? clock_() : 0;
+    fields["f"] = f;
+    fields["t"] = frameTime(f);
     fields["ev"] = ev;
     if (!sinks_.empty()) {
         auto snapshot = sinks_;

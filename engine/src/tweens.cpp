@@ -2,15 +2,12 @@
 
 #include <cmath>
 
+#include "engine/clock.h"
 #include "engine/diag.h"
 #include "engine/display.h"
 #include "engine/easing.h"
 
 namespace engine {
-
-namespace {
-constexpr double kEps = 1e-6;
-}  // namespace
 
 TweenHandle Tweens::make(Slot&& fresh) {
     const TweenHandle h = pool_.acquire();
@@ -122,7 +119,7 @@ void Tweens::update(double now) {
         }
         if (s.paused) continue;
         if (!s.begun) {
-            if (now + kEps < s.startAt) continue;
+            if (!timeReached(s.startAt, now)) continue;
             begin(s, target.get());
             if (!s.plain && s.o.onStart) {
                 auto cb = s.o.onStart;
@@ -150,7 +147,7 @@ void Tweens::update(double now) {
             local = 1;
         } else {
             const double q = (now - s.startAt) / time;
-            pass = long(std::floor(q + kEps));
+            pass = long(wholePasses(now - s.startAt, time));
             local = q - double(pass);
             if (local < 0) local = 0;
             if (!endless && pass >= iterations) {

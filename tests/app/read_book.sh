@@ -22,7 +22,7 @@ if [ -n "$without" ]; then
   for d in "$assets"/*; do [ "$(basename "$d")" = "$without" ] || ln -s "$d" "$root/"; done
 fi
 "$bin" --headless --assets "$root" --seed 7 --autoplay --until "page:$target" --trace "$trace" "$@" 2>/dev/null
-grep -q "\"ev\":\"page\",\"id\":\"$target\"" "$trace" || { echo "page $target never showed"; exit 1; }
+grep -Eq "\"ev\":\"page\",\"f\":[0-9]+,\"id\":\"$target\"" "$trace" || { echo "page $target never showed"; exit 1; }
 if [ -z "$without" ]; then
   missing=$(grep '"ev":"diag"' "$trace" | grep -E 'image missing|image sheet missing|cannot open|cannot read|cannot decode|cannot be read|cannot be decoded|font cannot|asset path refused| is missing|missing or no PNG|missing from the atlas|missing or unreadable|unreadable' || true)
   if [ -n "$missing" ]; then

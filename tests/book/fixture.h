@@ -223,14 +223,14 @@ public:
     double now() const { return eng_->now(); }
     void advance(double ms) { eng_->advance(ms); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) eng_->step(engine::kFrameMs);
+        for (int i = 0; i < n; ++i) eng_->step();
     }
     // Advances until the predicate holds (checked after each frame), at most maxMs.
     bool advanceUntil(const std::function<bool()>& pred, double maxMs = 60000) {
         const double end = now() + maxMs;
         while (now() < end) {
             if (pred()) return true;
-            eng_->step(engine::kFrameMs);
+            eng_->step();
         }
         return pred();
     }

@@ -22,7 +22,7 @@ using test::writeFile;
 using engine::kFrameMs;
 namespace fs = std::filesystem;
 
-constexpr double kEps = 1e-6;
+constexpr double kEps = engine::kTimeTolerance;  // the clock's one rule for due times
 
 // A book over the fixture's own assets with this English text file and cue table.
 std::unique_ptr<BookFixture> bookWith(const std::string& textFile, const nlohmann::json& cues,

@@ -21,7 +21,7 @@ using test::writeFile;
 using engine::kFrameMs;
 namespace fs = std::filesystem;
 
-constexpr double kEps = 1e-6;
+constexpr double kEps = engine::kTimeTolerance;  // the clock's one rule for due times
 
 std::shared_ptr<PageTestsync> page(BookFixture& f) {
     return std::dynamic_pointer_cast<PageTestsync>(f.book().registry->find("testsync"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,57 @@ TEST(EngineFrame, AdvanceRunsWholeFrames) {
     EXPECT_EQ(eng.frame(), 60u);
     eng.advance(1);
     EXPECT_EQ(eng.frame(), 61u);
+}
+
+TEST(EngineClock, TimeIsComputedFromTheFrameCount) {
+    Engine eng;
+    for (uint64_t n : {1u, 3u, 60u, 432u, 1000u, 216000u}) {
+        while (eng.frame() < n) eng.step();
+        EXPECT_EQ(eng.now(), double(n) * 1000.0 / 60.0) << n;  // exactly, not nearly
+    }
+    EXPECT_EQ(eng.now(), 3600000.0);
+    Engine e432;
+    for (int i = 0; i < 432; ++i) e432.step();
+    EXPECT_EQ(e432.now(), 7200.0);
+}
+
+TEST(EngineClock, FirstFrameAtOrAfterATime) {
+    struct Case { double ms; uint64_t frame; };
+    const Case cases[] = {
+        {0, 0},       {-5, 0},      {std::nan(""), 0}, {1, 1},           {kFrameMs, 1},
+        {2500, 150},  {2499.9999999999995, 150},         {2500.01, 151},
+        {110, 7},     {3600000, 216000},                 {1e300, std::numeric_limits<uint64_t>::max()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(firstFrameAtOrAfter(c.ms), c.frame) << c.ms;
+}
+
+TEST(EngineClock, AdvanceStepsTheFramesASpanCovers) {
+    struct Case { uint64_t from; double ms; uint64_t to; };
+    const Case cases[] = {
+        {0, 100, 6},  {7, 100, 13}, {7, 7 * kFrameMs, 14}, {1, 0.5, 2},
+        {5, 0, 5},    {5, -1, 5},   {5, std::nan(""), 5},  {0, 3600000, 216000},
+    };
+    for (const Case& c : cases) {
+        Engine eng;
+        while (eng.frame() < c.from) eng.step();
+        eng.advance(c.ms);
+        EXPECT_EQ(eng.frame(), c.to) << c.from << " + " << c.ms;
+    }
+}
+
+TEST(EngineClock, TraceLinesCarryTheFrameAndItsTime) {
+    Engine eng;
+    eng.trace.setRecording(true);
+    for (int i = 0; i < 5000; ++i) {
+        eng.step();
+        if (i % 97 == 0) eng.trace.emit("tick");
+    }
+    ASSERT_FALSE(eng.trace.records().empty());
+    for (const auto& r : eng.trace.records()) {
+        const uint64_t f = r["f"].get<uint64_t>();
+        EXPECT_EQ(r["t"].get<double>(), double(f) * 1000.0 / 60.0);
+    }
+    EXPECT_EQ(eng.trace.records().back()["f"].get<uint64_t>(), 4948u);
 }
 
 TEST(EngineFrame, AccelerometerAtTheSetRate) {

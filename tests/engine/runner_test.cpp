@@ -125,7 +125,7 @@ TEST(RunnerEnd, StopConditionsAndTheirExitStatus) {
         Rig r({.openEnded = true});
         for (int i = 0; i < 1200; ++i) {  // 20 s, past the 10 s default
             ASSERT_FALSE(r.runner.poll().has_value());
-            r.eng.step(kFrameMs);
+            r.eng.step();
         }
     }
 }
@@ -193,6 +193,22 @@ TEST(RunnerDump, EachObjectGivesAnchorBlendTouchFilterAndTheBoundsThatHitTesting
     r.runner.tapAt(at(2) + 0.5f, at(3) - 0.5f);
     ASSERT_EQ(r.runner.run(), 0);
     EXPECT_EQ(began, 2);
+}
+
+TEST(RunnerEnd, ATimeEndsOnTheFirstFrameAtOrAfterIt) {
+    struct Case { double until; uint64_t frame; };
+    // No cap on a time: a soak run goes past the hour that an event wait gives up at.
+    const Case cases[] = {{1000, 60}, {110, 7}, {2500, 150}, {3600000, 216000}, {4000000, 240000}};
+    for (const Case& c : cases) {
+        Rig r({.until = {.time = c.until}});
+        EXPECT_EQ(r.runner.run(), 0) << c.until;
+        EXPECT_EQ(r.eng.frame(), c.frame) << c.until;
+    }
+    {  // the hour of an event wait is counted in frames too
+        Rig r({.until = {.event = "page", .page = "9"}});
+        EXPECT_EQ(r.runner.run(), 3);
+        EXPECT_EQ(r.eng.frame(), 216000u);
+    }
 }
 
 TEST(RunnerScript, BadLinesAreReportedAndSkipped) {

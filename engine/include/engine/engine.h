@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/clock.h"
 #include "engine/diag.h"
 #include "engine/display.h"
 #include "engine/events.h"
@@ -23,9 +24,6 @@
 #include "engine/tweens.h"
 
 namespace engine {
-
-constexpr double kFrameMs = 1000.0 / 60.0;
-constexpr int kFramesPerSecond = 60;
 
 struct EngineOptions {
     std::string assetRoot{};
@@ -69,12 +67,14 @@ public:
     float contentHeight() const { return contentHeight_; }
     float pixelsPerUnit() const { return device.pixelHeight / contentHeight_; }
 
-    // Time
-    double now() const { return now_; }
+    // Time: the clock is the count of frames stepped; now() is computed from it.
+    double now() const { return frameTime(frame_); }
     uint64_t frame() const { return frame_; }
     // One frame: input, timers, tweens, sprites, per-frame listeners, mixer completions.
-    void step(double ms = kFrameMs);
-    void advance(double ms);  // whole frames until `ms` more have passed
+    void step();
+    // The frames that a span of `ms` covers: steps until the first frame whose time is at
+    // or after now() + ms.
+    void advance(double ms);
 
     // Input (queued, delivered at the start of the next step)
     void queueTouch(TouchPhase phase, float x, float y, int id = 0);
@@ -108,12 +108,10 @@ public:
     FontMetrics& fontMetrics();
     SystemServices& systemServices();
 
-    // Time-multiplier free helpers
-    double frameDt() const { return lastDt_; }
+    // The span of the last frame stepped, ms (0 before the first).
+    double frameDt() const { return frame_ > 0 ? kFrameMs : 0.0; }
 
 private:
-    double now_ = 0;
-    double lastDt_ = 0;
     uint64_t frame_ = 0;
     float contentWidth_ = 2048, contentHeight_ = 1536;
     std::deque<TouchEvent> touchQueue_{};

@@ -432,7 +432,7 @@ public:
     void removeListener(int id);
     void clearListeners() { listeners_.clear(); }
 
-    void update(float dtSeconds);
+    void update(double dtSeconds);
     // Poses the skeleton's animated values (bones' local values, slot colours and
     // attachments, draw order); values no entry animates are left as they are.
     void apply(SkeletonInstance& skeleton) const;
@@ -450,7 +450,7 @@ private:
     TrackEntryPtr lastOf(int track) const;
     TrackEntryPtr setEntry(int track, TrackEntryPtr entry, std::optional<float> mix);
     TrackEntryPtr queueEntry(int track, TrackEntryPtr entry, float delay, std::optional<float> mix);
-    void updateTrack(int track, float dt);
+    void updateTrack(int track, double dt);
     void advance(const TrackEntryPtr& e, double step, double heard);
     void endChain(TrackEntryPtr e);
     void endBelow(TrackEntry& e);
@@ -483,7 +483,7 @@ public:
 
     // Advances the state by dt seconds, applies it, and redraws. A callback may remove
     // or drop this view meanwhile.
-    void update(float dtSeconds);
+    void update(double dtSeconds);
     // World transform from the current pose, then the meshes.
     void redraw();
 

@@ -1,6 +1,8 @@
 #pragma once
-// The trace: one JSON object per observable event, {"t": ms, "ev": name, ...fields}.
+// The trace: one JSON object per observable event, {"f": frame, "t": ms, "ev": name, ...fields};
+// `t` is the time of frame `f`.
 // Engine and book emit into it; the headless runner writes it out, tests read it back.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,9 +15,9 @@ class Trace {
 public:
     using Sink = std::function<void(const nlohmann::json&)>;
 
-    // Emits an event at the current time of the clock given by setClock.
+    // Emits an event at the current frame of the clock given by setClock.
     void emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
-    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    void setClock(std::function<uint64_t()> frames) { clock_ = std::move(frames); }
     int addSink(Sink s);
     void removeSink(int id);
     bool enabled() const { return !sinks_.empty() || recording_; }
@@ -27,7 +29,7 @@ public:
     void clear() { records_.clear(); }
 
 private:
-    std::function<double()> clock_{};
+    std::function<uint64_t()> clock_{};
     std::vector<std::pair<int, Sink>> sinks_{};
     std::vector<nlohmann::json> records_{};
     bool recording_ = false;
