@@ -51,7 +51,7 @@ struct App {
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             runner->poll();
-            eng->step(kFrameMs);
+            eng->step();
         }
     }
     void advance(double ms) { frames(static_cast<int>(ms / kFrameMs + 0.5)); }

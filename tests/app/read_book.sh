@@ -34,7 +34,7 @@ fi
 if [ -n "$sound" ]; then
   vo=$(grep -c '"ev":"vo"' "$trace" || true)
   other=$(grep '"ev":"vo"' "$trace" | grep -vc "\.$sound\"" || true)
-  ended=$(grep '"ch":1,' "$trace" | grep -c '"ev":"stop","natural":true' || true)
+  ended=$(grep '"ch":1,' "$trace" | grep -Ec '"ev":"stop","f":[0-9]+,"natural":true' || true)
   [ "$vo" -gt 0 ] || { echo "no narration played"; exit 1; }
   [ "$other" -eq 0 ] || { echo "$other narration files are not .$sound"; exit 1; }
   [ "$ended" -ge "$vo" ] || { echo "only $ended of $vo narrations played to their end"; exit 1; }

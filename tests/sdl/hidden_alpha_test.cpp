@@ -70,9 +70,9 @@ TEST(HiddenAlphaTouch, ObjectAtTheFloorStillTakesItsTouch) {
         return true;
     });
     st.s.eng.queueTouch(TouchPhase::Began, 1024, 768);
-    st.s.eng.step(kFrameMs);
+    st.s.eng.step();
     st.s.eng.queueTouch(TouchPhase::Ended, 1024, 768);
-    st.s.eng.step(kFrameMs);
+    st.s.eng.step();
     EXPECT_EQ(began, 1);
     EXPECT_EQ(st.brightest(), 0);
 }
