@@ -36,8 +36,9 @@ struct Shot {
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
 bool runApp(const std::string& app, const std::string& assets, const std::string& device, const fs::path& script,
-            const std::string& extra) {
-  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + quote(app) + " --headless --autoplay --seed 1 --assets " +
+            const std::string& extra, bool autoplay = true) {
+  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + quote(app) + " --headless" +
+                    (autoplay ? " --autoplay" : "") + " --seed 1 --assets " +
                     quote(assets) + " --device " + quote(device) + " --script " + quote(script.string()) + " " + extra +
                     " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
@@ -184,6 +185,10 @@ int main(int argc, char** argv) {
                          << a + 7100 << " page about\n"
                          << a + 11000 << " shot " << (dir / "view_about.png").string() << "\n";
     runApp(app, assets, device, views, "--until " + std::to_string(a + 11100));
+    // The language page as it waits for a tap.
+    fs::path langPage = dir / "lang.script";
+    std::ofstream(langPage) << "0 set lang " << lang << "\n3000 shot " << (dir / "view_lang.png").string() << "\n";
+    runApp(app, assets, device, langPage, "--until 3100", false);
   };
   // The two languages read at the same time, each in its own process.
   for (const auto& lang : langs) {
@@ -223,7 +228,8 @@ int main(int argc, char** argv) {
   }
   std::vector<std::vector<std::pair<fs::path, std::string>>> rows;
   for (const auto& lang : langs)
-    rows.push_back({{work / lang / "view_map.png", lang + ", page map open"},
+    rows.push_back({{work / lang / "view_lang.png", lang + ", language page"},
+                    {work / lang / "view_map.png", lang + ", page map open"},
                     {work / lang / "view_settings.png", lang + ", settings menu open"},
                     {work / lang / "view_about.png", lang + ", about page"}});
   if (writeSheet(out / "views.png", "views (" + device + ")", rows, cell, f)) ++written;

@@ -1,6 +1,7 @@
 // Skies, hills, grounds, trees, bushes, clouds, shadows and glows.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -163,16 +164,11 @@ Mood moodOf(const std::string& f) {
     m.ground = hex("9aa35a");
     m.groundDark = hex("6b6a3c");
     m.cloud = hex("eef0f2");
-  } else if (f == "pg13") {  // falling into the dark
-    m.skyTop = hex("0a1026");
-    m.skyBottom = hex("23325e");
-    m.hillFar = hex("1c2a4a");
-    m.hillNear = hex("15203a");
-    m.leafDark = hex("0f1d2a");
-    m.leafMid = hex("1b3340");
-    m.leafLight = hex("2f5058");
-    m.trunk = hex("2a2226");
-    m.cloud = hex("7f8db3");
+  } else if (f == "pg13") {  // caught high above the forest, among grey clouds
+    m.skyTop = hex("9ea3ad");
+    m.skyBottom = hex("dfe3ea");
+    m.hillFar = hex("a7b8a8");
+    m.cloud = hex("f2f4f8");
     m.sun = false;
   } else if (f == "pg19") {  // home at sunset
     m.skyTop = hex("f08a6c");
@@ -197,6 +193,15 @@ Mood moodOf(const std::string& f) {
   } else if (f == "pgabout") {
     m.skyTop = hex("7cc6ee");
     m.skyBottom = hex("f2fbff");
+  }
+  // Where a page paints a flat sky behind its pictures, the pictures' skies start from it.
+  static const std::map<std::string, const char*> flat = {
+      {"pg6", "c7e8d9"},  {"pg7", "ccdbe6"},  {"pg8", "dbd6c7"},  {"pg9", "9ecce6"},
+      {"pg10", "b3c7e0"}, {"pg11", "8ca8bd"}, {"pg13", "9ea3ad"}, {"pg14", "a3cceb"},
+      {"pg15", "b3cce6"}, {"pg16", "d5eff5"}, {"pg17", "807b94"}, {"pg18", "b8def5"}};
+  if (auto it = flat.find(f); it != flat.end()) {
+    m.skyTop = hex(it->second);
+    m.skyBottom = lighter(m.skyTop, 0.6);
   }
   return m;
 }
@@ -301,7 +306,11 @@ bool drawSkyLayer(Scene& s) {
   const Mood& m = s.mood;
   const std::string& n = s.name;
   if (s.folder == "gui" && n == "filter") {
-    setLinear(cr, 0, 0, 0, s.h, {{0, hex("fdfcf6")}, {1, hex("e4f1fb")}});
+    // A deep night blue: page 20's night sky, and the dimming veil behind the page map,
+    // the language bubbles and the cards.
+    setLinear(cr, 0, 0, 0, s.h, {{0, hex("0f1c4d")}, {0.6, hex("22397a")}, {1, hex("34508f")}});
+    cairo_paint(cr);
+    setRadial(cr, s.w / 2, s.h * 0.45, 0, s.w * 0.6, {{0, {0.6f, 0.7f, 1, 0.18f}}, {1, {0.6f, 0.7f, 1, 0}}});
     cairo_paint(cr);
     return true;
   }
@@ -316,22 +325,54 @@ bool drawSkyLayer(Scene& s) {
     // Dark walls of roots and earth on the two sides of the fall.
     cairo_save(cr);
     outerLeft(s);
-    setLinear(cr, 0, 0, s.w, 0, {{0, hex("0c0f1a")}, {0.7, hex("1a1d2e")}, {1, {0.1f, 0.11f, 0.18f, 0}}});
+    setLinear(cr, 0, 0, s.w, 0, {{0, hex("5d5660")}, {0.7, hex("7a7279")}, {1, {0.48f, 0.45f, 0.47f, 0}}});
     cairo_rectangle(cr, 0, 0, s.w, s.h);
     cairo_fill(cr);
     for (int i = 0; i < 9; ++i) {
       double y = s.h * (i + 0.5) / 9;
       cairo_move_to(cr, 0, y);
       cairo_curve_to(cr, s.w * 0.3, y + 40, s.w * 0.5, y - 30, s.w * s.dice.range(0.55, 0.8), y + s.dice.range(-40, 60));
-      strokePath(cr, {0.24f, 0.19f, 0.17f, 0.9f}, s.dice.range(10, 22));
+      strokePath(cr, {0.42f, 0.3f, 0.22f, 0.9f}, s.dice.range(10, 22));
     }
     cairo_restore(cr);
     return true;
   }
   if (s.folder == "pg13" && n == "back") {
-    setRadial(cr, s.w / 2, s.h * 0.45, 0, s.w * 0.7, {{0, hex("2c3f73")}, {0.6, hex("131c3a")}, {1, hex("05070f")}});
+    // The bright sky beyond the ring of clouds.
+    setRadial(cr, s.w / 2, s.h * 0.45, 0, s.w * 0.7, {{0, hex("fff6d8")}, {0.45, hex("bfe0f5")}, {1, hex("8fb8d8")}});
     cairo_paint(cr);
-    drawStars(cr, s.w, s.h, s.dice, 40, 0.5);
+    return true;
+  }
+  if (s.folder == "pg5" && (n == "bg_l" || n == "bg_r")) {
+    // Deep in the forest: tall pale trunks rising into the golden light.
+    cairo_save(cr);
+    outerLeft(s);
+    paintSky(cr, s.w, s.h, m);
+    for (int row = 0; row < 2; ++row) {
+      Rgba c = blend(m.skyBottom, m.trunk, row == 0 ? 0.3 : 0.55);
+      for (int i = 0; i < 4; ++i) {
+        double x = s.w * (0.08 + 0.2 * i + s.dice.range(0, 0.08)) + row * 60, tw = s.w * (row == 0 ? 0.035 : 0.055);
+        if (x > s.w * 0.8) continue;
+        cairo_move_to(cr, x - tw, s.h);
+        cairo_line_to(cr, x - tw * 0.7, -2);
+        cairo_line_to(cr, x + tw * 0.7, -2);
+        cairo_line_to(cr, x + tw, s.h);
+        cairo_close_path(cr);
+        fillPath(cr, c);
+      }
+    }
+    for (int i = 0; i < 4; ++i) {
+      double x = s.w * (0.1 + 0.18 * i);
+      cairo_move_to(cr, x, -2);
+      cairo_line_to(cr, x + s.w * 0.08, -2);
+      cairo_line_to(cr, x + s.w * 0.3, s.h);
+      cairo_line_to(cr, x + s.w * 0.18, s.h);
+      cairo_close_path(cr);
+    }
+    setLinear(cr, 0, 0, 0, s.h, {{0, {1, 0.95f, 0.75f, 0.35f}}, {1, {1, 0.95f, 0.75f, 0}}});
+    cairo_fill(cr);
+    drawHills(cr, s.w, s.h * 0.86, s.h * 0.02, s.h + 2, m.hillNear, s.dice, 1);
+    cairo_restore(cr);
     return true;
   }
   if (n == "bg_trees_l" || n == "bg_trees_r") {
@@ -523,7 +564,7 @@ bool drawFoliageLayer(Scene& s) {
     fillPath(cr, hex("e9c48e"));
   } else if (oneTree) {
     drawTree(cr, w * 0.5, h * 0.98, h * 0.98, m, d, 0.85);
-  } else if (n == "bg1_r_fore" || n == "fg" || n == "treeshrubs" || n == "bush1" || has(n, "shrub") || n == "details_1") {
+  } else if (n == "bg1_r_fore" || n == "fg" || n == "treeshrubs" || n == "bush1") {
     int count = std::max(2, static_cast<int>(w / h * 2.2));
     for (int i = 0; i < count; ++i) {
       double u = (i + 0.5) / count;
@@ -536,6 +577,23 @@ bool drawFoliageLayer(Scene& s) {
     treeLine(band, h * 0.55, h * 0.35, h + 2, blend(m.hillFar, m.leafDark, 0.6), d, w * 0.08);
     int trees = std::max(3, static_cast<int>(w / h * 2));
     for (int i = 0; i < trees; ++i) drawTree(cr, w * (i + d.range(0.2, 0.8)) / trees, h * 0.98, h * d.range(0.7, 0.95), m, d, 0.85);
+  } else if (s.folder == "pg5" && starts(n, "tree_")) {
+    // A giant trunk whose top is lost in the light above the picture.
+    double cx = w * 0.5, tw = w * 0.2;
+    cairo_move_to(cr, cx - tw * 1.8, h);
+    cairo_curve_to(cr, cx - tw, h * 0.92, cx - tw * 0.8, h * 0.8, cx - tw * 0.7, -2);
+    cairo_line_to(cr, cx + tw * 0.7, -2);
+    cairo_curve_to(cr, cx + tw * 0.8, h * 0.8, cx + tw, h * 0.92, cx + tw * 1.8, h);
+    cairo_close_path(cr);
+    setLinear(cr, cx - tw, 0, cx + tw, 0, {{0, lighter(m.trunk, 0.15)}, {0.6, m.trunk}, {1, darker(m.trunk, 0.35)}});
+    cairo_fill(cr);
+    for (int i = 0; i < 6; ++i) {
+      double x = cx + d.range(-0.5, 0.5) * tw, y0 = d.range(0.05, 0.8) * h;
+      cairo_move_to(cr, x, y0);
+      cairo_curve_to(cr, x + 8, y0 + h * 0.04, x - 8, y0 + h * 0.08, x + 4, y0 + h * 0.12);
+      strokePath(cr, darker(m.trunk, 0.35), 7);
+    }
+    drawBush(cr, cx, h * 0.0, w * 0.45, h * 0.07, m, d, 1);
   } else if (has(n, "tree") || n == "oldtree" || has(n, "palm")) {
     // One tree filling the picture.
     bool big = n == "main_tree" || n == "oldtree" || n == "centre_tree" || n == "tree_low";
@@ -557,6 +615,14 @@ bool drawFoliageLayer(Scene& s) {
       double bx = w * u, by = h * (0.3 + 0.1 * std::sin(u * 3));
       drawBush(cr, bx, by - h * 0.05, w * 0.09, h * 0.16, m, d, 1);
     }
+  } else if (s.folder == "pg4" && starts(n, "bg2")) {
+    // The far forest behind the hill: sky, hills and a line of treetops, meeting its twin
+    // on a flat horizon in the middle.
+    paintSky(cr, w, h, m);
+    drawHills(cr, w, h * 0.5, h * 0.05, h + 2, m.hillFar, d, 1);
+    Scene band = s;
+    treeLine(band, h * 0.62, h * 0.12, h + 2, blend(m.hillFar, m.leafMid, 0.5), d, w * 0.08);
+    drawHills(cr, w, h * 0.78, h * 0.02, h + 2, m.hillNear, d, 1);
   } else if (far) {
     // Far trees on the outer side, pale with distance.
     double tone = 0.6;
@@ -594,17 +660,23 @@ bool drawCloudLayer(Scene& s) {
   const std::string& n = s.name;
   if (s.folder == "pg17" || s.folder == "pg10" || s.folder == "pg11") {
     // Dust and smoke: grey puffs.
-    Rgba c = hex("b9b6ad");
-    int count = std::max(3, static_cast<int>(s.w / s.h * 2.5));
+    // A clump of puffs of many sizes, the big ones low.
+    Rgba c = hex("bdb8ae");
+    int count = 9;
+    double unit = std::min(s.w, s.h);
     for (int i = 0; i < count; ++i) {
-      double r = std::min(s.h * 0.42, s.w / count * 0.8);
-      drawPuff(cr, s.w * (i + 0.5) / count, s.h - r * s.dice.range(0.9, 1.15), r, c, s.dice);
+      double u = s.dice.range(0.18, 0.82), v = s.dice.range(0.3, 0.7);
+      double r = unit * (0.18 + 0.16 * v) * s.dice.range(0.8, 1.1);
+      Rgba tone = blend(c, hex("e6e2da"), 1 - v);
+      drawPuff(cr, s.w * u, s.h * v, r, tone, s.dice);
     }
+    for (int i = 0; i < 3; ++i)
+      drawPuff(cr, s.w * (0.25 + 0.25 * i), s.h * 0.68, unit * 0.3, c, s.dice);
     return true;
   }
   if (s.folder == "pg13") {
     // The fall's rings of cloud: round puffs around an open middle.
-    Rgba c = has(n, "level") ? hex("8e9cc4") : hex("6f7da6");
+    Rgba c = has(n, "level") ? hex("eef1f6") : hex("d9dee8");
     double R = s.w * 0.4;
     for (int i = 0; i < 14; ++i) {
       double a = i * 2 * M_PI / 14;
@@ -633,7 +705,7 @@ bool drawShadowLayer(Scene& s) {
   cairo_t* cr = s.cr;
   if (s.folder == "pg13") {
     softShadow(cr, [&](cairo_t* c) { ellipsePath(c, s.w / 2, s.h / 2, s.w * 0.42, s.h * 0.42); }, s.w * 0.12, 0, 0,
-               {0, 0, 0.05f, 0.45f});
+               {0.2f, 0.25f, 0.35f, 0.3f});
     return true;
   }
   softShadow(cr, [&](cairo_t* c) { ellipsePath(c, s.w / 2, s.h / 2, s.w * 0.38, s.h * 0.28); }, s.h * 0.25, 0, 0,

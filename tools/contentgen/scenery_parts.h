@@ -59,6 +59,9 @@ void drawBush(cairo_t* cr, double cx, double cy, double rx, double ry, const Moo
 void drawHills(cairo_t* cr, double w, double base, double amp, double bottom, Rgba c, Dice& d, int flatSide);
 // The machine, facing right, its body centred at (x, y), `size` wide.
 void drawMachine(cairo_t* cr, double x, double y, double size, bool smoke);
+// The machine seen from the front, as two halves: the middle of its 820 x 420 box at x = cx,
+// its top at y = 0, k picture units per box unit.
+void drawMachineFront(cairo_t* cr, double cx, double k);
 // A soft puff of smoke or dust.
 void drawPuff(cairo_t* cr, double cx, double cy, double r, Rgba c, Dice& d);
 // Words drawn centred at (cx, cy), at most maxW wide.

@@ -104,6 +104,51 @@ void drawMachine(cairo_t* cr, double x, double y, double size, bool smoke) {
   drawClaw(cr, x + 220 * k, y - 80 * k, k, 0.6);
 }
 
+void drawMachineFront(cairo_t* cr, double cx, double k) {
+  // In units of an 820 x 420 box whose middle is at x = cx (scaled by k).
+  auto X = [&](double x) { return cx + (x - 410) * k; };
+  for (double px : {80.0, 740.0}) {
+    roundRectPath(cr, X(px - 24), 0, 48 * k, 170 * k, 10 * k);
+    paint(cr, hex("3a3a40"), 5 * k);
+  }
+  for (double tx : {40.0, 620.0}) {
+    roundRectPath(cr, X(tx), 290 * k, 160 * k, 128 * k, 30 * k);
+    paint(cr, kTrack, 6 * k);
+    for (int i = 0; i < 4; ++i) {
+      cairo_rectangle(cr, X(tx + 10), (305 + i * 28) * k, 140 * k, 10 * k);
+      setColour(cr, hex("4a4c55"));
+      cairo_fill(cr);
+    }
+  }
+  roundRectPath(cr, X(60), 140 * k, 700 * k, 180 * k, 30 * k);
+  paint(cr, kBody, 7 * k);
+  cairo_rectangle(cr, X(60), 250 * k, 700 * k, 24 * k);
+  setColour(cr, darker(kBody, 0.3));
+  cairo_fill(cr);
+  for (double lx : {150.0, 670.0}) {
+    ellipsePath(cr, X(lx), 200 * k, 38 * k, 38 * k);
+    paint(cr, hex("fff1a8"), 6 * k);
+    ellipsePath(cr, X(lx - 10), 190 * k, 12 * k, 9 * k);
+    fillPath(cr, {1, 1, 1, 0.8f});
+  }
+  roundRectPath(cr, X(290), 30 * k, 240 * k, 140 * k, 24 * k);
+  paint(cr, kCab, 7 * k);
+  roundRectPath(cr, X(320), 52 * k, 180 * k, 80 * k, 16 * k);
+  paint(cr, hex("9fd3e6"), 5 * k);
+  // The claw, folded on the front.
+  cairo_move_to(cr, X(410), 300 * k);
+  cairo_line_to(cr, X(410), 390 * k);
+  strokePath(cr, darker(kMetal, 0.4), 30 * k);
+  cairo_move_to(cr, X(410), 300 * k);
+  cairo_line_to(cr, X(410), 390 * k);
+  strokePath(cr, kMetal, 20 * k);
+  for (int sd = -1; sd <= 1; sd += 2) {
+    cairo_move_to(cr, X(410), 390 * k);
+    cairo_curve_to(cr, X(410 + sd * 50), 392 * k, X(410 + sd * 60), 410 * k, X(410 + sd * 40), 418 * k);
+    strokePath(cr, kMetal, 14 * k);
+  }
+}
+
 namespace {
 
 void drawBinoculars(Scene& s) {
@@ -212,18 +257,40 @@ bool drawProp(Scene& s) {
     return true;
   }
   if (n == "machine_l" || n == "machine_r") {
-    cairo_save(cr);
-    if (n == "machine_l") {
-      cairo_translate(cr, w, 0);
-      cairo_scale(cr, -1, 1);
+    // The two halves of the machine seen from the front, side by side on the page.
+    drawMachineFront(cr, n == "machine_l" ? w * 410 / 420 : w * 10 / 420, w / 420);
+    return true;
+  }
+  if (has(n, "shrub")) {
+    drawBush(cr, w / 2, h * 0.6, w * 0.45, h * 0.35, s.mood, d, 1);
+    return true;
+  }
+  if (n == "details_1") {
+    // Tufts of grass and two small flowers in the moonlight.
+    for (int i = 0; i < 5; ++i) {
+      double x = w * (0.15 + 0.17 * i);
+      cairo_move_to(cr, x - 12, h);
+      cairo_curve_to(cr, x - 10, h * 0.6, x - 20, h * 0.3, x - 28, h * 0.15);
+      cairo_curve_to(cr, x - 4, h * 0.4, x + 2, h * 0.5, x + 4, h * 0.1);
+      cairo_curve_to(cr, x + 8, h * 0.5, x + 14, h * 0.6, x + 30, h * 0.3);
+      cairo_curve_to(cr, x + 16, h * 0.6, x + 14, h * 0.8, x + 12, h);
+      cairo_close_path(cr);
+      fillPath(cr, s.mood.leafMid);
     }
-    drawMachine(cr, w * 0.45, h * 0.62, w * 0.85, true);
-    cairo_restore(cr);
+    return true;
+  }
+  if (n == "chimneyr") {
+    // The machine's chimney behind the open hatch, with a last puff.
+    roundRectPath(cr, w * 0.38, h * 0.4, w * 0.24, h * 0.6, 6);
+    paint(cr, hex("3a3a40"), 4);
+    roundRectPath(cr, w * 0.32, h * 0.36, w * 0.36, h * 0.1, 6);
+    paint(cr, hex("3a3a40"), 4);
+    drawPuff(cr, w * 0.5, h * 0.2, m * 0.18, hex("6a6a70"), d);
     return true;
   }
   if (has(n, "exhaust") || has(n, "puff") || has(n, "poof") || n == "chimneyr" || n == "steam" ||
       n == "traffic_l" || n == "traffic_r" || n == "light_haze") {
-    bool dark = has(n, "exhaust") || n == "chimneyr";
+    bool dark = has(n, "exhaust");
     Rgba c = n == "steam" ? hex("f4f6f8") : (dark ? hex("55555c") : hex("d8d6d0"));
     if (n == "light_haze") {
       setRadial(cr, w / 2, h / 2, 0, std::max(w, h) / 2, {{0, {1, 0.93f, 0.7f, 0.6f}}, {1, {1, 0.9f, 0.6f, 0}}});
