@@ -45,6 +45,16 @@ double heapInUseKb() {
 #endif
 }
 
+DevProbes withBackendProbes(engine::Engine& eng, DevProbes p) {
+    if (!p.textureBytes)
+        p.textureBytes = [&eng] { return eng.textureBytes ? static_cast<double>(eng.textureBytes()) : 0.0; };
+    if (!p.setWireframe)
+        p.setWireframe = [&eng](bool on) {
+            if (eng.setWireframe) eng.setWireframe(on);
+        };
+    return p;
+}
+
 Btl::Btl(Book& book, BtlOptions options)
     : DrawMode(options.DrawMode),
       stackDelay(options.stackDelay),
@@ -52,7 +62,7 @@ Btl::Btl(Book& book, BtlOptions options)
       memRoute(std::move(options.memRoute)),
       memoryInMb(options.memoryInMb),
       book_(book),
-      probes_(std::move(options.probes)) {
+      probes_(withBackendProbes(book.eng, std::move(options.probes))) {
     _curTime = book_.eng.now();
     auto g = engine::newGroup(book_.eng.stage.get());
     g->name = "btl";

@@ -26,20 +26,29 @@
 #include "engine/display.h"
 #include "engine/types.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace book {
 
 class Book;
 
 // What the developer tools read of the platform beyond the engine's API. Each may be left
 // empty: memory then reads the C++ heap in use (where the C library reports it, else 0),
-// texture memory reads 0, the wireframe switch only keeps its flag, and the installed
-// fonts are those the engine's font backend lists.
+// texture memory and the wireframe switch go to the drawing backend through the engine
+// (without one, texture memory reads 0 and the switch only keeps its flag), and the
+// installed fonts are those the engine's font backend lists.
 struct DevProbes {
     std::function<double()> memoryKb{};                      // memory in use, kilobytes
     std::function<double()> textureBytes{};                  // texture memory in use, bytes
     std::function<void(bool)> setWireframe{};                // the renderer's wireframe draw mode
     std::function<std::vector<std::string>()> fontNames{};   // the fonts installed on the system
 };
+
+// The probes with the empty texture-memory and wireframe ones taken from the engine's
+// drawing backend (asked at each call, so a backend plugged in later counts).
+DevProbes withBackendProbes(engine::Engine& eng, DevProbes p);
 
 // The heap in use in kilobytes, as the C library reports it (0 where it reports nothing).
 double heapInUseKb();

@@ -50,7 +50,8 @@ std::vector<std::string> assetFonts(const engine::Assets& assets) {
 
 }  // namespace
 
-DebugConsole::DebugConsole(Book& book, DevProbes probes) : book_(book), probes_(std::move(probes)) {}
+DebugConsole::DebugConsole(Book& book, DevProbes probes)
+    : book_(book), probes_(withBackendProbes(book.eng, std::move(probes))) {}
 
 DebugConsole::~DebugConsole() {
     auto& eng = book_.eng;

@@ -16,8 +16,9 @@
 //     auto leak = dc.leakTest();              // a per-frame memory check; leak.check(false, false)
 //     dc.btl();                               // the toolbox's memory reports every second
 //
-// What the engine does not report (memory in use, texture memory, the wireframe draw mode,
-// the fonts) comes from the probes (DevProbes, in btl.h).
+// Memory in use, texture memory, the wireframe draw mode and the fonts may come from the
+// probes (DevProbes, in btl.h); texture memory and the wireframe draw mode otherwise come
+// from the drawing backend.
 #include <functional>
 #include <string_view>
 #include <memory>

@@ -507,10 +507,11 @@ struct Backend::Impl {
 
 Backend::Backend() = default;
 Backend::~Backend() {
-    if (impl_) {
-        impl_->eng.onCapture = nullptr;
-        impl_->eng.onSaveSnapshot = nullptr;
-    }
+    if (!impl_) return;
+    impl_->eng.onCapture = nullptr;
+    impl_->eng.onSaveSnapshot = nullptr;
+    impl_->eng.textureBytes = nullptr;
+    impl_->eng.setWireframe = nullptr;
 }
 
 std::unique_ptr<Backend> Backend::create(Engine& eng, const VideoOptions& o, std::string* error) {
@@ -520,6 +521,8 @@ std::unique_ptr<Backend> Backend::create(Engine& eng, const VideoOptions& o, std
     Impl* impl = b->impl_.get();
     eng.onCapture = [impl](Capture& c) { impl->fillCaptures({&c}); };
     eng.onSaveSnapshot = [impl](Snapshot& s, const std::string& path) { return impl->saveSnapshot(s, path); };
+    eng.textureBytes = [b = b.get()] { return b->textureBytes(); };
+    eng.setWireframe = [impl](bool on) { impl->drawer->setWireframe(on); };
     return b;
 }
 
@@ -539,6 +542,15 @@ void Backend::sweepTextures() {
 bool Backend::headless() const { return impl_->surface != nullptr; }
 Point Backend::windowToContent(float wx, float wy) const { return impl_->windowToContent(wx, wy); }
 SDL_Renderer* Backend::renderer() const { return impl_->ren; }
+
+uint64_t Backend::textureBytes() const {
+    uint64_t n = impl_->drawer->textureBytes();
+    if (SDL_Texture* t = impl_->frameTex.get()) {
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0) n += static_cast<uint64_t>(w) * h * 4;  // ARGB8888
+    }
+    return n;
+}
 
 BackendStats Backend::stats() const {
     BackendStats s;

@@ -73,6 +73,8 @@ public:
     // Releases at once the textures that the tree no longer uses (done every 2 s anyway).
     void sweepTextures();
     BackendStats stats() const;
+    // The bytes of every texture held: the drawer's and, in a window, the frame's.
+    uint64_t textureBytes() const;
     bool headless() const;
     // Window coordinates (SDL's window units) to content coordinates.
     Point windowToContent(float wx, float wy) const;

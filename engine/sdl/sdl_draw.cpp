@@ -244,6 +244,10 @@ void Drawer::submit(const TriMesh& mesh, const Affine& m, SDL_Texture* tex, Colo
         o.color = {to8(v.r), to8(v.g), to8(v.b), to8(v.a)};
         o.tex_coord = {v.u, v.v};
     }
+    if (wireframe_) {
+        wireTriangles(scratch_, px_.indices);
+        return;
+    }
     if (tex) SDL_SetTextureBlendMode(tex, blend);
     else SDL_SetRenderDrawBlendMode(r_, blend);
     SDL_RenderGeometry(r_, tex, scratch_.data(), static_cast<int>(scratch_.size()), px_.indices.data(),
@@ -286,6 +290,10 @@ void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, floa
     src.w = static_cast<int>(std::lround(u1 * tw)) - src.x;
     src.h = static_cast<int>(std::lround(v1 * th)) - src.y;
     if (src.w <= 0 || src.h <= 0) return;
+    if (wireframe_) {
+        wireBox(box, m);
+        return;
+    }
     const float eps = 1e-5f;
     const float sx = std::hypot(m.a, m.b);
     const float sc = std::hypot(m.c, m.d);
@@ -348,7 +356,7 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
     Ctx c = p;
     c.alpha = alpha;
     c.m = p.m * o.localTransform();
-    if (software_ && o.blend == BlendMode::Screen && !screenPass_ && o.kind != ObjectKind::Group &&
+    if (software_ && o.blend == BlendMode::Screen && !screenPass_ && !wireframe_ && o.kind != ObjectKind::Group &&
         o.kind != ObjectKind::Container && drawScreened(o, p, c))
         return;
     switch (o.kind) {
@@ -549,7 +557,8 @@ void Drawer::drawShape(DisplayObject& o, const Ctx& c) {
             const float a = f.a * c.alpha, k = premultiplies(bm) ? a : 1.0f;
             SDL_SetRenderDrawBlendMode(r_, bm);
             SDL_SetRenderDrawColor(r_, to8(f.r * k), to8(f.g * k), to8(f.b * k), to8(a));
-            SDL_RenderFillRectF(r_, &dst);
+            if (wireframe_) wireBox(box, c.m);
+            else SDL_RenderFillRectF(r_, &dst);
         } else {
             mesh_.clear();
             buildConvexFill(mesh_, outline, o.fill, box);
@@ -885,6 +894,53 @@ bool Drawer::drawScreened(DisplayObject& o, const Ctx& p, const Ctx& c) {
     SDL_UpdateTexture(screenUpload_.get(), &local, dst.data(), area.w * 4);
     SDL_RenderCopy(r_, screenUpload_.get(), &local, &area);
     return true;
+}
+
+// ---------------------------------------------------------------- developer tools
+
+namespace {
+
+uint64_t bytesOf(SDL_Texture* t) {
+    if (!t) return 0;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(t, &format, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return 0;
+    const int bpp = SDL_ISPIXELFORMAT_FOURCC(format) ? 1 : std::max(1, static_cast<int>(SDL_BYTESPERPIXEL(format)));
+    return static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * static_cast<uint64_t>(bpp);
+}
+
+}  // namespace
+
+uint64_t Drawer::textureBytes() const {
+    uint64_t n = 0;
+    for (auto& [k, e] : images_) n += bytesOf(e.tex.get());
+    for (auto& [k, e] : texts_) n += bytesOf(e.fill.get()) + bytesOf(e.outline.get());
+    for (auto& [k, e] : snaps_) n += bytesOf(e.target.get()) + bytesOf(e.shown.get());
+    for (auto& [k, e] : caps_) n += bytesOf(e.tex.get());
+    n += bytesOf(screenScratch_.get()) + bytesOf(screenUpload_.get());
+    return n;
+}
+
+// Outlines of triangles in white, one pixel wide, instead of their fill.
+void Drawer::wireTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, 255, 255, 255, 255);
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const SDL_FPoint p[4] = {{v[idx[i]].position.x, v[idx[i]].position.y},
+                                 {v[idx[i + 1]].position.x, v[idx[i + 1]].position.y},
+                                 {v[idx[i + 2]].position.x, v[idx[i + 2]].position.y},
+                                 {v[idx[i]].position.x, v[idx[i]].position.y}};
+        SDL_RenderDrawLinesF(r_, p, 4);
+    }
+}
+
+// A box under m as the two triangles that draw it.
+void Drawer::wireBox(const Box& box, const Affine& m) {
+    const Point c[4] = {m.apply({box.x0, box.y0}), m.apply({box.x1, box.y0}), m.apply({box.x1, box.y1}),
+                        m.apply({box.x0, box.y1})};
+    std::vector<SDL_Vertex> v(4);
+    for (int i = 0; i < 4; ++i) v[i].position = {c[i].x, c[i].y};
+    wireTriangles(v, {0, 1, 2, 0, 2, 3});
 }
 
 }  // namespace engine::sdl

@@ -69,6 +69,13 @@ public:
     ImageTex* image(const std::string& path);
 
     DrawStats stats() const;
+    // The bytes of every texture held (width x height x bytes per pixel), for the
+    // developer console.
+    uint64_t textureBytes() const;
+    // Wireframe: every mesh, picture quad and shape is drawn as the white outlines of its
+    // triangles instead of its fill.
+    void setWireframe(bool on) { wireframe_ = on; }
+    bool wireframe() const { return wireframe_; }
     bool software() const { return software_; }
     SDL_Renderer* renderer() const { return r_; }
     int maxTextureWidth() const { return maxW_; }
@@ -118,6 +125,8 @@ private:
     // Screen blending on the software renderer: the object drawn alone into a scratch
     // target, then composited pixel by pixel.
     bool drawScreened(DisplayObject& o, const Ctx& parent, const Ctx& c);
+    void wireTriangles(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
+    void wireBox(const Box& box, const Affine& m);
     void prepareIn(DisplayObject& root, float ppu, int depth);
 
     SDL_Renderer* r_;
@@ -129,6 +138,7 @@ private:
     uint64_t frame_ = 0;
     bool toldScreen_ = false, toldMul_ = false;
     bool screenPass_ = false;  // drawing a screening object into its scratch target
+    bool wireframe_ = false;
     TexturePtr screenScratch_, screenUpload_;
     int screenW_ = 0, screenH_ = 0;
     std::map<std::string, ImageTex> images_;

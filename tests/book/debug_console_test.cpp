@@ -294,6 +294,38 @@ TEST_F(DebugConsoleTools, WireframeButtonFlipsTheDrawModeOnEachRelease) {
     EXPECT_EQ(probe.wireframe, (std::vector<bool>{true, false, true}));
 }
 
+TEST(DebugConsoleBackend, WithoutProbesTextureMemoryAndWireframeAreTheDrawingBackends) {
+    BookFixture f;
+    auto& eng = f.eng();
+    std::vector<bool> modes;
+    {
+        DebugConsole plain(f.book());  // no backend yet: 0 and only the flag
+        plain.performance();
+        plain.wireframe();
+        f.frames(1);
+        EXPECT_NE(textNamed(eng, "performance text1")->text.find("Texture = 0.00MB"), std::string::npos);
+        ASSERT_TRUE(f.tap("wireframe"));
+        EXPECT_TRUE(plain.wireframeOn);
+    }
+    f.frames(1);
+    DebugConsole dc(f.book());
+    dc.performance();
+    dc.wireframe();
+    // A backend plugged in after the console was made still counts.
+    eng.textureBytes = [] { return uint64_t{23456789}; };
+    eng.setWireframe = [&](bool on) { modes.push_back(on); };
+    f.frames(1);
+    EXPECT_NE(textNamed(eng, "performance text1")->text.find("Texture = 23.45MB"), std::string::npos)
+        << textNamed(eng, "performance text1")->text;
+    ASSERT_TRUE(f.tap("wireframe"));
+    ASSERT_TRUE(f.tap("wireframe"));
+    EXPECT_EQ(modes, (std::vector<bool>{true, false}));
+    Btl t(f.book(), {.DrawMode = 3, .memoryInMb = true});
+    EXPECT_NEAR(*t.textureMemory(), 23.456789, 1e-9);
+    eng.textureBytes = nullptr;
+    eng.setWireframe = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // btl, suffix, fontNames
 

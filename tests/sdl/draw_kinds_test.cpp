@@ -362,6 +362,73 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScreenAtAlpha, ::testing::ValuesIn(kScreenCases)
                              return n;
                          });
 
+// Pixels of the last frame in a content box that match a colour exactly.
+int countIn(const sdltest::Scene& s, float cx0, float cy0, float cx1, float cy1, sdltest::Rgb want) {
+    const float k = s.ppu();
+    int n = 0;
+    for (int y = int(cy0 * k); y < int(cy1 * k); ++y)
+        for (int x = int(cx0 * k); x < int(cx1 * k); ++x) n += near(sdltest::rgb(s.frame.at(x, y)), want, 0) ? 1 : 0;
+    return n;
+}
+
+TEST(DrawKinds, WireframeDrawsTheOutlinesOfTrianglesInsteadOfTheirFill) {
+    sdltest::Scene s;
+    newRect(s.stage(), 512, 768, 400, 400)->fill.color = {1, 0, 0, 1};  // 100 x 100 pixels
+    auto im = s.eng.newImage(s.stage(), "white.png", 400, 400);
+    im->x = 1536, im->y = 768;
+    im->fill.color = {1, 0, 0, 1};
+    im->rotation = 10;
+    newCircle(s.stage(), 1024, 300, 150)->fill.color = {1, 0, 0, 1};
+    auto mesh = newMesh(s.stage());
+    mesh->x = 1024, mesh->y = 1300;
+    mesh->vertices = {{-100, -100, 0, 0, {1, 0, 0, 1}}, {100, -100, 1, 0, {1, 0, 0, 1}}, {0, 100, 0.5f, 1, {1, 0, 0, 1}}};
+    mesh->indices = {0, 1, 2};
+    struct Region {
+        const char* name;
+        float x0, y0, x1, y1;
+    };
+    const Region regions[] = {{"rect", 300, 556, 724, 980},
+                              {"image quad", 1300, 530, 1772, 1006},
+                              {"circle", 860, 140, 1190, 460},
+                              {"mesh", 900, 1190, 1150, 1410}};
+    s.draw();
+    for (auto& r : regions) EXPECT_GT(countIn(s, r.x0, r.y0, r.x1, r.y1, {255, 0, 0}), 800) << r.name << " filled";
+
+    ASSERT_TRUE(s.eng.setWireframe);
+    s.eng.setWireframe(true);
+    s.draw();
+    for (auto& r : regions) {
+        EXPECT_EQ(countIn(s, r.x0, r.y0, r.x1, r.y1, {255, 0, 0}), 0) << r.name << ": no fill";
+        EXPECT_GT(countIn(s, r.x0, r.y0, r.x1, r.y1, {255, 255, 255}), 100) << r.name << ": its outlines";
+    }
+    // The rect: four sides and a diagonal of 100 pixels, about 500 pixels of outline.
+    EXPECT_LT(countIn(s, 300, 556, 724, 980, {255, 255, 255}), 800);
+
+    s.eng.setWireframe(false);
+    s.draw();
+    EXPECT_GT(countIn(s, 300, 556, 724, 980, {255, 0, 0}), 9000);
+}
+
+TEST(DrawKinds, TextureMemoryIsTheSumOfTheTexturesHeld) {
+    sdltest::Scene s;
+    s.draw();
+    const uint64_t before = s.be->textureBytes();
+    auto a = s.eng.newImage(s.stage(), "white.png", 100, 100);  // 16 x 16 each
+    auto b = s.eng.newImage(s.stage(), "quad.png", 100, 100);
+    auto c = s.eng.newImage(s.stage(), "quad.png", 100, 100);  // the same texture again
+    s.draw();
+    EXPECT_EQ(s.be->textureBytes() - before, 2u * 16 * 16 * 4);
+    ASSERT_TRUE(s.eng.textureBytes);
+    EXPECT_EQ(s.eng.textureBytes(), s.be->textureBytes());
+    auto snap = s.eng.newSnapshot(s.stage(), 400, 400);  // 100 x 100 pixels, drawn and shown
+    newRect(snap->content.get(), 0, 0, 100, 100);
+    s.draw();
+    EXPECT_GE(s.be->textureBytes() - before, 2u * 16 * 16 * 4 + 100u * 100 * 4);
+    for (DisplayObject* o : std::initializer_list<DisplayObject*>{a.get(), b.get(), c.get(), snap.get()}) o->removeSelf();
+    s.be->sweepTextures();
+    EXPECT_EQ(s.be->textureBytes(), before);
+}
+
 TEST(DrawKinds, SnapshotRedrawsOnlyWhenInvalidated) {
     sdltest::Scene s;
     auto snap = s.eng.newSnapshot(s.stage(), 400, 400);

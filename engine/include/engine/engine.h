@@ -104,6 +104,10 @@ public:
     // Set by a drawing backend: draws a snapshot's content as it stands and writes the
     // picture as a PNG file at `path` (a full path); false when it cannot.
     std::function<bool(Snapshot&, const std::string& path)> onSaveSnapshot;
+    // Set by a drawing backend, for the developer tools: the bytes of the textures it
+    // holds, and its wireframe draw mode (the triangle outlines of everything it draws).
+    std::function<uint64_t()> textureBytes;
+    std::function<void(bool)> setWireframe;
 
     FontMetrics& fontMetrics();
     SystemServices& systemServices();
