@@ -475,7 +475,22 @@ void drawArm(cairo_t* cr, const KidDesign& d, const Pose& p, int side) {
   paint(cr, d.skin);
 }
 
-void drawLegs(cairo_t* cr, const KidDesign& d, const Pose& p) {
+void drawSeat(cairo_t* cr, const KidDesign& d, const Pose& p) {
+  if (d.dress) return;
+  // The seat of the shorts or trousers.
+  double y0 = p.legs == Legs::Sit ? 820 : 700;
+  cairo_new_path(cr);
+  cairo_move_to(cr, -122, y0);
+  cairo_line_to(cr, 122, y0);
+  cairo_line_to(cr, 118, y0 + 72);
+  cairo_curve_to(cr, 60, y0 + 92, 20, y0 + 80, 0, y0 + 56);
+  cairo_curve_to(cr, -20, y0 + 80, -60, y0 + 92, -118, y0 + 72);
+  cairo_close_path(cr);
+  paint(cr, d.bottom);
+}
+
+// Both legs (side 0) or the leg on the viewer's left (-1) or right (1), with the seat when both.
+void drawLegs(cairo_t* cr, const KidDesign& d, const Pose& p, int only = 0) {
   struct L {
     Pt hip, knee, foot;
     double shoeTurn;
@@ -499,6 +514,7 @@ void drawLegs(cairo_t* cr, const KidDesign& d, const Pose& p) {
       break;
   }
   for (const auto& l : legs) {
+    if (only != 0 && l.shoeTurn != only) continue;
     Col legCol = d.legs;
     limb(cr, {l.hip, l.knee, l.foot}, 62, legCol);
     if (d.shorts) limb(cr, {l.hip, lerp(l.hip, l.knee, 0.55)}, 92, d.bottom);
@@ -511,19 +527,7 @@ void drawLegs(cairo_t* cr, const KidDesign& d, const Pose& p) {
     paint(cr, hex(0xf4f1ea), gOutline * 0.6);
     highlight(cr, f.x - l.shoeTurn * 10, f.y - 14, 26, 9, 0.4);
   }
-  if (d.shorts || !d.dress) {
-    // The seat of the shorts or trousers.
-    double y0 = 700 + bodyDrop(p) * (p.legs == Legs::Sit ? 1 : 0);
-    if (p.legs == Legs::Sit) y0 = 820;
-    cairo_new_path(cr);
-    cairo_move_to(cr, -122, y0);
-    cairo_line_to(cr, 122, y0);
-    cairo_line_to(cr, 118, y0 + 72);
-    cairo_curve_to(cr, 60, y0 + 92, 20, y0 + 80, 0, y0 + 56);
-    cairo_curve_to(cr, -20, y0 + 80, -60, y0 + 92, -118, y0 + 72);
-    cairo_close_path(cr);
-    paint(cr, d.bottom);
-  }
+  if (only == 0) drawSeat(cr, d, p);
 }
 
 void drawTorso(cairo_t* cr, const KidDesign& d, const Pose& p) {
@@ -844,9 +848,9 @@ void drawGrevok(cairo_t* cr, const GrevokPose& p, unsigned parts) {
       line(cr, {lerp(hip, foot, 0.15) + Pt{s * 8.0, 0}, lerp(hip, foot, 0.85) + Pt{s * 8.0, 0}}, 5,
            darker(kGrevokTrousers, 0.2));
       cairo_new_path(cr);
-      cairo_move_to(cr, foot.x - 46, foot.y - 40);
-      cairo_line_to(cr, foot.x + 46, foot.y - 40);
-      cairo_line_to(cr, foot.x + 50, foot.y + 20);
+      cairo_move_to(cr, foot.x - s * 46, foot.y - 40);
+      cairo_line_to(cr, foot.x + s * 46, foot.y - 40);
+      cairo_line_to(cr, foot.x + s * 50, foot.y + 20);
       cairo_curve_to(cr, foot.x + s * 110, foot.y + 22, foot.x + s * 112, foot.y + 62, foot.x + s * 60, foot.y + 62);
       cairo_line_to(cr, foot.x - s * 52, foot.y + 62);
       cairo_close_path(cr);
@@ -1324,7 +1328,7 @@ const std::vector<Pic>& picTable() {
     };
     // Story page 1: Rudo in one piece, then put together from legs, body, heads and arms
     // (one figure box for all of them, so the pieces meet).
-    kid("images/pg1/rudo", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Oh), Held::Camera, {150, 330}));
+    kid("images/pg1/rudo", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Oh), Held::Camera, {70, 330}));
     const Frame pg1{1024, 474, 0.95, 0, 0, 0, 0};
     auto at = [](Frame f, double cx, double cy, double w, double h) {
       f.cx = cx;
@@ -1691,5 +1695,378 @@ void drawBacking(cairo_t* cr, double w, double h, const std::function<void(cairo
 }
 
 }  // namespace
+
+}  // namespace contentgen
+
+// ---------------------------------------------------------------------------
+// Skeleton regions: each region drawn in its own box, the way its bone holds it
+
+namespace contentgen {
+
+namespace {
+
+// The child skeleton is the figure at 0.6 content units per figure unit; each region is
+// the box of figure space around its part (the bones in content/skeletons/skeletons.json
+// sit at the figure's neck, shoulders and hips).
+struct ChildRegion {
+  const char* name;
+  Pt centre;  // in figure units
+  double figW;  // the region's width in figure units
+};
+const ChildRegion kChildRegions[] = {
+    {"torso", {0, 600}, 400},   {"head", {0, 235}, 540},    {"head_blink", {0, 235}, 540},
+    {"armL", {-140, 560}, 150}, {"armR", {140, 560}, 150}, {"legL", {-70, 850}, 180},
+    {"legR", {70, 850}, 180},
+};
+
+bool drawChildRegion(cairo_t* cr, Kid kid, const std::string& region, double w, double h) {
+  const ChildRegion* r = nullptr;
+  for (const auto& c : kChildRegions)
+    if (region == c.name) r = &c;
+  if (!r) return false;
+  const KidDesign& d = kidDesign(kid);
+  Pose p;
+  if (region == "head_blink") p.eyes = Eyes::Closed;
+  const double k = w / r->figW;
+  cairo_translate(cr, w / 2, h / 2);
+  cairo_scale(cr, k, k);
+  cairo_translate(cr, -r->centre.x, -r->centre.y);
+  if (region == "torso") {
+    drawSeat(cr, d, p);
+    drawTorso(cr, d, p);
+    if (d.camera) {
+      line(cr, {{-60, 412}, {-36, 520}}, 9, hex(0xd0343f));
+      line(cr, {{60, 412}, {36, 520}}, 9, hex(0xd0343f));
+      drawCamera(cr, {0, 548}, 0.78, false, false);
+    }
+  } else if (region == "head" || region == "head_blink") {
+    drawHeadShape(cr, d, p, kHead | kHat);
+  } else if (region == "armL" || region == "armR") {
+    drawArm(cr, d, p, region == "armL" ? -1 : 1);
+  } else {
+    drawLegs(cr, d, p, region == "legL" ? -1 : 1);
+  }
+  return true;
+}
+
+// The weta in pieces: side view facing +x (the head's side).
+bool drawWetaRegion(cairo_t* cr, const std::string& region, double w, double h) {
+  gOutline = std::max(1.5, std::min(w, h) * 0.05);
+  if (region == "body") {
+    gOutline = h * 0.035;
+    ellipse(cr, w * 0.38, h * 0.52, w * 0.36, h * 0.44);
+    paint(cr, kWetaShell);
+    cairo_save(cr);
+    ellipse(cr, w * 0.38, h * 0.52, w * 0.355, h * 0.43);
+    cairo_clip(cr);
+    for (int i = 0; i < 5; ++i)
+      line(cr, {{w * (0.1 + i * 0.1), h * 0.08}, {w * (0.13 + i * 0.1), h * 0.52}, {w * (0.1 + i * 0.1), h * 0.96}},
+           h * 0.05, kWetaBand, true);
+    cairo_restore(cr);
+    highlight(cr, w * 0.32, h * 0.28, w * 0.2, h * 0.1, 0.22);
+    ellipse(cr, w * 0.78, h * 0.48, w * 0.21, h * 0.42);
+    paint(cr, lighter(kWetaShell, 0.1));
+    highlight(cr, w * 0.76, h * 0.25, w * 0.1, h * 0.08, 0.22);
+    return true;
+  }
+  if (region == "head") {
+    gOutline = h * 0.04;
+    ellipse(cr, w * 0.48, h * 0.5, w * 0.44, h * 0.44);
+    paint(cr, lighter(kWetaShell, 0.16));
+    eye(cr, w * 0.56, h * 0.4, w * 0.18, h * 0.22, hex(0x2a1a10), Eyes::Open, 0.5, 0, h * 0.03);
+    mouth(cr, w * 0.72, h * 0.74, w * 0.22, Mouth::Smile, h * 0.035);
+    ellipse(cr, w * 0.36, h * 0.62, w * 0.09, h * 0.06);
+    flat(cr, kBlush);
+    return true;
+  }
+  if (region.rfind("leg", 0) == 0) {
+    // Hangs from its top: a thick thigh, a thin spiny shin and a little foot.
+    gOutline = w * 0.1;
+    limb(cr, {{w * 0.5, h * 0.08}, {w * 0.5, h * 0.5}}, w * 0.62, kWetaLeg);
+    limb(cr, {{w * 0.5, h * 0.5}, {w * 0.5, h * 0.9}}, w * 0.4, darker(kWetaLeg, 0.1));
+    for (int i = 0; i < 2; ++i)
+      line(cr, {{w * 0.6, h * (0.6 + i * 0.14)}, {w * 0.9, h * (0.55 + i * 0.14)}}, w * 0.12, kWetaBand);
+    for (int i = 0; i < 3; ++i) line(cr, {{w * 0.3, h * (0.15 + i * 0.1)}, {w * 0.7, h * (0.15 + i * 0.1)}}, w * 0.08, kWetaBand);
+    ellipse(cr, w * 0.5, h * 0.93, w * 0.42, h * 0.05);
+    paint(cr, kWetaBand);
+    return true;
+  }
+  if (region.rfind("antenna", 0) == 0) {
+    line(cr, {{w * 0.5, h * 0.98}, {w * 0.2, h * 0.5}, {w * 0.55, h * 0.03}}, w * 0.38, kWetaBand, true);
+    return true;
+  }
+  return false;
+}
+
+bool drawCrawlerRegion(cairo_t* cr, bool slug, const std::string& region, double w, double h) {
+  gOutline = h * 0.045;
+  const Col body = slug ? kSlug : kWorm;
+  if (region.rfind("seg", 0) == 0) {
+    ellipse(cr, w / 2, h * 0.55, w * 0.5 - gOutline, h * 0.42);
+    paint(cr, body);
+    if (slug) {
+      ellipse(cr, w * 0.45, h * 0.45, w * 0.12, h * 0.09);
+      flat(cr, withA(kSlugSpot, 0.7));
+    } else {
+      line(cr, {{w * 0.5, h * 0.16}, {w * 0.56, h * 0.55}, {w * 0.5, h * 0.94}}, w * 0.06, kWormBand, true);
+    }
+    highlight(cr, w * 0.45, h * 0.28, w * 0.22, h * 0.07, 0.3);
+    return true;
+  }
+  if (region == "head") {
+    if (slug) {
+      for (int s = 0; s < 2; ++s) {
+        Pt base{w * (0.5 + s * 0.15), h * 0.45}, top{w * (0.45 + s * 0.4), h * 0.1};
+        line(cr, {base, top}, w * 0.12, darker(body, 0.4));
+        line(cr, {base, top}, w * 0.07, body);
+        ellipse(cr, top.x, top.y, w * 0.1, w * 0.1);
+        paint(cr, kWhite, gOutline * 0.6);
+        ellipse(cr, top.x + w * 0.03, top.y + w * 0.01, w * 0.05, w * 0.055);
+        flat(cr, kInk);
+      }
+      ellipse(cr, w * 0.5, h * 0.65, w * 0.46, h * 0.32);
+      paint(cr, body);
+      mouth(cr, w * 0.7, h * 0.72, w * 0.22, Mouth::Smile, h * 0.035);
+    } else {
+      ellipse(cr, w * 0.5, h * 0.52, w * 0.46, h * 0.44);
+      paint(cr, body);
+      eye(cr, w * 0.52, h * 0.4, w * 0.1, h * 0.13, kInk, Eyes::Open, 0.6, 0, h * 0.025);
+      eye(cr, w * 0.76, h * 0.41, w * 0.09, h * 0.12, kInk, Eyes::Open, 0.6, 0, h * 0.025);
+      mouth(cr, w * 0.68, h * 0.68, w * 0.24, Mouth::Smile, h * 0.035);
+      ellipse(cr, w * 0.4, h * 0.62, w * 0.08, h * 0.05);
+      flat(cr, kBlush);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Vorla in pieces, side view facing +x.
+bool drawBirdRegion(cairo_t* cr, const std::string& region, double w, double h) {
+  gOutline = std::max(1.5, std::min(w, h) * 0.035);
+  if (region == "body") {
+    ellipse(cr, w * 0.5, h * 0.5, w * 0.48, h * 0.45);
+    paint(cr, kVorla);
+    cairo_save(cr);
+    ellipse(cr, w * 0.5, h * 0.5, w * 0.47, h * 0.44);
+    cairo_clip(cr);
+    ellipse(cr, w * 0.68, h * 0.78, w * 0.34, h * 0.4);
+    flat(cr, kVorlaBreast);
+    for (int i = 0; i < 3; ++i)
+      line(cr, {{w * (0.55 + i * 0.1), h * 0.62}, {w * (0.6 + i * 0.1), h * 0.7}, {w * (0.65 + i * 0.1), h * 0.62}},
+           h * 0.025, hex(0xb7cde0), true);
+    cairo_restore(cr);
+    highlight(cr, w * 0.4, h * 0.25, w * 0.2, h * 0.07, 0.25);
+    // Golden talons under the body.
+    for (int i = -1; i <= 1; ++i)
+      line(cr, {{w * 0.55, h * 0.9}, {w * (0.55 + i * 0.05), h * 0.99}}, h * 0.05, kVorlaGold);
+    return true;
+  }
+  if (region == "head" || region == "head_blink") {
+    const double k = h / 320;
+    gOutline = 7 * k;
+    drawVorlaHead(cr, {w * 0.38, h * 0.6}, k, region == "head" ? Eyes::Open : Eyes::Closed, 1);
+    return true;
+  }
+  if (region == "wingL" || region == "wingR") {
+    // Rises from the bottom of its box: a fan of long feathers, the far wing darker.
+    const bool far = region == "wingL";
+    const double k = w / 120;
+    gOutline = 5 * k;
+    Pt base{w * 0.5, h * 0.97};
+    for (int i = 0; i < 5; ++i) {
+      double x = w * (0.14 + i * 0.18);
+      double top = h * (0.04 + std::abs(i - 2.6) * 0.06);
+      drawFeather(cr, base, {x, top}, w * 0.2, far ? (i % 2 ? kVorlaDeep : darker(kVorla, 0.2)) : (i % 2 ? kVorla : kVorlaDeep),
+                  kVorlaGold);
+    }
+    ellipse(cr, w * 0.5, h * 0.78, w * 0.4, h * 0.2);
+    paint(cr, far ? kVorlaDeep : kVorla);
+    return true;
+  }
+  if (region == "tail") {
+    const double k = h / 60;
+    gOutline = 1.2 * k;
+    for (int i = 0; i < 3; ++i)
+      drawFeather(cr, {w * 0.97, h * 0.5}, {w * 0.03, h * (0.2 + i * 0.3)}, h * 0.22, i % 2 ? kVorlaDeep : kVorla,
+                  kVorlaGold);
+    return true;
+  }
+  return false;
+}
+
+// Grevok's machine: a mustard excavator with plum trims, black tyres, steel arm and claw,
+// grey pipes that puff the smoke; Grevok's top hat shows in the cabin window.
+const Col kMachine = hex(0xe0a030), kMachineTrim = hex(0x6b2d6e), kSteel = hex(0x8a93a0), kTyre = hex(0x2d2a30),
+          kPipe = hex(0x6a707a);
+
+bool drawMachineRegion(cairo_t* cr, const std::string& region, double w, double h) {
+  gOutline = std::max(1.5, std::min(w, h) * 0.04);
+  if (region == "chassis") {
+    gOutline = h * 0.03;
+    roundRect(cr, w * 0.02, h * 0.06, w * 0.96, h * 0.62, h * 0.14);
+    paint(cr, kMachine);
+    // Hazard stripes and a dark track band.
+    roundRect(cr, w * 0.02, h * 0.6, w * 0.96, h * 0.36, h * 0.18);
+    paint(cr, hex(0x3a3540));
+    for (int i = 0; i < 9; ++i) {
+      ellipse(cr, w * (0.08 + i * 0.105), h * 0.78, h * 0.07, h * 0.07);
+      paint(cr, kSteel, gOutline * 0.5);
+    }
+    roundRect(cr, w * 0.06, h * 0.14, w * 0.88, h * 0.1, h * 0.05);
+    flat(cr, kMachineTrim);
+    for (int i = 0; i < 7; ++i) {
+      ellipse(cr, w * (0.1 + i * 0.13), h * 0.45, h * 0.025, h * 0.025);
+      flat(cr, darker(kMachine, 0.35));
+    }
+    highlight(cr, w * 0.3, h * 0.3, w * 0.2, h * 0.04, 0.3);
+    // A gold coin badge: the greedy owner's mark.
+    ellipse(cr, w * 0.72, h * 0.38, h * 0.1, h * 0.1);
+    paint(cr, kGrevokGold);
+    return true;
+  }
+  if (region == "cabin") {
+    gOutline = h * 0.035;
+    roundRect(cr, w * 0.04, h * 0.06, w * 0.92, h * 0.9, h * 0.16);
+    paint(cr, kMachineTrim);
+    roundRect(cr, w * 0.16, h * 0.18, w * 0.62, h * 0.5, h * 0.1);
+    setCol(cr, hex(0xbfe3f2));
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    // Grevok's top hat in the window.
+    roundRect(cr, w * 0.36, h * 0.26, w * 0.2, h * 0.36, h * 0.03);
+    flat(cr, kGrevokHat);
+    ellipse(cr, w * 0.46, h * 0.62, w * 0.17, h * 0.05);
+    flat(cr, kGrevokHat);
+    line(cr, {{w * 0.2, h * 0.6}, {w * 0.34, h * 0.22}}, w * 0.04, {1, 1, 1, 0.6});
+    cairo_restore(cr);
+    setCol(cr, darker(kMachineTrim, 0.55));
+    cairo_set_line_width(cr, gOutline);
+    cairo_stroke(cr);
+    return true;
+  }
+  if (region.rfind("wheel", 0) == 0) {
+    gOutline = w * 0.03;
+    ellipse(cr, w / 2, h / 2, w * 0.47, h * 0.47);
+    paint(cr, kTyre);
+    for (int i = 0; i < 12; ++i) {
+      double a = i * kPi / 6;
+      line(cr, {{w / 2 + std::cos(a) * w * 0.36, h / 2 + std::sin(a) * h * 0.36},
+                {w / 2 + std::cos(a) * w * 0.45, h / 2 + std::sin(a) * h * 0.45}},
+           w * 0.05, hex(0x4a4550));
+    }
+    ellipse(cr, w / 2, h / 2, w * 0.25, h * 0.25);
+    paint(cr, kMachine);
+    for (int i = 0; i < 5; ++i) {
+      double a = i * 2 * kPi / 5;
+      ellipse(cr, w / 2 + std::cos(a) * w * 0.14, h / 2 + std::sin(a) * h * 0.14, w * 0.03, w * 0.03);
+      flat(cr, darker(kMachine, 0.4));
+    }
+    ellipse(cr, w / 2, h / 2, w * 0.07, h * 0.07);
+    paint(cr, kMachineTrim);
+    return true;
+  }
+  if (region == "arm") {
+    // A steel beam along +x with a piston.
+    gOutline = h * 0.06;
+    roundRect(cr, w * 0.01, h * 0.12, w * 0.98, h * 0.76, h * 0.3);
+    paint(cr, kSteel);
+    roundRect(cr, w * 0.15, h * 0.32, w * 0.5, h * 0.22, h * 0.1);
+    paint(cr, hex(0xc9d3da));
+    for (double x : {0.08, 0.92}) {
+      ellipse(cr, w * x, h * 0.5, h * 0.16, h * 0.16);
+      paint(cr, kMachineTrim);
+    }
+    return true;
+  }
+  if (region == "claw") {
+    // Three hooked steel fingers reaching toward +x.
+    gOutline = w * 0.035;
+    for (int i = -1; i <= 1; ++i) {
+      cairo_new_path(cr);
+      cairo_move_to(cr, w * 0.25, h * (0.5 + i * 0.12));
+      cairo_curve_to(cr, w * 0.6, h * (0.5 + i * 0.42), w * 0.9, h * (0.5 + i * 0.36), w * 0.97, h * (0.5 + i * 0.1));
+      cairo_curve_to(cr, w * 0.82, h * (0.5 + i * 0.22), w * 0.6, h * (0.5 + i * 0.2), w * 0.35, h * (0.5 + i * 0.02));
+      cairo_close_path(cr);
+      paint(cr, i == 0 ? lighter(kSteel, 0.1) : kSteel);
+    }
+    ellipse(cr, w * 0.28, h * 0.5, w * 0.24, h * 0.26);
+    paint(cr, kMachineTrim);
+    ellipse(cr, w * 0.28, h * 0.5, w * 0.09, h * 0.09);
+    paint(cr, kGrevokGold, gOutline * 0.6);
+    return true;
+  }
+  if (region.rfind("exhaust", 0) == 0) {
+    gOutline = w * 0.07;
+    roundRect(cr, w * 0.2, h * 0.12, w * 0.6, h * 0.86, w * 0.12);
+    paint(cr, kPipe);
+    roundRect(cr, w * 0.08, h * 0.02, w * 0.84, h * 0.16, w * 0.08);
+    paint(cr, hex(0x2d2a30));
+    highlight(cr, w * 0.38, h * 0.5, w * 0.07, h * 0.3, 0.3);
+    return true;
+  }
+  if (region == "hatch") {
+    gOutline = h * 0.1;
+    roundRect(cr, w * 0.02, h * 0.1, w * 0.96, h * 0.8, h * 0.35);
+    paint(cr, darker(kMachineTrim, 0.1));
+    roundRect(cr, w * 0.42, h * 0.02, w * 0.16, h * 0.3, h * 0.1);
+    paint(cr, kSteel);
+    return true;
+  }
+  if (region == "jawTop" || region == "jawBottom") {
+    // A curved steel jaw along +x with teeth facing the other jaw.
+    const bool top = region == "jawTop";
+    gOutline = h * 0.07;
+    cairo_save(cr);
+    if (!top) {
+      cairo_translate(cr, 0, h);
+      cairo_scale(cr, 1, -1);
+    }
+    cairo_new_path(cr);
+    cairo_move_to(cr, w * 0.02, h * 0.2);
+    cairo_curve_to(cr, w * 0.5, h * 0.0, w * 0.85, h * 0.1, w * 0.98, h * 0.9);
+    cairo_line_to(cr, w * 0.8, h * 0.75);
+    cairo_curve_to(cr, w * 0.6, h * 0.6, w * 0.3, h * 0.8, w * 0.02, h * 0.8);
+    cairo_close_path(cr);
+    paint(cr, kSteel);
+    for (int i = 0; i < 3; ++i) {
+      double x = w * (0.3 + i * 0.17);
+      cairo_new_path(cr);
+      cairo_move_to(cr, x - w * 0.05, h * 0.72);
+      cairo_line_to(cr, x, h * 0.98);
+      cairo_line_to(cr, x + w * 0.05, h * 0.7);
+      cairo_close_path(cr);
+      paint(cr, hex(0xdfe5ea), gOutline * 0.6);
+    }
+    cairo_restore(cr);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool drawCastRegion(cairo_t* cr, const std::string& skeleton, const std::string& region, double w, double h) {
+  bool drawn = false;
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  gOutline = 7;
+  if (skeleton == "2_rudo" || skeleton == "15_fall") {
+    drawn = drawChildRegion(cr, Kid::Rudo, region, w, h);
+  } else if (skeleton == "4_tesk") {
+    drawn = drawChildRegion(cr, Kid::Tesk, region, w, h);
+  } else if (skeleton == "weta" || skeleton == "weta_small") {
+    drawn = drawWetaRegion(cr, region, w, h);
+  } else if (skeleton == "slug" || skeleton == "worm") {
+    drawn = drawCrawlerRegion(cr, skeleton == "slug", region, w, h);
+  } else if (skeleton.find("vorla") != std::string::npos) {
+    drawn = drawBirdRegion(cr, region, w, h);
+  } else if (skeleton.find("machine") != std::string::npos) {
+    drawn = drawMachineRegion(cr, region, w, h);
+  }
+  cairo_restore(cr);
+  return drawn;
+}
 
 }  // namespace contentgen

@@ -13,10 +13,9 @@ namespace contentgen {
 // Returns false, drawing nothing, when the picture is not of the cast.
 bool drawCast(cairo_t* cr, const std::string& path, double w, double h);
 
-// Draws the atlas region `region` of the skeleton `skeleton` into (0, 0, w, h), where
-// the region is `rw` x `rh` content units. Returns false, drawing nothing, for a region
-// of a skeleton that shows none of the cast.
-bool drawCastRegion(cairo_t* cr, const std::string& skeleton, const std::string& region, double rw, double rh,
-                    double w, double h);
+// Draws the atlas region `region` of the skeleton `skeleton` into (0, 0, w, h) of `cr`,
+// whose user space is the region's size in content units. Returns false, drawing
+// nothing, for a region of a skeleton that shows none of the cast.
+bool drawCastRegion(cairo_t* cr, const std::string& skeleton, const std::string& region, double w, double h);
 
 }  // namespace contentgen

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "art.h"
+#include "cairo_draw.h"
+#include "cast.h"
 
 namespace contentgen {
 
@@ -18,7 +20,6 @@ namespace {
 struct Region {
   std::string name;
   int w = 0, h = 0;
-  std::string look;  // "ellipse", "round", "eyes", "closed", "wheel"
   int x = 0, y = 0;  // place on the full page
 };
 
@@ -42,42 +43,115 @@ ojson curveEase(ojson key) {
   return key;
 }
 
-std::string lookFor(const std::string& bone, const json& b) {
-  if (b.contains("look")) return b["look"].get<std::string>();
-  if (bone.find("head") != std::string::npos) return "eyes";
-  if (bone.find("wheel") != std::string::npos || bone.find("bubble") != std::string::npos ||
-      bone.find("emblem") != std::string::npos)
-    return "wheel";
-  return "round";
+constexpr double kPi = 3.14159265358979323846;
+
+// The skeletons that show no one of the cast: the title page's branches, page 9's bubble
+// and the maker's logo.
+void drawBranchRegion(cairo_t* cr, const std::string& region, double w, double h, bool left) {
+  const Rgba bark = hex("7a5234"), leaf = hex(left ? "4f9a3a" : "5fae48");
+  if (region == "stem" || region == "twig") {
+    // Along +x, thinner toward its end.
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, h * 0.08);
+    cairo_curve_to(cr, w * 0.5, h * 0.14, w * 0.8, h * 0.3, w, h * 0.4);
+    cairo_line_to(cr, w, h * 0.62);
+    cairo_curve_to(cr, w * 0.8, h * 0.7, w * 0.5, h * 0.86, 0, h * 0.92);
+    cairo_close_path(cr);
+    setLinear(cr, 0, 0, 0, h, {{0, hex("9a6b45")}, {1, bark}});
+    cairo_fill_preserve(cr);
+    strokePath(cr, hex("4a3020"), std::max(1.0, h * 0.06));
+    return;
+  }
+  // A leaf: a pointed oval with its vein, pointing +x.
+  cairo_new_path(cr);
+  cairo_move_to(cr, w * 0.04, h * 0.5);
+  cairo_curve_to(cr, w * 0.3, h * 0.02, w * 0.75, h * 0.06, w * 0.97, h * 0.5);
+  cairo_curve_to(cr, w * 0.75, h * 0.94, w * 0.3, h * 0.98, w * 0.04, h * 0.5);
+  cairo_close_path(cr);
+  setLinear(cr, 0, 0, 0, h, {{0, Rgba{leaf.r * 1.15f, leaf.g * 1.12f, leaf.b * 1.1f, 1}}, {1, leaf}});
+  cairo_fill_preserve(cr);
+  strokePath(cr, Rgba{leaf.r * 0.55f, leaf.g * 0.55f, leaf.b * 0.55f, 1}, std::max(1.0, h * 0.05));
+  cairo_move_to(cr, w * 0.08, h * 0.5);
+  cairo_line_to(cr, w * 0.85, h * 0.5);
+  strokePath(cr, Rgba{leaf.r * 0.7f, leaf.g * 0.75f, leaf.b * 0.6f, 1}, std::max(1.0, h * 0.04));
 }
 
-void drawRegion(Canvas& c, const Region& r, float s, Rgba col, TextRenderer& tr, const std::string& font) {
-  float x0 = r.x * s, y0 = r.y * s, w = std::max(1.0f, std::floor(r.w * s)), h = std::max(1.0f, std::floor(r.h * s));
-  float m = std::min(w, h);
-  Rgba dark = shade(col, 0.6f);
-  if (r.look == "wheel") {
-    c.ellipse(x0 + w / 2, y0 + h / 2, w / 2, h / 2, dark);
-    c.ellipse(x0 + w / 2, y0 + h / 2, w / 2 - m * 0.08f, h / 2 - m * 0.08f, col);
-  } else if (r.look == "eyes" || r.look == "closed") {
-    c.ellipse(x0 + w / 2, y0 + h / 2, w / 2, h / 2, dark);
-    c.ellipse(x0 + w / 2, y0 + h / 2, w / 2 - m * 0.05f, h / 2 - m * 0.05f, shade(col, 1.15f));
-    for (int side = -1; side <= 1; side += 2) {
-      float ex = x0 + w / 2 + side * w * 0.18f, ey = y0 + h * 0.42f;
-      if (r.look == "closed") {
-        c.line(ex - w * 0.08f, ey, ex + w * 0.08f, ey, std::max(1.0f, m * 0.04f), {0.1f, 0.1f, 0.1f, 1});
-      } else {
-        c.ellipse(ex, ey, w * 0.08f, h * 0.1f, {1, 1, 1, 1});
-        c.ellipse(ex, ey + h * 0.02f, w * 0.04f, h * 0.05f, {0.1f, 0.1f, 0.1f, 1});
-      }
+void drawBubbleRegion(cairo_t* cr, const std::string& region, double w, double h) {
+  if (region == "shine") {
+    ellipsePath(cr, w / 2, h / 2, w * 0.45, h * 0.4);
+    setRadial(cr, w / 2, h / 2, 0, w * 0.45, {{0, Rgba{1, 1, 1, 0.95f}}, {1, Rgba{1, 1, 1, 0}}});
+    cairo_fill(cr);
+    return;
+  }
+  ellipsePath(cr, w / 2, h / 2, w * 0.47, h * 0.47);
+  setRadial(cr, w * 0.4, h * 0.38, 0, w * 0.5, w * 0.5, w * 0.5,
+            {{0, Rgba{0.85f, 0.95f, 1, 0.15f}}, {0.75f, Rgba{0.6f, 0.85f, 1, 0.3f}}, {1, Rgba{0.75f, 0.6f, 1, 0.75f}}});
+  cairo_fill_preserve(cr);
+  strokePath(cr, Rgba{1, 1, 1, 0.8f}, w * 0.015);
+}
+
+void drawLogoRegion(cairo_t* cr, const std::string& region, double w, double h, TextRenderer& tr,
+                    const std::string& font) {
+  if (region == "emblem") {
+    // A night-blue disc with a golden crescent moon and a small star.
+    ellipsePath(cr, w / 2, h / 2, w * 0.48, h * 0.48);
+    setRadial(cr, w * 0.4, h * 0.35, 0, w * 0.5, h * 0.5, w * 0.5, {{0, hex("3f6fb5")}, {1, hex("1d3566")}});
+    cairo_fill_preserve(cr);
+    strokePath(cr, hex("f2c14e"), w * 0.04);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, w * 0.48, h * 0.5, w * 0.28, 0, 2 * kPi);
+    cairo_clip(cr);
+    cairo_arc(cr, w * 0.48, h * 0.5, w * 0.28, 0, 2 * kPi);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w * 0.6, h * 0.42, w * 0.24, 0, 2 * kPi);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    fillPath(cr, hex("f2c14e"));
+    cairo_restore(cr);
+    starPath(cr, w * 0.7, h * 0.62, w * 0.07, w * 0.03, 5, 0);
+    fillPath(cr, hex("fff3c4"));
+    return;
+  }
+  if (region == "lens") {
+    // The moon's ring of light that turns round the emblem.
+    for (int i = 0; i < 8; ++i) {
+      double a = i * kPi / 4;
+      ellipsePath(cr, w / 2 + std::cos(a) * w * 0.4, h / 2 + std::sin(a) * h * 0.4, w * 0.05, h * 0.05);
+      fillPath(cr, Rgba{1, 0.93f, 0.7f, 0.9f});
     }
     return;
-  } else {
-    c.roundRect(x0, y0, x0 + w, y0 + h, m * 0.3f, dark);
-    c.roundRect(x0 + m * 0.06f, y0 + m * 0.06f, x0 + w - m * 0.06f, y0 + h - m * 0.06f, m * 0.25f, col);
   }
-  if (m * 1.0f >= 24 * s)
-    drawLabel(c, tr, font, r.name, x0 + w / 2, y0 + h / 2, std::clamp(static_cast<int>(m / 3), 7, 28),
-              w * 0.9f, {0.1f, 0.1f, 0.12f, 1}, {1, 1, 1, 1});
+  // The word plate: the maker's name on a golden ribbon.
+  roundRectPath(cr, w * 0.02, h * 0.1, w * 0.96, h * 0.8, h * 0.4);
+  setLinear(cr, 0, 0, 0, h, {{0, hex("f7d27a")}, {1, hex("e0a030")}});
+  cairo_fill_preserve(cr);
+  strokePath(cr, hex("8a5a1a"), h * 0.05);
+  const std::string text = region == "word_fr" ? "Studio Orbelune" : "Orbelune Studio";
+  TextBitmap b = tr.render(font, static_cast<int>(h * 0.5), text, Rgba{0.25f, 0.15f, 0.3f, 1});
+  if (b.width > 0) {
+    double k = std::min(1.0, w * 0.86 / b.width);
+    drawBitmap(cr, b.rgba, b.width, b.height, (w - b.width * k) / 2, (h - b.height * k) / 2, k);
+  }
+}
+
+void drawRegion(cairo_t* cr, const Region& r, float s, const std::string& skeleton, TextRenderer& tr,
+                const std::string& font) {
+  // The region in its own box, in content units.
+  const double pw = std::max(1.0, std::floor(r.w * double(s))), ph = std::max(1.0, std::floor(r.h * double(s)));
+  cairo_save(cr);
+  cairo_translate(cr, static_cast<int>(r.x * s), static_cast<int>(r.y * s));
+  cairo_rectangle(cr, 0, 0, pw, ph);
+  cairo_clip(cr);
+  cairo_scale(cr, pw / r.w, ph / r.h);
+  if (!drawCastRegion(cr, skeleton, r.name, r.w, r.h)) {
+    if (skeleton.rfind("branch", 0) == 0)
+      drawBranchRegion(cr, r.name, r.w, r.h, skeleton == "branchL");
+    else if (skeleton == "logo")
+      drawLogoRegion(cr, r.name, r.w, r.h, tr, font);
+    else
+      drawBubbleRegion(cr, r.name, r.w, r.h);
+  }
+  cairo_restore(cr);
 }
 
 std::string atlasText(const std::string& page, const std::vector<Region>& regions, int pw, int ph, float s) {
@@ -126,7 +200,6 @@ bool buildSkeleton(const json& desc, const std::string& name, TextRenderer& tr, 
   for (const auto& b : tpl["bones"]) bones.push_back(b);
   if (sk->contains("bones"))
     for (const auto& b : (*sk)["bones"]) bones.push_back(b);
-  const Rgba col = hexColour(sk->value("colour", "c08040"));
   const double k = sk->value("size", 1.0);
 
   ojson doc;
@@ -154,12 +227,11 @@ bool buildSkeleton(const json& desc, const std::string& name, TextRenderer& tr, 
     int rw = static_cast<int>(std::lround(b["region"][0].get<double>() * k));
     int rh = static_cast<int>(std::lround(b["region"][1].get<double>() * k));
     double ax = b.contains("at") ? b["at"][0].get<double>() * k : 0, ay = b.contains("at") ? b["at"][1].get<double>() * k : 0;
-    std::string look = lookFor(bn, b);
     ojson slot = {{"name", bn}, {"bone", bn}, {"attachment", bn}};
     jslots.push_back(slot);
     ojson slotAtts = ojson::object();
-    auto addRegion = [&](const std::string& rn, const std::string& lk) {
-      regions.push_back({rn, rw, rh, lk, 0, 0});
+    auto addRegion = [&](const std::string& rn) {
+      regions.push_back({rn, rw, rh, 0, 0});
       ojson a = {{"width", rw}, {"height", rh}};
       if (ax != 0) a["x"] = num(ax);
       if (ay != 0) a["y"] = num(ay);
@@ -170,9 +242,9 @@ bool buildSkeleton(const json& desc, const std::string& name, TextRenderer& tr, 
       }
       slotAtts[rn] = a;
     };
-    addRegion(bn, look);
+    addRegion(bn);
     if (b.contains("alternates"))
-      for (const auto& alt : b["alternates"]) addRegion(alt.get<std::string>(), alt.get<std::string>().find("blink") != std::string::npos ? "closed" : look);
+      for (const auto& alt : b["alternates"]) addRegion(alt.get<std::string>());
     atts[bn] = slotAtts;
     auto wp = world[bn];
     minX = std::min(minX, wp.first + ax - rw / 2.0);
@@ -188,6 +260,19 @@ bool buildSkeleton(const json& desc, const std::string& name, TextRenderer& tr, 
                      {"height", num(maxY - minY)},
                      {"images", "./"}};
   doc["bones"] = jbones;
+  if (tpl.contains("order")) {
+    // The template's draw order first, then the other slots as their bones come.
+    ojson ordered = ojson::array();
+    for (const auto& n : tpl["order"])
+      for (const auto& sl : jslots)
+        if (sl["name"] == n) ordered.push_back(sl);
+    for (const auto& sl : jslots) {
+      bool listed = false;
+      for (const auto& n : tpl["order"]) listed = listed || sl["name"] == n;
+      if (!listed) ordered.push_back(sl);
+    }
+    jslots = ordered;
+  }
   doc["slots"] = jslots;
   doc["skins"] = ojson::array({ojson{{"name", "default"}, {"attachments", atts}}});
   ojson events = ojson::object();
@@ -325,12 +410,13 @@ bool buildSkeleton(const json& desc, const std::string& name, TextRenderer& tr, 
   out.json = doc.dump(1) + "\n";
   out.atlasFull = atlasText(name + ".png", regions, pageW, pageH, 1.0f);
   out.atlasHalf = atlasText(name + "@2.png", regions, pageW, pageH, 0.5f);
-  out.pageFull = Canvas(pageW, pageH);
-  out.pageHalf = Canvas(pageW / 2, pageH / 2);
+  Picture full(pageW, pageH, pageW, pageH), half(pageW / 2, pageH / 2, pageW / 2.0, pageH / 2.0);
   for (const auto& r : regions) {
-    drawRegion(out.pageFull, r, 1.0f, col, tr, labelFont);
-    drawRegion(out.pageHalf, r, 0.5f, col, tr, labelFont);
+    drawRegion(full.cr(), r, 1.0f, name, tr, labelFont);
+    drawRegion(half.cr(), r, 0.5f, name, tr, labelFont);
   }
+  out.pageFull = full.toCanvas();
+  out.pageHalf = half.toCanvas();
   return true;
 }
 
