@@ -365,6 +365,7 @@ int run(int argc, char** argv) {
           errors.add(std::string(lang) + " " + key + ": espeak-ng gave no sound");
           continue;
         }
+        normaliseNarration(n);
         auto cues = mapCues(speech, words, n.eventOffsets, n.eventMs, n.totalMs);
         if (!cues.error.empty() || cues.cues.size() != words.size()) {
           errors.add(std::string(lang) + " " + key + ": word cues do not match the text: " + cues.error);
@@ -402,11 +403,16 @@ int run(int argc, char** argv) {
   for (const auto& [file, f] : soundFiles) {
     fs::path dst = out / "audio" / (f.value("stream", false) ? "stream/" : "") / (file + ".ogg");
     std::string fx = f.value("synth", "");
-    pool.add([&errors, dst, fx] {
+    const auto peak = soundPeakDb(sounds, f);
+    if (!peak) {
+      errors.add("sound " + file + ": no peak level for its level class");
+      continue;
+    }
+    pool.add([&errors, dst, fx, peakDb = *peak] {
       ensureParent(dst);
       std::string e;
       fs::path tmp = dst.string() + ".tmp.ogg";
-      if (!synthesiseOgg(tmp.string(), fx, e)) {
+      if (!synthesiseOgg(tmp.string(), fx, peakDb, e)) {
         errors.add(e);
         return;
       }
