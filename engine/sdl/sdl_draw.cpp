@@ -29,8 +29,9 @@ float detOf(const Affine& m) { return m.a * m.d - m.b * m.c; }
 // Screen where the renderer has custom modes: 1 - (1 - s)(1 - d) = s (1 - d) + d on the
 // colour, the target's alpha kept. The source factor takes no alpha, so the colour must
 // come in multiplied by its alpha: d + a s (1 - d). That is the alpha of the tint, the
-// object and its groups, and the vertices; a texture's own alpha is not taken, so where its
-// pixels are transparent their colour still shows.
+// object and its groups, and the vertices. drawScreened hands it colour premultiplied by
+// all its alpha, a texture's own included; drawn straight (without a scratch target) a
+// texture's transparent pixels would still show their colour.
 SDL_BlendMode screenBlend() {
     static const SDL_BlendMode mode =
         SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
@@ -183,10 +184,12 @@ SDL_BlendMode Drawer::blendFor(BlendMode b, SDL_Texture*) {
             toldMul_ = true;
             return SDL_BLENDMODE_BLEND;
         case BlendMode::Screen:
-            if (!software_) return screenBlend();  // submit and copyQuad premultiply for it
             // drawScreened draws the object normally into its scratch target first.
             if (screenPass_) return SDL_BLENDMODE_BLEND;
-            // Without a scratch target: add, which weighs the source by its alpha already: d + a s.
+            // Without a scratch target: the custom mode, for which submit and copyQuad
+            // premultiply (a picture's own transparent pixels then brighten too), or, on the
+            // software renderer, add, which weighs the source by its alpha already: d + a s.
+            if (!software_) return screenBlend();
             if (!toldScreen_) diag_.line("renderer: no target for screen blending; drawing it as add");
             toldScreen_ = true;
             return SDL_BLENDMODE_ADD;
@@ -356,7 +359,7 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
     Ctx c = p;
     c.alpha = alpha;
     c.m = p.m * o.localTransform();
-    if (software_ && o.blend == BlendMode::Screen && !screenPass_ && !wireframe_ && o.kind != ObjectKind::Group &&
+    if (o.blend == BlendMode::Screen && !screenPass_ && !wireframe_ && o.kind != ObjectKind::Group &&
         o.kind != ObjectKind::Container && drawScreened(o, p, c))
         return;
     switch (o.kind) {
@@ -812,14 +815,16 @@ void Drawer::sweep(DisplayObject& root, uint64_t frame) {
     }
 }
 
-// ---------------------------------------------------------------- screen on the software renderer
+// ---------------------------------------------------------------- screen blending
 
-// The software renderer has no custom blend modes. An object that screens is drawn with
-// normal blending into a transparent scratch target over its own pixel box, which leaves
-// there its colour multiplied by its alpha (all of it: tint, object, groups, vertices and
-// the picture's own pixels), P = a s. Each pixel of the target then becomes
-// d + P - d P = d (1 - a) + a (d + s - d s): screen weighed by the alpha. The target's
-// alpha is kept. False when there is no scratch target (the caller then draws as add).
+// An object that screens is drawn with normal blending into a transparent scratch target
+// over its own pixel box, which leaves there its colour multiplied by its alpha (all of
+// it: tint, object, groups, vertices and the picture's own pixels), P = a s. Each pixel
+// of the target then becomes d + P - d P = d (1 - a) + a (d + s - d s): screen weighed by
+// the alpha, the target's alpha kept. With custom blend modes the scratch is copied with
+// the screen mode (d + P (1 - d)); the software renderer has none, and the pixels are
+// combined here. False when there is no scratch target (the caller then draws with
+// blendFor's fallback).
 bool Drawer::drawScreened(DisplayObject& o, const Ctx& p, const Ctx& c) {
     Bounds lb = o.localBounds();
     if (lb.empty) return true;
@@ -844,20 +849,25 @@ bool Drawer::drawScreened(DisplayObject& o, const Ctx& p, const Ctx& c) {
     if (screenW_ < area.w || screenH_ < area.h) {
         const int w = std::max(screenW_, area.w), h = std::max(screenH_, area.h);
         screenScratch_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
-        screenUpload_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
-        if (!screenScratch_ || !screenUpload_) {
+        if (software_)
+            screenUpload_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        if (!screenScratch_ || (software_ && !screenUpload_)) {
             screenScratch_.reset();
             screenUpload_.reset();
             screenW_ = screenH_ = 0;
             return false;
         }
         screenW_ = w, screenH_ = h;
-        SDL_SetTextureBlendMode(screenUpload_.get(), SDL_BLENDMODE_NONE);
+        if (screenUpload_) SDL_SetTextureBlendMode(screenUpload_.get(), SDL_BLENDMODE_NONE);
     }
     SDL_Texture* target = SDL_GetRenderTarget(r_);
     const SDL_Rect local{0, 0, area.w, area.h};
-    std::vector<uint32_t> src(static_cast<size_t>(area.w) * area.h), dst(src.size());
-    if (SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, dst.data(), area.w * 4) != 0) return false;
+    std::vector<uint32_t> src, dst;
+    if (software_) {
+        src.resize(static_cast<size_t>(area.w) * area.h);
+        dst.resize(src.size());
+        if (SDL_RenderReadPixels(r_, &area, SDL_PIXELFORMAT_ARGB8888, dst.data(), area.w * 4) != 0) return false;
+    }
 
     // The object alone, at its place in the area.
     SDL_SetRenderTarget(r_, screenScratch_.get());
@@ -871,6 +881,15 @@ bool Drawer::drawScreened(DisplayObject& o, const Ctx& p, const Ctx& c) {
     screenPass_ = true;
     drawObject(o, q);
     screenPass_ = false;
+    if (!software_) {
+        SDL_SetRenderTarget(r_, target);
+        SDL_RenderSetClipRect(r_, &p.clip);
+        SDL_SetTextureColorMod(screenScratch_.get(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(screenScratch_.get(), 255);
+        SDL_SetTextureBlendMode(screenScratch_.get(), screenBlend());
+        SDL_RenderCopy(r_, screenScratch_.get(), &local, &area);
+        return true;
+    }
     const bool read = SDL_RenderReadPixels(r_, &local, SDL_PIXELFORMAT_ARGB8888, src.data(), area.w * 4) == 0;
     SDL_SetRenderTarget(r_, target);
     SDL_RenderSetClipRect(r_, &p.clip);

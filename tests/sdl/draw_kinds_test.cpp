@@ -342,17 +342,36 @@ TEST_P(ScreenAtAlpha, CustomBlendModeScreensTheSourceWeighedByItsAlpha) {
         << GetParam().name << " on " << be->stats().renderer;
 }
 
-TEST(DrawKinds, ScreenLeavesAPicturesTransparentPixelsAlone) {
-    // A snapshot whose left half is drawn, screened at full alpha over grey.
-    sdltest::Scene s;
-    newRect(s.stage(), 1024, 768, 2048, 1536)->fill.color = {0.5f, 0.5f, 0.5f, 1};
-    auto snap = s.eng.newSnapshot(s.stage(), 400, 400);
+// A snapshot whose left half is drawn, screened at full alpha over grey: the left half
+// gives d + s - d s, the transparent right half leaves the grey as it is.
+void expectScreenLeavesTransparentPixels(Engine& eng, sdl::Backend& be, int tol) {
+    newRect(eng.stage.get(), 1024, 768, 2048, 1536)->fill.color = {0.5f, 0.5f, 0.5f, 1};
+    auto snap = eng.newSnapshot(eng.stage.get(), 400, 400);
     snap->x = 1024, snap->y = 768;
     newRect(snap->content.get(), -100, 0, 200, 400)->fill.color = {0.5f, 0, 1, 1};
     snap->blend = BlendMode::Screen;
-    s.draw();
-    EXPECT_TRUE(near(s.at(1024 - 100, 768), {191, 128, 255}, 2)) << "screened: d + s - d s";
-    EXPECT_TRUE(near(s.at(1024 + 100, 768), {128, 128, 128}, 0)) << "transparent: unchanged";
+    be.draw();
+    sdl::FramePixels f;
+    ASSERT_TRUE(be.readFrame(f));
+    const float k = float(f.h) / 1536;
+    auto at = [&](float x, float y) { return sdltest::rgb(f.at(int(x * k), int(y * k))); };
+    EXPECT_TRUE(near(at(1024 - 100, 768), {191, 128, 255}, tol)) << "screened";
+    EXPECT_TRUE(near(at(1024 + 100, 768), {128, 128, 128}, tol)) << "transparent: unchanged";
+}
+
+TEST(DrawKinds, ScreenLeavesAPicturesTransparentPixelsAlone) {
+    sdltest::Scene s;
+    expectScreenLeavesTransparentPixels(s.eng, *s.be, 1);
+}
+
+TEST(DrawKinds, ScreenLeavesAPicturesTransparentPixelsAloneInAWindow) {
+    Engine eng({.assetRoot = sdltest::fixtures(), .device = sdltest::device(512, 384), .seed = 7});
+    std::string err;
+    auto be = sdl::Backend::create(eng, {.windowWidth = 512, .windowHeight = 384}, &err);
+    if (!be) GTEST_SKIP() << "no window on this video driver: " << err;
+    if (be->stats().software) GTEST_SKIP() << "a software renderer in the window too";
+    eng.fonts = &be->fonts();
+    expectScreenLeavesTransparentPixels(eng, *be, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScreenAtAlpha, ::testing::ValuesIn(kScreenCases),
