@@ -115,6 +115,13 @@ TEST_P(StoryFit, EveryNarratedWordIsOnScreenAndClearOfTheCornerButtons) {
             ++blocks;
             const std::string where = item->list.part;
             ASSERT_GT(block->wordCount, 0) << where;
+            // The authored lines are the display lines: no line wraps on its own (which
+            // would leave a word alone on a line of its own choosing).
+            auto authored = fb.f.book().textmodule->blockLines(where);
+            while (!authored.empty() && authored.back().empty()) authored.pop_back();
+            if (block->lines().size() != authored.size())
+                faults.push_back(where + " wraps: " + std::to_string(authored.size()) + " lines make " +
+                                 std::to_string(block->lines().size()));
             // A record whose own anchor point lies inside a button's box leaves its first
             // line no way out of that box, however the lines break: page 9's second text,
             // right-aligned with its top-right corner at (W - 40, 200 x s), which is inside
