@@ -24,25 +24,6 @@
 #define ORBELUNE_DEFAULT_ASSETS "assets"
 #endif
 
-namespace {
-
-bool parseTimes(const std::string& text, std::vector<double>& out) {
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        try {
-            size_t used = 0;
-            double t = std::stod(item, &used);
-            if (used != item.size() || t < 0) return false;
-            out.push_back(t);
-        } catch (...) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     CLI::App cli{"Orbelune, a narrated picture book"};
     bool headless = false, autoplay = false;
@@ -88,9 +69,9 @@ int main(int argc, char** argv) {
     engine::headless::RunnerOptions ro;
     ro.autoplay = autoplay;
     if (!until.empty() && !engine::headless::parseStopCondition(until, ro.until)) return fail("bad --until '" + until + "'");
-    if (!shotAt.empty() && !parseTimes(shotAt, ro.shotAt)) return fail("bad --shot-at '" + shotAt + "'");
+    if (!shotAt.empty() && !engine::headless::parseTimeList(shotAt, ro.shotAt)) return fail("bad --shot-at '" + shotAt + "'");
     if (!ro.shotAt.empty() && shotsDir.empty()) return fail("--shot-at needs --shots DIR");
-    if (!dumpAt.empty() && !parseTimes(dumpAt, ro.dumpTreeAt)) return fail("bad --dump-tree-at '" + dumpAt + "'");
+    if (!dumpAt.empty() && !engine::headless::parseTimeList(dumpAt, ro.dumpTreeAt)) return fail("bad --dump-tree-at '" + dumpAt + "'");
     ro.shotsDir = shotsDir;
     if (!shotsDir.empty()) std::filesystem::create_directories(shotsDir, ec);
 

@@ -139,6 +139,21 @@ bool parseStopCondition(const std::string& text, StopCondition& out) {
     return false;
 }
 
+bool parseTimeList(const std::string& text, std::vector<double>& out) {
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        try {
+            size_t used = 0;
+            double t = std::stod(item, &used);
+            if (used != item.size() || t < 0) return false;
+            out.push_back(t);
+        } catch (...) {
+            return false;
+        }
+    }
+    return true;
+}
+
 nlohmann::json dumpTree(const DisplayObject& o) {
     nlohmann::json j{{"kind", kindName(o.kind)}, {"name", o.name},  {"x", o.x},         {"y", o.y},
                      {"alpha", o.alpha},         {"visible", o.visible}, {"xScale", o.xScale}, {"yScale", o.yScale},

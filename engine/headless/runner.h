@@ -32,6 +32,9 @@ struct StopCondition {
 };
 bool parseStopCondition(const std::string& text, StopCondition& out);
 
+// The times of --shot-at and --dump-tree-at: "T[,T...]" in ms, appended to out.
+bool parseTimeList(const std::string& text, std::vector<double>& out);
+
 // The display tree as JSON: name, kind, position, size, alpha, visible, anchor, blend,
 // touch (hitTestable, listening), filter, content bounds, a group's anchorChildren, children.
 nlohmann::json dumpTree(const DisplayObject& root);

@@ -108,14 +108,19 @@ std::optional<std::pair<int, int>> Assets::pngSize(std::string_view relative) co
     if (!full) return std::nullopt;
     std::ifstream in(*full, std::ios::binary);
     if (!in) return std::nullopt;
-    unsigned char h[24] = {};
-    in.read(reinterpret_cast<char*>(h), sizeof h);
-    if (in.gcount() != std::streamsize(sizeof h)) return std::nullopt;
+    char h[24] = {};
+    in.read(h, sizeof h);
+    return pngHeaderSize(std::string_view(h, size_t(in.gcount())));
+}
+
+std::optional<std::pair<int, int>> pngHeaderSize(std::string_view bytes) {
+    if (bytes.size() < 24) return std::nullopt;
+    const auto h = [&](size_t i) { return (unsigned char)bytes[i]; };
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    for (int i = 0; i < 8; ++i)
-        if (h[i] != sig[i]) return std::nullopt;
-    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return std::nullopt;
-    auto be = [&](int o) { return (uint32_t(h[o]) << 24) | (uint32_t(h[o + 1]) << 16) | (uint32_t(h[o + 2]) << 8) | h[o + 3]; };
+    for (size_t i = 0; i < 8; ++i)
+        if (h(i) != sig[i]) return std::nullopt;
+    if (h(12) != 'I' || h(13) != 'H' || h(14) != 'D' || h(15) != 'R') return std::nullopt;
+    auto be = [&](size_t o) { return (uint32_t(h(o)) << 24) | (uint32_t(h(o + 1)) << 16) | (uint32_t(h(o + 2)) << 8) | h(o + 3); };
     const uint32_t w = be(16), ht = be(20);
     if (w == 0 || ht == 0 || w > 0x7fffffffu || ht > 0x7fffffffu) return std::nullopt;
     return std::make_pair(int(w), int(ht));

@@ -44,6 +44,10 @@ private:
     Diagnostics* diag_ = nullptr;
 };
 
+// Pixel size from the first 24 bytes of a PNG file (signature and IHDR); nothing when
+// they are not those of a PNG or give a side of 0 or beyond 2^31 - 1.
+std::optional<std::pair<int, int>> pngHeaderSize(std::string_view bytes);
+
 // Character-wise UTF-8 helpers. Invalid bytes count as one character each.
 size_t utf8Length(std::string_view s);
 std::string utf8Sub(std::string_view s, size_t start, size_t count);  // 0-based, in characters
