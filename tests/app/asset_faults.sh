@@ -28,7 +28,7 @@ for kind in $kinds; do
   trace="$work/$kind.jsonl"
   run --trace "$trace"; rc=$?
   if [ $rc -ne 0 ]; then report "exit status $rc with --trace"; continue; fi
-  grep -q '"ev":"page","id":"20"' "$trace" || { report "page 20 never showed"; continue; }
+  grep -Eq '"ev":"page",("f":[0-9]+,)?"id":"20"' "$trace" || { report "page 20 never showed"; continue; }
   named=$(grep '"ev":"diag"' "$trace" | grep -F -c "$folder/" || true)
   if [ "$named" -eq 0 ] && [ "$folder/$kind" != sprites/truncated ]; then
     report "no diagnostic names a file of $folder/"; continue

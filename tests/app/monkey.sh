@@ -27,7 +27,7 @@ fail() {
 [ $rc -eq 0 ] || fail "exit status $rc"
 if grep -qE 'AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer|runtime error:' "$err"; then fail "sanitizer report"; fi
 if [ -z "$jumps" ]; then
-  grep -q '"ev":"page","id":"20"' "$trace" || fail "page 20 never showed"
+  grep -Eq '"ev":"page",("f":[0-9]+,)?"id":"20"' "$trace" || fail "page 20 never showed"
 fi
 echo "monkey seed $seed ($lang${jumps:+, page jumps}): $(grep -c . "$script") script lines, $(grep -c '"ev":"touch"' "$trace") touches, $(grep -c '"ev":"page"' "$trace") pages shown, until $until"
 rm -rf "$work"
