@@ -331,7 +331,8 @@ const KidDesign& kidDesign(Kid k) {
   }
 }
 
-enum class Arm { Down, Wave, Up, Point, Hips, Ear, Front, Aim, Flap, Open, Cling, Cheer, Back, Hang };
+// Upper and Fore are the two halves of a waving arm drawn apart (the forearm swings at the elbow).
+enum class Arm { Down, Wave, Up, Point, Hips, Ear, Front, Aim, Flap, Open, Cling, Cheer, Back, Hang, Upper, Fore };
 enum class Legs { Stand, Walk, Sit, Dangle, Jump };
 enum class Held { None, Camera, Phone, Moss, Screen };
 
@@ -386,6 +387,8 @@ std::pair<Pt, Pt> armShape(Arm a) {
     case Arm::Back: return {{-135, 560}, {-95, 640}};
     case Arm::Hang: return {{-175, 300}, {-120, 130}};
     case Arm::Aim: return {{-190, 520}, {-60, 0}};  // the hand goes to the held thing
+    case Arm::Upper: return {{-272, 369}, {-272, 369}};
+    case Arm::Fore: return {{-272, 369}, {-300, 190}};
   }
   return {{-150, 565}, {-165, 672}};
 }
@@ -460,9 +463,20 @@ void drawArm(cairo_t* cr, const KidDesign& d, const Pose& p, int side) {
     h = p.hold + Pt{side * 52.0, 22};
     e = lerp(s, h, 0.5) + Pt{side * 70.0, 40};
   }
-  if (a == Arm::Front && p.held != Held::None) h = p.hold + Pt{side * 48.0, 18};
-  if (side > 0 && a == Arm::Front) e.x = -e.x, h.x = std::abs(h.x);
+  if (a == Arm::Front && p.held != Held::None) h = p.hold + Pt{side * 66.0, 18};
   const double w = 58;
+  if (a == Arm::Upper) {
+    limb(cr, {s, e}, w + 8, d.sleeve);
+    return;
+  }
+  if (a == Arm::Fore) {
+    limb(cr, {e, h}, w, d.skin);
+    limb(cr, {e, lerp(e, h, 0.72)}, w + 8, d.sleeve);
+    limb(cr, {lerp(e, h, 0.68), lerp(e, h, 0.78)}, w + 10, d.trim);
+    ellipse(cr, h.x, h.y, 33, 33);
+    paint(cr, d.skin);
+    return;
+  }
   // The whole arm in skin, then the sleeve over its upper part.
   limb(cr, {s, e, h}, w, d.skin);
   if (d.shortSleeves) {
@@ -732,20 +746,19 @@ void drawKid(cairo_t* cr, Kid k, const Pose& p, unsigned parts) {
     cairo_restore(cr);
   }
   // Held things sit between the hands; the arms come last.
-  bool armsHere = parts & kArms;
-  if (armsHere && p.held != Held::None) {
-    if (p.held == Held::Camera || p.held == Held::Screen) {
-      line(cr, {{p.hold.x - 60, p.hold.y}, {p.hold.x - 40, p.hold.y + 80}, {p.hold.x + 60, p.hold.y}}, 8,
-           hex(0xd0343f), true);
-      drawCamera(cr, p.hold, 1.0, p.flash, p.held == Held::Screen);
-    } else if (p.held == Held::Phone) {
-      drawPhone(cr, p.hold, 1.0);
-    } else if (p.held == Held::Moss) {
-      drawMoss(cr, p.hold, 1.0);
-    }
+  // A camera held up to take a picture sits under the hands; a camera screen, the phone
+  // or moss shown to someone sit over them.
+  const bool armsHere = parts & kArms;
+  if (armsHere && p.held == Held::Camera) {
+    line(cr, {{p.hold.x - 60, p.hold.y}, {p.hold.x - 40, p.hold.y + 80}, {p.hold.x + 60, p.hold.y}}, 8,
+         hex(0xd0343f), true);
+    drawCamera(cr, p.hold, 1.0, p.flash, false);
   }
   if (parts & kArmL) drawArm(cr, d, p, -1);
   if (parts & kArmR) drawArm(cr, d, p, 1);
+  if (armsHere && p.held == Held::Screen) drawCamera(cr, p.hold, 1.1, false, true);
+  if (armsHere && p.held == Held::Phone) drawPhone(cr, p.hold, 1.0);
+  if (armsHere && p.held == Held::Moss) drawMoss(cr, p.hold, 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -1319,6 +1332,14 @@ GrevokPose gp(Arm l, Arm r, Mouth m, Eyes e = Eyes::Open, Brows b = Brows::Cross
   return g;
 }
 
+// The frame that places a figure where a whole picture of rect (cx, cy, w, h) shows it
+// (the same fit as drawCast gives a whole child), for pieces that must meet that picture.
+Frame fitted(double cx, double cy, double w, double h) {
+  const double k = std::min(w / 760, h / 1040) * 0.96;
+  const double top = cy - h / 2;
+  return {cx, top + h - (h - 1040 * k) * 0.35 - 1040 * k + 20 * k, k, 0, 0, 0, 0};
+}
+
 const std::vector<Pic>& picTable() {
   static const std::vector<Pic> table = [] {
     std::vector<Pic> t;
@@ -1376,7 +1397,7 @@ const std::vector<Pic>& picTable() {
     kid("images/pg3/rudopov", Who::Rudo, look(withLegs(pose(Arm::Wave, Arm::Down, Mouth::Grin), Legs::Walk), -0.6));
     kid("images/pg3/rudopov_blink", Who::Rudo, blinkOf(look(withLegs(pose(Arm::Wave, Arm::Down, Mouth::Grin), Legs::Walk), -0.6)));
     // Story page 4: Rudo tilts his head (head and body apart, then whole).
-    const Frame pg4{1584, 811, 0.61, 0, 0, 0, 0};
+    const Frame pg4 = fitted(1584, 1116, 440, 610);
     const Pose p4 = look(pose(Arm::Down, Arm::Hips, Mouth::Flat), 0.5);
     kid("images/pg4/rudo_head", Who::Rudo, browsOf(p4, Brows::Worried), kHead | kHat, at(pg4, 1584, 896, 380, 520));
     kid("images/pg4/rudo_bod", Who::Rudo, p4, kBody | kShadow, at(pg4, 1584, 1206, 380, 520));
@@ -1407,13 +1428,14 @@ const std::vector<Pic>& picTable() {
     kid("images/pg15/tesk", Who::Tesk, look(withLegs(pose(Arm::Front, Arm::Front, Mouth::Smile), Legs::Sit), 0.3, 0.3));
     kid("images/pg15/tesk_blink", Who::Tesk, blinkOf(look(withLegs(pose(Arm::Front, Arm::Front, Mouth::Smile), Legs::Sit), 0.3, 0.3)));
     kid("images/pg16/rudo1", Who::Rudo, pose(Arm::Open, Arm::Open, Mouth::Grin));
-    kid("images/pg16/rudo2", Who::Rudo, look(holding(pose(Arm::Front, Arm::Front, Mouth::Grin), Held::Screen, {60, 520}), 0.5));
+    kid("images/pg16/rudo2", Who::Rudo, look(holding(pose(Arm::Front, Arm::Front, Mouth::Grin), Held::Screen, {0, 500}), 0.5));
     kid("images/pg16/mirel1", Who::Mirel, pose(Arm::Open, Arm::Open, Mouth::Grin));
     kid("images/pg16/mirel2", Who::Mirel, browsOf(look(pose(Arm::Cheer, Arm::Cheer, Mouth::Laugh, Eyes::Wide), -0.5), Brows::Up));
-    const Frame pg16{1404, 871, 0.47, 0, 0, 0, 0};
-    kid("images/pg16/tesk1", Who::Tesk, pose(Arm::Open, Arm::Down, Mouth::Grin), kAll & ~kArmR);
-    kid("images/pg16/tesk1_arm", Who::Tesk, pose(Arm::Open, Arm::Open, Mouth::Grin), kArmR, at(pg16, 1464, 1066, 300, 420));
-    kid("images/pg16/tesk2", Who::Tesk, look(pose(Arm::Open, Arm::Down, Mouth::Laugh, Eyes::Happy), -0.4), kAll & ~kArmR);
+    const Frame pg16 = fitted(1404, 1106, 340, 470);
+    kid("images/pg16/tesk1", Who::Tesk, pose(Arm::Open, Arm::Down, Mouth::Grin), kAll & ~kArmR, at(pg16, 1404, 1106, 340, 470));
+    kid("images/pg16/tesk1_arm", Who::Tesk, pose(Arm::Open, Arm::Point, Mouth::Grin), kArmR, at(pg16, 1464, 1066, 300, 420));
+    kid("images/pg16/tesk2", Who::Tesk, look(pose(Arm::Open, Arm::Down, Mouth::Laugh, Eyes::Happy), -0.4), kAll & ~kArmR,
+        at(pg16, 1404, 1106, 340, 470));
     kid("images/pg16/tesk2_arm", Who::Tesk, pose(Arm::Open, Arm::Cheer, Mouth::Grin), kArmR, at(pg16, 1464, 1066, 300, 420));
     kid("images/pg17/rudo", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {-100, 320}, true));
     kid("images/pg17/mirel", Who::Mirel, look(pose(Arm::Cheer, Arm::Hips, Mouth::Laugh), 0.4));
@@ -1428,9 +1450,10 @@ const std::vector<Pic>& picTable() {
     // The photo of the three friends that fills the card.
     kid("images/pg19/snap_rudo", Who::Rudo, pose(Arm::Cheer, Arm::Down, Mouth::Laugh));
     kid("images/pg19/snap_tesk", Who::Tesk, pose(Arm::Down, Arm::Cheer, Mouth::Grin));
-    const Frame snap{1024, 518, 0.44, 0, 0, 0, 0};
-    kid("images/pg19/snap_mirel", Who::Mirel, pose(Arm::Down, Arm::Down, Mouth::Grin), kAll & ~kArmR);
-    kid("images/pg19/snap_arm", Who::Mirel, pose(Arm::Down, Arm::Wave, Mouth::Grin), kArmR, at(snap, 1134, 688, 240, 330));
+    const Frame snap = fitted(1024, 738, 320, 440);
+    kid("images/pg19/snap_mirel", Who::Mirel, pose(Arm::Down, Arm::Upper, Mouth::Grin), kAll, at(snap, 1024, 738, 320, 440));
+    // The forearm picture is placed by its left middle, where the elbow is.
+    kid("images/pg19/snap_arm", Who::Mirel, pose(Arm::Down, Arm::Fore, Mouth::Grin), kArmR, at(snap, 1254, 688, 240, 330));
     // Night on page 20: each child before a soft moonlit glow, then looking up.
     for (Who w : {Who::Rudo, Who::Mirel, Who::Tesk}) {
       const std::string n = w == Who::Rudo ? "rudo" : (w == Who::Mirel ? "mirel" : "tesk");
