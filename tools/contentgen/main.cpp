@@ -31,6 +31,7 @@
 #include "audio.h"
 #include "canvas.h"
 #include "m4a.h"
+#include "scenery.h"
 #include "skeleton.h"
 #include "textrender.h"
 #include "wordsplit.h"
@@ -302,6 +303,7 @@ int run(int argc, char** argv) {
   if (!ok) return std::fprintf(stderr, "contentgen: no art manifest in %s\n", content.c_str()), 1;
   auto art = readArtManifest(manifestText, err);
   if (!err.empty()) return std::fprintf(stderr, "contentgen: %s\n", err.c_str()), 1;
+  setThumbLayout(readText(content / "art" / "thumbs.tsv", ok), art);
   auto textImages = readTextImages(readText(content / "art" / "textimages.tsv", ok), err);
   if (!ok || !err.empty()) return std::fprintf(stderr, "contentgen: text images: %s\n", err.c_str()), 1;
   json sounds = json::parse(readText(content / "sounds" / "sounds.json", ok), nullptr, false);

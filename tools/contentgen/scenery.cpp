@@ -1,11 +1,15 @@
 #include "scenery.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <functional>
 #include <map>
 
+#include <sstream>
+
 #include "cairo_draw.h"
+#include "cast.h"
 #include "scenery_parts.h"
 
 namespace contentgen {
@@ -36,7 +40,57 @@ int sideOf(const std::string& name) {
   return 0;
 }
 
+struct ThumbRow {
+  std::string path;
+  double cx, cy, w, h, alpha;
+};
+std::map<std::string, std::vector<ThumbRow>> gThumbRows;
+std::map<std::string, ArtEntry> gEntries;
+
 }  // namespace
+
+void setThumbLayout(const std::string& tsv, const std::vector<ArtEntry>& art) {
+  gThumbRows.clear();
+  gEntries.clear();
+  for (const auto& e : art) gEntries[e.path] = e;
+  std::istringstream in(tsv);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string page;
+    ThumbRow r;
+    if (ls >> page >> r.path >> r.cx >> r.cy >> r.w >> r.h >> r.alpha) gThumbRows[page].push_back(r);
+  }
+}
+
+bool drawPageScene(cairo_t* cr, const std::string& page, TextRenderer& tr, const std::string& font) {
+  auto it = gThumbRows.find(page);
+  if (it == gThumbRows.end()) return false;
+  for (const auto& r : it->second) {
+    auto e = gEntries.find(r.path);
+    if (e == gEntries.end() || std::fabs(r.w) < 1 || std::fabs(r.h) < 1) continue;
+    const ArtEntry& a = e->second;
+    cairo_save(cr);
+    cairo_translate(cr, r.cx, r.cy);
+    cairo_scale(cr, r.w / a.width, r.h / a.height);
+    cairo_translate(cr, -a.width / 2.0, -a.height / 2.0);
+    cairo_push_group(cr);
+    if (!drawCast(cr, a.path, a.width, a.height)) drawScenery(cr, a, tr, font);
+    cairo_pattern_t* pic = cairo_pop_group(cr);
+    if (a.path == "images/com/ground1") {
+      // The pages tint the shared ground: green grass.
+      cairo_set_source_rgba(cr, 0.5, 0.68, 0.34, r.alpha);
+      cairo_mask(cr, pic);
+    } else {
+      cairo_set_source(cr, pic);
+      cairo_paint_with_alpha(cr, r.alpha);
+    }
+    cairo_pattern_destroy(pic);
+    cairo_restore(cr);
+  }
+  return true;
+}
 
 bool drawScenery(cairo_t* cr, const ArtEntry& e, TextRenderer& tr, const std::string& font) {
   std::string folder, name;

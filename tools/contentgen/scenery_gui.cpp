@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "art.h"
+#include "scenery.h"
 #include "scenery_parts.h"
 
 namespace contentgen {
@@ -243,6 +244,13 @@ void drawThumbnail(Scene& s, const std::string& page) {
   cairo_translate(cr, cx - 1024 * k, cy - 768 * k);
   cairo_scale(cr, k, k);
   paintSky(cr, 2048, 1536, m);
+  if (drawPageScene(cr, page, s.tr, s.font)) {
+    cairo_restore(cr);
+    ellipsePath(cr, cx, cy, r, r);
+    setRadial(cr, cx, cy, r * 0.8, r, {{0, {0, 0, 0, 0}}, {1, {0, 0, 0, 0.25f}}});
+    cairo_fill(cr);
+    return;
+  }
   int n = std::atoi(page.c_str());
   if (m.night) {
     ellipsePath(cr, 1400, 380, 170, 170);
