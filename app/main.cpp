@@ -14,6 +14,7 @@
 
 #include "app/book_hooks.h"
 #include "engine/engine.h"
+#include "frame_stats.h"
 #include "runner.h"
 #include "sdl_backend.h"
 #include "sdl_mixer.h"
@@ -25,6 +26,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    const auto startedAt = std::chrono::steady_clock::now();
     CLI::App cli{"Orbelune, a narrated picture book"};
     bool headless = false, autoplay = false;
     std::string assets = ORBELUNE_DEFAULT_ASSETS, deviceSpec, script, until, tracePath, shotAt, shotsDir, dumpAt, windowShot;
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     cli.add_option("--window-shot", windowShot, "window: save the last frame as PNG");
     cli.add_option("--documents", documentsDir, "the app's documents folder (default: $ORBELUNE_DOCUMENTS)");
     cli.add_option("--temporary", temporaryDir, "the app's temporary folder (default: $ORBELUNE_TEMPORARY)");
+    std::string frameStatsPath;
+    cli.add_option("--frame-stats", frameStatsPath, "per-frame times as JSON lines, then a summary per page");
     CLI11_PARSE(cli, argc, argv);
 
     auto fail = [](const std::string& msg) {
@@ -147,6 +151,10 @@ int main(int argc, char** argv) {
 
     auto bookApp = app::startBook(eng);
 
+    engine::headless::FrameStats frameStats(eng);
+    if (!frameStatsPath.empty() && !frameStats.open(frameStatsPath))
+        return fail("cannot write the frame statistics '" + frameStatsPath + "'");
+
     // The script, autoplay, stop condition and screenshots work in a window too, on the
     // frame clock; a window without --until stays open until it is closed.
     ro.openEnded = !headless && until.empty();
@@ -157,7 +165,12 @@ int main(int argc, char** argv) {
         backend->draw();
         return backend->savePNG(file);
     };
-    if (headless) return runner.run();
+    if (headless) {
+        if (!frameStatsPath.empty()) frameStats.recordEachFrame([&] { return backend->stats().drawMs; });
+        const int ended = runner.run();
+        frameStats.finish();
+        return ended;
+    }
 
     // In a window: real time drives the clock in whole frames, 60 a second. The real time
     // not yet stepped is kept in nanoseconds times 60, so that a frame is a whole 10^9.
@@ -167,7 +180,11 @@ int main(int argc, char** argv) {
     int64_t pending = 0;
     int frameCount = 0;
     int rc = 0;
+    auto msSince = [](clock::time_point a) { return std::chrono::duration<double, std::milli>(clock::now() - a).count(); };
+    double firstFrameMs = -1;
     for (bool quit = false; !quit;) {
+        const auto frameStart = clock::now();
+        const double drawnBefore = backend->stats().drawMs;  // captures drawn inside the steps
         backend->pumpInput(quit);
         auto now = clock::now();
         pending += std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count() * engine::kFramesPerSecond;
@@ -184,12 +201,22 @@ int main(int argc, char** argv) {
             ++steps;
         }
         if (pending > kFrameUnits) pending = 0;  // a long stall: drop the backlog
+        const double stepped = msSince(frameStart), captured = backend->stats().drawMs - drawnBefore;
+        const auto drawStart = clock::now();
         backend->draw();
+        const double drawn = msSince(drawStart);
+        const auto presentStart = clock::now();
         backend->present();
+        if (firstFrameMs < 0) firstFrameMs = msSince(startedAt);
+        if (!frameStatsPath.empty()) {
+            frameStats.record({.stepMs = stepped - captured, .drawMs = drawn + captured,
+                               .presentMs = msSince(presentStart), .frameMs = msSince(frameStart)});
+        }
         if (frames > 0 && ++frameCount >= frames) quit = true;
         auto spent = std::chrono::duration<double, std::milli>(clock::now() - now).count();
         if (spent < engine::kFrameMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(engine::kFrameMs - spent));
     }
+    frameStats.finish(firstFrameMs);
     if (!windowShot.empty()) {
         if (!backend->savePNG(windowShot)) return fail("cannot save '" + windowShot + "'");
         // A frame of one colour means nothing was drawn.

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -40,6 +41,23 @@ Color engineBackground(const E& e, Color fallback) {
     }
 }
 
+// Adds the wall time of its scope to a sum of ms; scopes inside it count once.
+class ScopeTimer {
+public:
+    ScopeTimer(double& sum, int& depth) : sum_(sum), depth_(depth), start_(std::chrono::steady_clock::now()) { ++depth_; }
+    ~ScopeTimer() {
+        if (--depth_ == 0)
+            sum_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    }
+    ScopeTimer(const ScopeTimer&) = delete;
+    ScopeTimer& operator=(const ScopeTimer&) = delete;
+
+private:
+    double& sum_;
+    int& depth_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { if (s) SDL_FreeSurface(s); }
 };
@@ -61,6 +79,8 @@ struct Backend::Impl {
     bool videoInited = false, sensorInited = false;
     uint64_t draws = 0;
     uint64_t lastSweep = 0;  // engine frame of the last sweep
+    double drawMs = 0;  // wall time spent drawing
+    int timing = 0;     // timed scopes open
     bool hasFrame = false;
     int frameListener = 0;
     std::string rendererName;
@@ -197,6 +217,7 @@ struct Backend::Impl {
     // Renders the tree as it stands into new opaque textures for these captures.
     void fillCaptures(const std::vector<Capture*>& caps) {
         if (caps.empty() || !eng.stage) return;
+        ScopeTimer timer(drawMs, timing);
         drawer->setFrame(eng.frame());
         layout();
         const int w = std::max(1, frameW), h = std::max(1, frameH);
@@ -286,6 +307,7 @@ struct Backend::Impl {
 
     void draw() {
         if (!eng.stage) return;
+        ScopeTimer timer(drawMs, timing);
         ++draws;
         drawer->setFrame(eng.frame());
         layout();
@@ -566,6 +588,7 @@ BackendStats Backend::stats() const {
     s.captures = d.captures;
     s.imageLoads = d.imageLoads;
     s.snapshotRenders = d.snapshotRenders;
+    s.drawMs = impl_->drawMs;
     return s;
 }
 

@@ -34,6 +34,7 @@ struct BackendStats {
     uint64_t draws = 0;
     size_t images = 0, texts = 0, snapshots = 0, captures = 0;
     uint64_t imageLoads = 0, snapshotRenders = 0;
+    double drawMs = 0;  // wall time spent drawing so far: frames and captures
 };
 
 class Backend {
