@@ -239,8 +239,13 @@ ClipHeader readMp4(std::string_view b) {
                                          : static_cast<int32_t>(be32(e, 12));
                     if (start > 0)
                         ms = std::max(0.0, ms - static_cast<double>(start) * 1000.0 / static_cast<double>(scale));
-                    if (movieScale > 0 && segment > 0)
-                        ms = std::min(ms, static_cast<double>(segment) * 1000.0 / static_cast<double>(movieScale));
+                    // The edit's length is in the movie's coarser ticks: it cuts only a
+                    // track that runs on past it by more than one tick.
+                    if (movieScale > 0 && segment > 0) {
+                        const double tick = 1000.0 / static_cast<double>(movieScale);
+                        const double edit = static_cast<double>(segment) * tick;
+                        if (edit < ms - tick) ms = edit;
+                    }
                 }
             }
         }

@@ -1,5 +1,6 @@
 // Sound files as the virtual mixer reads them: durations from headers; missing, empty,
 // corrupt and foreign files give one diagnostic line and an empty clip.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,6 +56,8 @@ TEST(AudioFiles, HeaderTable) {
     m4aNoSound.replace(m4aNoSound.find("soun"), 4, "vide");  // the track's handler
     std::string m4aHugeBox = m4a;
     m4aHugeBox.replace(0, 4, std::string("\xff\xff\xff\xf0", 4));  // the first box's size
+    std::string m4aShortEdit = m4a;  // the edit list shows only 300 ms of the track
+    m4aShortEdit.replace(m4a.find("elst") + 12, 4, std::string("\0\0\x01\x2c", 4));
     std::string m4aWideBox = m4a;  // a 64-bit size that points past the end
     m4aWideBox.replace(m4a.find("moov") - 4, 4, std::string("\0\0\0\1", 4));
     const Case cases[] = {
@@ -70,6 +73,7 @@ TEST(AudioFiles, HeaderTable) {
         {"ogg without audio pages", oggNoPages, false, 0, ""},
         {"wav header cut", fixture("cut.wav"), false, 0, ""},
         {"m4a 500 ms", m4a, true, 500, "m4a"},
+        {"m4a whose edit ends early", m4aShortEdit, true, 300, "m4a"},
         {"m4a without a movie", fixture("voice.m4a"), false, 0, ""},
         {"m4a cut short", m4aCut, false, 0, ""},
         {"m4a without a sound track", m4aNoSound, false, 0, ""},
@@ -121,6 +125,32 @@ TEST(AudioFiles, BadFilesGiveOneLineAndAnEmptyClipThatCompletesAtOnce) {
         mix.update(2000.0 / 60.0);
         EXPECT_EQ(calls, 1);
     }
+}
+
+TEST(AudioFiles, EveryDemoSoundHasAnAacTwinOfTheSameLength) {
+    namespace fs = std::filesystem;
+    const fs::path audio = fs::path(ORBELUNE_ASSETS) / "audio";
+    if (!fs::is_directory(audio)) GTEST_SKIP() << "no demo assets in " << audio;
+    int pairs = 0;
+    for (const auto& e : fs::recursive_directory_iterator(audio)) {
+        if (e.path().extension() != ".ogg") continue;
+        fs::path twin = e.path();
+        twin.replace_extension(".m4a");
+        auto read = [](const fs::path& p) {
+            std::ifstream f(p, std::ios::binary);
+            std::stringstream s;
+            s << f.rdbuf();
+            return s.str();
+        };
+        engine::ClipHeader ogg = engine::readClipHeader(read(e.path()));
+        engine::ClipHeader m4a = engine::readClipHeader(read(twin));
+        ASSERT_TRUE(ogg.ok) << e.path() << ": " << ogg.error;
+        ASSERT_TRUE(m4a.ok) << twin << ": " << m4a.error;
+        EXPECT_EQ(m4a.format, "m4a");
+        EXPECT_NEAR(m4a.durationMs, ogg.durationMs, 0.05) << twin;
+        ++pairs;
+    }
+    EXPECT_GT(pairs, 150);
 }
 
 TEST(AudioFiles, PathsOutsideTheAssetRootLoadNothing) {
