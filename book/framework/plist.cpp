@@ -284,11 +284,11 @@ void Plist::installKinds() {
         return o;
     };
     kinds["webView"] = [](Plist& pl, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
-        // No web view on this display tree: an empty, clear area of the same box.
-        pl.diag("web view not available: " + r.name);
-        auto o = engine::newRect(nullptr, r.x.value_or(0), r.y.value_or(0), sizeOf(r.w), sizeOf(r.h));
-        o->fill.kind = engine::PaintKind::None;
-        return o;
+        // The page named by the row, from the resource folder, in the row's box.
+        auto v = pl.book_.eng.newWebView(nullptr, r.name, sizeOf(r.w), sizeOf(r.h));
+        v->x = r.x.value_or(0);
+        v->y = r.y.value_or(0);
+        return v;
     };
     kinds["emitter"] = [place](Plist& pl, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
         pl.diag("emitter not available for " + r.name);

@@ -34,6 +34,7 @@ const char* kindName(ObjectKind k) {
         case ObjectKind::Sprite: return "sprite";
         case ObjectKind::Mesh: return "mesh";
         case ObjectKind::Capture: return "capture";
+        case ObjectKind::WebView: return "webView";
     }
     return "?";
 }

@@ -431,6 +431,10 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
             drawImageLike(o, it->second.tex.get(), it->second.w, it->second.h, 0, 0, 1, 1, c, o.fill.color);
             break;
         }
+        case ObjectKind::WebView:
+            if (WebTex* t = webPage(static_cast<WebView&>(o)); t && t->tex)
+                drawImageLike(o, t->tex.get(), t->w, t->h, 0, 0, 1, 1, c, o.fill.color);
+            break;
     }
 }
 
@@ -773,6 +777,7 @@ void Drawer::sweep(DisplayObject& root, uint64_t frame) {
     std::map<std::string, int> used;
     std::set<const DisplayObject*> snaps;
     std::set<uint64_t> caps;
+    std::set<const DisplayObject*> webs;
     walkAll(root, [&](DisplayObject& o) {
         switch (o.kind) {
             case ObjectKind::Image: ++used[static_cast<ImageObject&>(o).file]; break;
@@ -789,6 +794,7 @@ void Drawer::sweep(DisplayObject& root, uint64_t frame) {
                 break;
             case ObjectKind::Snapshot: snaps.insert(&o); break;
             case ObjectKind::Capture: caps.insert(static_cast<Capture&>(o).captureId); break;
+            case ObjectKind::WebView: webs.insert(&o); break;
             default: break;
         }
     });
@@ -813,6 +819,35 @@ void Drawer::sweep(DisplayObject& root, uint64_t frame) {
         if (!caps.count(it->first) || it->second.ref.expired()) it = caps_.erase(it);
         else ++it;
     }
+    for (auto it = webs_.begin(); it != webs_.end();) {
+        if (!webs.count(it->first) || it->second.ref.lock().get() != it->first) it = webs_.erase(it);
+        else ++it;
+    }
+}
+
+// A web view's page, laid out at its size (one unit a CSS pixel) when first drawn and
+// again when its size or version changes; its links go back to the view. A page that
+// cannot be laid out is not tried again until then.
+Drawer::WebTex* Drawer::webPage(WebView& v) {
+    const int w = std::clamp(static_cast<int>(std::lround(v.width)), 0, maxW_);
+    const int h = std::clamp(static_cast<int>(std::lround(v.height)), 0, maxH_);
+    auto it = webs_.find(&v);
+    if (it != webs_.end() && it->second.ref.lock().get() == &v && it->second.version == v.version &&
+        it->second.w == w && it->second.h == h)
+        return &it->second;
+    WebTex& t = webs_[&v];
+    t = WebTex{};
+    t.ref = v.weak_from_this();
+    t.version = v.version;
+    t.w = w;
+    t.h = h;
+    v.links.clear();
+    if (auto pic = renderHtml(v, w, h, fonts_, diag_)) {
+        t.tex = textureFromSurface(r_, pic->pixels.get());
+        if (t.tex) SDL_SetTextureBlendMode(t.tex.get(), SDL_BLENDMODE_BLEND);
+        v.links = std::move(pic->links);
+    }
+    return &t;
 }
 
 // ---------------------------------------------------------------- screen blending

@@ -16,6 +16,7 @@
 #include "engine/display.h"
 #include "sdl_fonts.h"
 #include "sdl_geometry.h"
+#include "sdl_html.h"
 
 namespace engine::sdl {
 
@@ -101,6 +102,13 @@ private:
         uint64_t version = 0;
         bool valid = false;
     };
+    struct WebTex {
+        std::weak_ptr<DisplayObject> ref;
+        TexturePtr tex;
+        int w = 0, h = 0;
+        uint64_t version = 0;
+    };
+    WebTex* webPage(WebView& v);
     struct CapTex {
         std::weak_ptr<DisplayObject> ref;
         TexturePtr tex;
@@ -145,6 +153,7 @@ private:
     std::map<std::tuple<std::string, int, int, std::string>, TextTex> texts_;
     std::map<const DisplayObject*, SnapTex> snaps_;
     std::map<uint64_t, CapTex> caps_;
+    std::map<const DisplayObject*, WebTex> webs_;
     std::vector<SDL_Vertex> scratch_;
     TriMesh mesh_, px_;
     DrawStats counters_;

@@ -452,6 +452,14 @@ void Sprite::advance(double dtMs) {
     }
 }
 
+// ---- Web view ----------------------------------------------------------------
+
+std::string WebView::linkAt(float lx, float ly) const {
+    for (const auto& l : links)
+        if (l.box.contains(lx, ly)) return l.href;
+    return {};
+}
+
 // ---- Factories -------------------------------------------------------------
 
 namespace {

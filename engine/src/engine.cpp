@@ -178,6 +178,40 @@ std::shared_ptr<Snapshot> Engine::newSnapshot(Group* parent, float w, float h) {
     return s;
 }
 
+std::shared_ptr<WebView> Engine::newWebView(Group* parent, const std::string& relPath, float w, float h) {
+    auto v = std::make_shared<WebView>();
+    v->width = std::isfinite(w) && w > 0 ? w : 0;
+    v->height = std::isfinite(h) && h > 0 ? h : 0;
+    v->source = relPath;
+    v->root = assets.root();
+    if (auto full = assets.resolve(relPath)) {  // a refused path has had its diagnostic
+        if (assets.exists(relPath)) v->file = *full;
+        else diag.line("web view: cannot read \"" + relPath + "\"");
+    }
+    // A link is followed when the touch that ends on it also began on it.
+    std::weak_ptr<WebView> weak = v;
+    v->addTouchListener([this, weak](const TouchEvent& e) {
+        auto view = weak.lock();
+        if (!view) return false;
+        auto local = [&](float cx, float cy) {
+            const Point p = view->contentToLocal({cx, cy});
+            return view->linkAt(p.x + view->anchorX * view->width, p.y + view->anchorY * view->height);
+        };
+        const std::string href = local(e.x, e.y);
+        if (href.empty()) return false;
+        if (e.phase != TouchPhase::Ended) return true;
+        if (local(e.xStart, e.yStart) != href) return true;
+        const auto colon = href.find(':');
+        const bool hasScheme = colon != std::string::npos && colon > 0 &&
+                               href.find_first_of("/?#") > colon;
+        if (hasScheme) systemServices().openURL(href);
+        else diag.line("web view: local link \"" + href + "\" not followed");
+        return true;
+    });
+    if (parent) parent->insert(v);
+    return v;
+}
+
 std::shared_ptr<ImageSheet> Engine::newImageSheet(const std::string& relPath, float frameW, float frameH, int count,
                                                   std::optional<float> sheetW, std::optional<float> sheetH) {
     auto sheet = std::make_shared<ImageSheet>();

@@ -453,6 +453,29 @@ TEST_F(PlistTest, SpriteLoopDirection) {
     EXPECT_TRUE(s.eng.diag.seen("unknown loopDirection sideways"));
 }
 
+// A "webView" row: the page its name gives, from the resource folder, in the row's box; a
+// missing page gives a view that draws nothing and one diagnostic line.
+TEST_F(PlistTest, WebViewRowsShowTheirLocalPage) {
+    fs::create_directories(s.dir / "html");
+    std::ofstream(s.dir / "html/page.html") << "<p>hello</p>";
+    auto& reg = s.build({GroupRow{.group = "g"},
+                         ObjectRow{.gen = "webView", .name = "html/page.html", .x = 300, .y = 200, .w = 400, .h = -100},
+                         ObjectRow{.gen = "webView", .name = "html/none.html", .w = 10, .h = 10}});
+    auto v = reg.as<engine::WebView>("html/page.html");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->source, "html/page.html");
+    EXPECT_EQ(v->file, (s.dir / "html/page.html").string());
+    EXPECT_FLOAT_EQ(v->x, 300);
+    EXPECT_FLOAT_EQ(v->y, 200);
+    EXPECT_FLOAT_EQ(v->width, 400);
+    EXPECT_FLOAT_EQ(v->height, 100);
+    EXPECT_EQ(v->fill.kind, engine::PaintKind::Color);
+    auto missing = reg.as<engine::WebView>("html/none.html");
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->file.empty());
+    EXPECT_TRUE(s.eng.diag.seen("web view: cannot read \"html/none.html\""));
+}
+
 TEST_F(PlistTest, ImgModeIsCopiedOntoEveryRow) {
     auto& reg = s.pl().createObj(
         {.list = {GroupRow{.group = "g"}, rect("a", 0, 0, 1, 1)}, .group = &s.groups, .pageGroup = s.page, .imgMode = "x"});

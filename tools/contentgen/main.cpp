@@ -509,6 +509,16 @@ int run(int argc, char** argv) {
     }
     fs::create_directories(out / "text");
     for (const auto& [lang, text] : textFiles) writeFile((out / "text" / (lang + "_text.txt")).string(), text);
+    // The local web pages, as they are.
+    std::error_code htmlErr;
+    for (fs::directory_iterator it(content / "html", htmlErr), end; !htmlErr && it != end; it.increment(htmlErr)) {
+      if (!it->is_regular_file()) continue;
+      bool r = false;
+      std::string page = readText(it->path(), r);
+      fs::create_directories(out / "html");
+      if (r) writeFile((out / "html" / it->path().filename()).string(), page);
+      else errors.add("cannot read " + it->path().string());
+    }
   });
 
   pool.run();

@@ -31,6 +31,7 @@ enum class ObjectKind {
     Sprite,      // frames of an image sheet
     Mesh,        // indexed triangles, optionally textured
     Capture,     // a copy of the screen as last drawn
+    WebView,     // a local HTML page laid out and drawn at width x height
 };
 
 enum class BlendMode { Normal, Add, Multiply, Screen };
@@ -295,6 +296,29 @@ class Capture : public DisplayObject {
 public:
     Capture() : DisplayObject(ObjectKind::Capture) {}
     uint64_t captureId = 0;           // the backend fills the pixels from the frame drawn before
+};
+
+// A link of a laid-out web page: its box in the view's own units from its top-left corner.
+struct WebLink {
+    Bounds box{};
+    std::string href{};
+};
+
+// A local HTML page drawn into the view's box, without a background of its own. The
+// drawing backend lays the page out at width x height when it first draws it (and again
+// after invalidate()), and fills `links`; a tap on a link with an address opens it in the
+// system's browser (Engine::newWebView installs that listener).
+class WebView : public DisplayObject {
+public:
+    WebView() : DisplayObject(ObjectKind::WebView) {}
+    std::string source{};               // the HTML file's path below the asset root
+    std::string root{};                 // the asset root it was resolved in
+    std::string file{};                 // resolved path; empty when the file is missing
+    uint64_t version = 0;             // bumped by invalidate(); the backend lays out again
+    void invalidate() { ++version; }
+    std::vector<WebLink> links{};       // filled by the backend's layout
+    // The address of the link at a point in the view's own units from its top-left, or "".
+    std::string linkAt(float lx, float ly) const;
 };
 
 // Factories: make the object and insert it into parent (when given).

@@ -96,6 +96,11 @@ public:
                                               std::optional<float> sheetH = std::nullopt);
     std::shared_ptr<Sprite> newSprite(Group* parent, std::shared_ptr<ImageSheet> sheet,
                                       std::vector<SpriteSequence> seqs);
+    // A local HTML page (a path below the asset root) shown in a box of w x h; a missing
+    // file gives one diagnostic line and a view that draws nothing. A tap that ends on a
+    // link whose address has a scheme ("https:", "mailto:") opens it with the system's
+    // browser service; other links are not followed.
+    std::shared_ptr<WebView> newWebView(Group* parent, const std::string& relPath, float w, float h);
     // A copy of the screen as it stands, as an object the size of the content area.
     std::shared_ptr<Capture> captureScreen(Group* parent);
     // Set by a drawing backend: fills a capture from the tree at once, so that what the
