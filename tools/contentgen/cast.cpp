@@ -460,8 +460,9 @@ void drawArm(cairo_t* cr, const KidDesign& d, const Pose& p, int side) {
   e.y += bodyDrop(p);
   h.y += bodyDrop(p);
   if (a == Arm::Aim) {
-    h = p.hold + Pt{side * 52.0, 22};
-    e = lerp(s, h, 0.5) + Pt{side * 70.0, 40};
+    // Elbows out and down, forearms up to the sides of the camera.
+    h = p.hold + Pt{side * 56.0, 24};
+    e = s + Pt{side * 85.0, 95};
   }
   if (a == Arm::Front && p.held != Held::None) h = p.hold + Pt{side * 66.0, 18};
   const double w = 58;
@@ -1349,7 +1350,7 @@ const std::vector<Pic>& picTable() {
     };
     // Story page 1: Rudo in one piece, then put together from legs, body, heads and arms
     // (one figure box for all of them, so the pieces meet).
-    kid("images/pg1/rudo", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Oh), Held::Camera, {70, 330}));
+    kid("images/pg1/rudo", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Oh), Held::Camera, {40, 300}));
     const Frame pg1{1024, 474, 0.95, 0, 0, 0, 0};
     auto at = [](Frame f, double cx, double cy, double w, double h) {
       f.cx = cx;
@@ -1377,7 +1378,7 @@ const std::vector<Pic>& picTable() {
     kid("images/pg1/rudo_arms4", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim), Held::Camera, {150, 250}), kArms,
         at(pg1, 1024, 1016, 520, 720));
     // Story page 2: the weta's card.
-    kid("images/pg2/rudo_snap", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {120, 330}, true));
+    kid("images/pg2/rudo_snap", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {30, 300}, true));
     t.push_back({"images/pg2/weta", Who::Weta});
     t.push_back({"images/pg2/icon_weta", Who::Weta});
     t.push_back({"images/pg2/slug", Who::Slug});
@@ -1421,8 +1422,8 @@ const std::vector<Pic>& picTable() {
     kid("images/pg12/rudo", Who::Rudo, browsOf(withLegs(pose(Arm::Cling, Arm::Cling, Mouth::Frown, Eyes::Wide), Legs::Dangle), Brows::Worried));
     // Story pages 15 to 20.
     kid("images/pg15/rudo1", Who::Rudo, look(pose(Arm::Down, Arm::Down, Mouth::Grin), -0.5, 0.5));
-    kid("images/pg15/rudo2", Who::Rudo, look(holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {-130, 300}), -0.5, 0.5));
-    kid("images/pg15/rudo3", Who::Rudo, look(holding(pose(Arm::Aim, Arm::Aim, Mouth::Laugh), Held::Camera, {-130, 300}, true), -0.5, 0.5));
+    kid("images/pg15/rudo2", Who::Rudo, look(holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {-40, 300}), -0.5, 0.5));
+    kid("images/pg15/rudo3", Who::Rudo, look(holding(pose(Arm::Aim, Arm::Aim, Mouth::Laugh), Held::Camera, {-40, 300}, true), -0.5, 0.5));
     kid("images/pg15/mirel", Who::Mirel, look(withLegs(pose(Arm::Front, Arm::Front, Mouth::Smile), Legs::Sit), -0.3, 0.3));
     kid("images/pg15/mirel_blink", Who::Mirel, blinkOf(look(withLegs(pose(Arm::Front, Arm::Front, Mouth::Smile), Legs::Sit), -0.3, 0.3)));
     kid("images/pg15/tesk", Who::Tesk, look(withLegs(pose(Arm::Front, Arm::Front, Mouth::Smile), Legs::Sit), 0.3, 0.3));
@@ -1437,7 +1438,7 @@ const std::vector<Pic>& picTable() {
     kid("images/pg16/tesk2", Who::Tesk, look(pose(Arm::Open, Arm::Down, Mouth::Laugh, Eyes::Happy), -0.4), kAll & ~kArmR,
         at(pg16, 1404, 1106, 340, 470));
     kid("images/pg16/tesk2_arm", Who::Tesk, pose(Arm::Open, Arm::Cheer, Mouth::Grin), kArmR, at(pg16, 1464, 1066, 300, 420));
-    kid("images/pg17/rudo", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {-100, 320}, true));
+    kid("images/pg17/rudo", Who::Rudo, holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {-30, 300}, true));
     kid("images/pg17/mirel", Who::Mirel, look(pose(Arm::Cheer, Arm::Hips, Mouth::Laugh), 0.4));
     kid("images/pg17/tesk", Who::Tesk, pose(Arm::Hips, Arm::Wave, Mouth::Grin));
     kid("images/pg18/mirel", Who::Mirel, look(holding(pose(Arm::Front, Arm::Front, Mouth::Smile), Held::Moss, {0, 560}), 0.5, 0.2));
@@ -1471,9 +1472,9 @@ const std::vector<Pic>& picTable() {
     kid("images/pgabout/tesk", Who::Tesk, pose(Arm::Wave, Arm::Down, Mouth::Grin));
     kid("images/pgtitle/rudo1", Who::Rudo, pose(Arm::Down, Arm::Wave, Mouth::Grin));
     kid("images/pgtitle/rudo1_blink", Who::Rudo, blinkOf(pose(Arm::Down, Arm::Wave, Mouth::Grin)));
-    kid("images/pgtitle/rudo2", Who::Rudo, look(holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {110, 330}), 0.3));
+    kid("images/pgtitle/rudo2", Who::Rudo, look(holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {30, 300}), 0.3));
     kid("images/pgtitle/rudo2_blink", Who::Rudo,
-        blinkOf(look(holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {110, 330}), 0.3)));
+        blinkOf(look(holding(pose(Arm::Aim, Arm::Aim, Mouth::Grin), Held::Camera, {30, 300}), 0.3)));
     kid("images/pgtitle/mirel1", Who::Mirel, pose(Arm::Wave, Arm::Down, Mouth::Grin));
     kid("images/pgtitle/mirel1_blink", Who::Mirel, blinkOf(pose(Arm::Wave, Arm::Down, Mouth::Grin)));
     kid("images/pgtitle/mirel2", Who::Mirel, look(pose(Arm::Cheer, Arm::Cheer, Mouth::Laugh), 0.3, 0.3));
