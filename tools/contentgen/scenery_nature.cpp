@@ -379,13 +379,15 @@ bool drawSkyLayer(Scene& s) {
     // Treetops seen from above as the bird glides over them.
     cairo_save(cr);
     outerLeft(s);
-    for (int row = 0; row < 5; ++row) {
-      double y = s.h * (0.35 + row * 0.16);
-      for (double x = -40; x < s.w + 80; x += s.dice.range(110, 170)) {
-        double r = s.dice.range(70, 110) * (0.8 + row * 0.12);
-        drawBush(cr, x, y, r, r * 0.8, m, s.dice, 0.55 + row * 0.1);
+    for (int row = 0; row < 4; ++row) {
+      double base = s.h * (0.55 + row * 0.15), th = s.h * (0.32 + row * 0.06);
+      double step = th * 0.45;
+      for (double x = -step * s.dice.range(0.2, 0.8); x < s.w + step; x += step * s.dice.range(0.8, 1.2)) {
+        if (x > s.w - th * 0.4) continue;  // the inner edge stays clear
+        drawTree(cr, x, base + th * 0.2, th * s.dice.range(0.85, 1.1), m, s.dice, 0.55 + row * 0.15);
       }
     }
+    drawBush(cr, s.w * 0.4, s.h * 0.96, s.w * 0.45, s.h * 0.05, m, s.dice, 1);
     cairo_restore(cr);
     return true;
   }
@@ -465,6 +467,11 @@ bool drawGroundLayer(Scene& s) {
         cairo_close_path(cr);
         fillPath(cr, m.night ? hex("b8c4ea") : hex("ffffff"));
       }
+    }
+    if (!big) {
+      // Green foothills along the bottom, so that whatever stands below meets land, not sky.
+      drawHills(cr, s.w, s.h * 0.8, s.h * 0.05, s.h + 2, m.night ? hex("22335f") : blend(m.hillFar, m.hillNear, 0.4),
+                s.dice, 0);
     }
     if (big) {
       // The grassy hill where the friends lie and listen.
@@ -565,10 +572,11 @@ bool drawFoliageLayer(Scene& s) {
   } else if (oneTree) {
     drawTree(cr, w * 0.5, h * 0.98, h * 0.98, m, d, 0.85);
   } else if (n == "bg1_r_fore" || n == "fg" || n == "treeshrubs" || n == "bush1") {
+    // A row of bushes that stays inside the picture, so that its ends are round.
     int count = std::max(2, static_cast<int>(w / h * 2.2));
     for (int i = 0; i < count; ++i) {
-      double u = (i + 0.5) / count;
-      double rx = w / count * 0.75, ry = std::min(h * 0.45, rx * 0.8);
+      double u = 0.07 + 0.86 * (i + 0.5) / count;
+      double rx = w * 0.86 / count * 0.62, ry = std::min(h * 0.45, rx * 0.8);
       drawBush(cr, w * u, h - ry * 1.05, rx, ry, m, d, n == "fg" ? 1.0 : 0.9);
     }
   } else if (n == "mid" || n == "forest" || n == "mid2_centre") {
@@ -608,10 +616,10 @@ bool drawFoliageLayer(Scene& s) {
   } else if (has(n, "branch")) {
     // A leafy branch reaching in from the outer edge.
     cairo_move_to(cr, -10, h * 0.3);
-    cairo_curve_to(cr, w * 0.3, h * 0.25, w * 0.6, h * 0.45, w * 0.95, h * 0.4);
+    cairo_curve_to(cr, w * 0.3, h * 0.25, w * 0.6, h * 0.45, w * 0.9, h * 0.4);
     strokePath(cr, m.trunk, h * 0.07);
     for (int i = 0; i < 9; ++i) {
-      double u = 0.15 + 0.85 * i / 8.0;
+      double u = 0.15 + 0.72 * i / 8.0;
       double bx = w * u, by = h * (0.3 + 0.1 * std::sin(u * 3));
       drawBush(cr, bx, by - h * 0.05, w * 0.09, h * 0.16, m, d, 1);
     }

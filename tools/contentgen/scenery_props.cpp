@@ -27,10 +27,14 @@ void paint(cairo_t* cr, Rgba c, double outline) {
   }
 }
 
-const Rgba kBody = {0.88f, 0.65f, 0.15f, 1};   // the machine's mustard yellow
-const Rgba kCab = {0.71f, 0.27f, 0.18f, 1};    // its rusty red cab
-const Rgba kMetal = {0.55f, 0.59f, 0.63f, 1};  // claw and pipes
-const Rgba kTrack = {0.24f, 0.25f, 0.29f, 1};
+// The machine's colours, as the cast draws its skeleton: mustard body, plum cab and trim,
+// steel arm and claw, dark tracks, grey pipes.
+const Rgba kBody = hexColour("e0a030");
+const Rgba kCab = hexColour("6b2d6e");
+const Rgba kMetal = hexColour("8a93a0");
+const Rgba kTrack = hexColour("3a3540");
+const Rgba kPipe = hexColour("6a707a");
+const Rgba kWindow = hexColour("bfe3f2");
 
 void drawClaw(cairo_t* cr, double x, double y, double k, double open) {
   // Arm from (x, y) up and forward, pincers at its end.
@@ -71,9 +75,9 @@ void drawMachine(cairo_t* cr, double x, double y, double size, bool smoke) {
       drawPuff(cr, x - 150 * k + i * 40 * k, y - 330 * k - i * 80 * k, (50 + i * 22) * k, hex("4a4a50"), d);
   // Chimney.
   roundRectPath(cr, x - 180 * k, y - 300 * k, 50 * k, 170 * k, 8 * k);
-  paint(cr, hex("3a3a40"), 5 * k);
+  paint(cr, kPipe, 5 * k);
   roundRectPath(cr, x - 192 * k, y - 312 * k, 74 * k, 28 * k, 8 * k);
-  paint(cr, hex("3a3a40"), 5 * k);
+  paint(cr, kPipe, 5 * k);
   // Tracks.
   roundRectPath(cr, x - 280 * k, y + 40 * k, 560 * k, 130 * k, 65 * k);
   paint(cr, kTrack, 6 * k);
@@ -87,7 +91,7 @@ void drawMachine(cairo_t* cr, double x, double y, double size, bool smoke) {
   roundRectPath(cr, x - 250 * k, y - 140 * k, 500 * k, 190 * k, 30 * k);
   paint(cr, kBody, 7 * k);
   cairo_rectangle(cr, x - 250 * k, y - 30 * k, 500 * k, 26 * k);
-  setColour(cr, darker(kBody, 0.3));
+  setColour(cr, kCab);
   cairo_fill(cr);
   for (int i = 0; i < 8; ++i) {
     ellipsePath(cr, x - 220 * k + i * 63 * k, y + 25 * k, 7 * k, 7 * k);
@@ -98,7 +102,7 @@ void drawMachine(cairo_t* cr, double x, double y, double size, bool smoke) {
   roundRectPath(cr, x - 60 * k, y - 290 * k, 210 * k, 170 * k, 26 * k);
   paint(cr, kCab, 7 * k);
   ellipsePath(cr, x + 45 * k, y - 210 * k, 52 * k, 52 * k);
-  paint(cr, hex("9fd3e6"), 8 * k);
+  paint(cr, kWindow, 8 * k);
   ellipsePath(cr, x + 30 * k, y - 226 * k, 16 * k, 12 * k);
   fillPath(cr, {1, 1, 1, 0.7f});
   drawClaw(cr, x + 220 * k, y - 80 * k, k, 0.6);
@@ -109,7 +113,7 @@ void drawMachineFront(cairo_t* cr, double cx, double k) {
   auto X = [&](double x) { return cx + (x - 410) * k; };
   for (double px : {80.0, 740.0}) {
     roundRectPath(cr, X(px - 24), 0, 48 * k, 170 * k, 10 * k);
-    paint(cr, hex("3a3a40"), 5 * k);
+    paint(cr, kPipe, 5 * k);
   }
   for (double tx : {40.0, 620.0}) {
     roundRectPath(cr, X(tx), 290 * k, 160 * k, 128 * k, 30 * k);
@@ -123,7 +127,7 @@ void drawMachineFront(cairo_t* cr, double cx, double k) {
   roundRectPath(cr, X(60), 140 * k, 700 * k, 180 * k, 30 * k);
   paint(cr, kBody, 7 * k);
   cairo_rectangle(cr, X(60), 250 * k, 700 * k, 24 * k);
-  setColour(cr, darker(kBody, 0.3));
+  setColour(cr, kCab);
   cairo_fill(cr);
   for (double lx : {150.0, 670.0}) {
     ellipsePath(cr, X(lx), 200 * k, 38 * k, 38 * k);
@@ -134,7 +138,7 @@ void drawMachineFront(cairo_t* cr, double cx, double k) {
   roundRectPath(cr, X(290), 30 * k, 240 * k, 140 * k, 24 * k);
   paint(cr, kCab, 7 * k);
   roundRectPath(cr, X(320), 52 * k, 180 * k, 80 * k, 16 * k);
-  paint(cr, hex("9fd3e6"), 5 * k);
+  paint(cr, kWindow, 5 * k);
   // The claw, folded on the front.
   cairo_move_to(cr, X(410), 300 * k);
   cairo_line_to(cr, X(410), 390 * k);
@@ -282,9 +286,9 @@ bool drawProp(Scene& s) {
   if (n == "chimneyr") {
     // The machine's chimney behind the open hatch, with a last puff.
     roundRectPath(cr, w * 0.38, h * 0.4, w * 0.24, h * 0.6, 6);
-    paint(cr, hex("3a3a40"), 4);
+    paint(cr, kPipe, 4);
     roundRectPath(cr, w * 0.32, h * 0.36, w * 0.36, h * 0.1, 6);
-    paint(cr, hex("3a3a40"), 4);
+    paint(cr, kPipe, 4);
     drawPuff(cr, w * 0.5, h * 0.2, m * 0.18, hex("6a6a70"), d);
     return true;
   }
