@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "book/framework/gal.h"
 #include "book/main.h"
+#include "book/pages/registry.h"
 #include "book/pages/overlay_pgate.h"
 #include "book/pages/page_about.h"
 #include "engine/engine.h"
@@ -29,6 +30,8 @@ BookAppPtr startBook(engine::Engine& eng) {
     app->book.start();
     return app;
 }
+
+bool hasPage(const BookApp& app, const std::string& id) { return app.book.registry && app.book.registry->has(id); }
 
 namespace {
 

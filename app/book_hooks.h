@@ -1,6 +1,7 @@
 #pragma once
 // The book inside the app: start-up, and the runner's book-specific commands.
 #include <memory>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -19,6 +20,9 @@ using BookAppPtr = std::unique_ptr<BookApp, BookAppDeleter>;
 
 // Builds the book over the engine and runs its start-up.
 BookAppPtr startBook(engine::Engine& eng);
+
+// Whether the book has a page of that id (one that can show, and that --until can wait on).
+bool hasPage(const BookApp& app, const std::string& id);
 
 // The script's "page", "set" and "orientation" commands, and autoplay on pages that
 // wait for a control other than an armed tap target.

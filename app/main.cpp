@@ -1,5 +1,6 @@
 // orbelune: reads the book in a window, or headless on the virtual clock.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,19 +26,31 @@
 #define ORBELUNE_DEFAULT_ASSETS "assets"
 #endif
 
+namespace {
+
+// The largest side of a display that the renderers hold, pixels.
+constexpr int kMaxDisplaySide = 16384;
+
+bool parseSeed(const std::string& text, uint64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && p == end;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const auto startedAt = std::chrono::steady_clock::now();
     CLI::App cli{"Orbelune, a narrated picture book"};
     bool headless = false, autoplay = false;
     std::string assets = ORBELUNE_DEFAULT_ASSETS, deviceSpec, script, until, tracePath, shotAt, shotsDir, dumpAt, windowShot;
     std::string documentsDir, temporaryDir;
-    uint64_t seed = 0;
-    bool seedGiven = false;
+    std::string seedText;
     int frames = 0;
     cli.add_flag("--headless", headless, "no window, no sound device; virtual clock");
     cli.add_option("--assets", assets, "the asset root");
     cli.add_option("--device", deviceSpec, "WxH[@MODEL][:DPI], e.g. 2048x1536@iPad");
-    cli.add_option_function<uint64_t>("--seed", [&](const uint64_t& s) { seed = s; seedGiven = true; }, "random seed");
+    cli.add_option("--seed", seedText, "random seed, a whole number from 0")->allow_extra_args(false);
     cli.add_option("--script", script, "scripted input file");
     cli.add_flag("--autoplay", autoplay, "the book reads itself");
     cli.add_option("--until", until, "stop at T ms, page:ID or part:ID:N");
@@ -54,9 +67,16 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     auto fail = [](const std::string& msg) {
-        std::cerr << "orbelune: " << msg << "\n";
+        std::cerr << "orbelune: " << engine::utf8Sanitize(msg) << "\n";  // it may quote bytes from outside
         return 2;
     };
+
+    if (headless && cli.count("--window-shot"))
+        return fail("--window-shot is for a window; headless, take screenshots with --shot-at T --shots DIR");
+    if (headless && cli.count("--frames")) return fail("--frames is for a window; headless, end the run with --until T (ms)");
+    uint64_t seed = 0;
+    if (cli.count("--seed") && !parseSeed(seedText, seed))
+        return fail("--seed: the seed must be a whole number from 0 to 18446744073709551615, not '" + seedText + "'");
 
     std::error_code ec;
     if (!std::filesystem::is_directory(assets, ec)) return fail("cannot read the asset root '" + assets + "'");
@@ -64,6 +84,9 @@ int main(int argc, char** argv) {
     engine::DeviceProfile device;
     if (!deviceSpec.empty()) {
         if (!engine::parseDeviceSpec(deviceSpec, device)) return fail("bad --device '" + deviceSpec + "' (WxH[@MODEL][:DPI])");
+        if (device.pixelWidth > kMaxDisplaySide)
+            return fail("--device: a side of " + std::to_string(device.pixelWidth) +
+                        " pixels is more than the renderer holds (" + std::to_string(kMaxDisplaySide) + ")");
     } else if (headless) {
         engine::parseDeviceSpec("2048x1536@iPad", device);
     } else {
@@ -72,10 +95,17 @@ int main(int argc, char** argv) {
 
     engine::headless::RunnerOptions ro;
     ro.autoplay = autoplay;
-    if (!until.empty() && !engine::headless::parseStopCondition(until, ro.until)) return fail("bad --until '" + until + "'");
-    if (!shotAt.empty() && !engine::headless::parseTimeList(shotAt, ro.shotAt)) return fail("bad --shot-at '" + shotAt + "'");
+    std::string why;
+    if (!until.empty() && !engine::headless::parseStopCondition(until, ro.until, &why)) return fail("--until: " + why);
+    auto times = [&](const char* option, const std::string& text, std::vector<double>& out) {
+        std::string bad;
+        if (engine::headless::parseTimeList(text, out, &bad)) return true;
+        why = std::string(option) + ": '" + bad + "' is not a time (ms, from 0 to 10^12)";
+        return false;
+    };
+    if (cli.count("--shot-at") && !times("--shot-at", shotAt, ro.shotAt)) return fail(why);
     if (!ro.shotAt.empty() && shotsDir.empty()) return fail("--shot-at needs --shots DIR");
-    if (!dumpAt.empty() && !engine::headless::parseTimeList(dumpAt, ro.dumpTreeAt)) return fail("bad --dump-tree-at '" + dumpAt + "'");
+    if (cli.count("--dump-tree-at") && !times("--dump-tree-at", dumpAt, ro.dumpTreeAt)) return fail(why);
     ro.shotsDir = shotsDir;
     if (!shotsDir.empty()) std::filesystem::create_directories(shotsDir, ec);
 
@@ -91,7 +121,7 @@ int main(int argc, char** argv) {
         if (!errors.empty()) return 2;
     }
 
-    if (!seedGiven) seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    if (!cli.count("--seed")) seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine::Engine eng({.assetRoot = assets, .device = device, .seed = seed});
 
     // The writable folders: given, else from the environment, else (in a window only) the
@@ -118,8 +148,7 @@ int main(int argc, char** argv) {
     auto backend = engine::sdl::Backend::create(eng, {.headless = headless}, &error);
     if (!backend) {
         if (!headless) {
-            return fail("no display: " + error +
-                        "\n  Run on a desktop, under xvfb-run, or with --headless.");
+            return fail("no display (" + error + "); run on a desktop, under xvfb-run, or with --headless");
         }
         return fail("cannot start the software renderer: " + error);
     }
@@ -129,11 +158,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::Mixer> mixer;
     if (!headless) {
         auto sdlMixer = std::make_unique<engine::sdl::SdlMixer>(eng.assets, eng.diag);
-        if (sdlMixer->open(32)) {
-            mixer = std::move(sdlMixer);
-        } else {
-            std::cerr << "orbelune: no sound device; reading silently\n";
-        }
+        if (sdlMixer->open(32)) mixer = std::move(sdlMixer);  // else its diagnostic says so; the book reads silently
     }
     if (!mixer) {
         mixer = std::make_unique<engine::VirtualMixer>(eng.assets, eng.diag);
@@ -150,6 +175,8 @@ int main(int argc, char** argv) {
     engine::headless::wireEngineTrace(eng);
 
     auto bookApp = app::startBook(eng);
+    if (!ro.until.event.empty() && !app::hasPage(*bookApp, ro.until.page))
+        return fail("--until: there is no page '" + ro.until.page + "'");
 
     engine::headless::FrameStats frameStats(eng);
     if (!frameStatsPath.empty() && !frameStats.open(frameStatsPath))

@@ -176,7 +176,7 @@ void ScTable::colorGroup(engine::Group& group, const engine::Color& rgb) {
 // Printers
 
 namespace {
-std::string text(const nlohmann::json& v) { return v.is_string() ? "\"" + v.get<std::string>() + "\"" : v.dump(); }
+std::string text(const nlohmann::json& v) { return v.is_string() ? "\"" + v.get<std::string>() + "\"" : engine::jsonText(v); }
 std::string typeName(const nlohmann::json& v) {
     if (v.is_string()) return "string";
     if (v.is_number()) return "number";

@@ -23,7 +23,7 @@ std::string text(const BtlValue& v) {
         const double d = v.get<double>();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
     }
-    return v.dump();
+    return engine::jsonText(v);
 }
 
 std::string fixed3(double v) {

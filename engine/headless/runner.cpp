@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 namespace engine::headless {
@@ -55,9 +56,26 @@ bool parseNumber(const std::string& s, double& out) {
         out = std::stod(s, &used);
         return used == s.size() && std::isfinite(out);
     } catch (...) {
-        return false;
+        return false;  // not a number, or out of the range of a double
     }
 }
+
+// A whole number in [lo, hi], range-checked before it is converted.
+bool parseWhole(const std::string& s, long long lo, long long hi, long long& out) {
+    double d;
+    if (!parseNumber(s, d) || d != std::floor(d) || d < double(lo) || d > double(hi)) return false;
+    out = static_cast<long long>(d);
+    return true;
+}
+
+// A content coordinate: a number that a float holds.
+bool parseCoordinate(const std::string& s) {
+    double d;
+    return parseNumber(s, d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+
+constexpr long long kMaxTouchId = std::numeric_limits<int>::max();
+constexpr long long kMaxPart = std::numeric_limits<int>::max();
 
 // Smallest and largest argument counts of each command.
 struct Arity { const char* name; size_t min, max; };
@@ -69,13 +87,37 @@ constexpr Arity kArity[] = {
 
 }  // namespace
 
+bool parseTime(const std::string& text, double& out) {
+    double t;
+    if (!parseNumber(text, t) || t < 0 || t > kMaxTimeMs) return false;
+    out = t;
+    return true;
+}
+
+bool parseTimeList(const std::string& text, std::vector<double>& out, std::string* bad) {
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        double t;
+        if (!parseTime(item, t)) {
+            if (bad) *bad = item;
+            return false;
+        }
+        out.push_back(t);
+    }
+    if (!text.empty() && text.back() == ',') {  // an empty last item
+        if (bad) bad->clear();
+        return false;
+    }
+    return true;
+}
+
 std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std::string>* errors) {
     std::vector<ScriptCommand> out;
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
-        if (errors) errors->push_back("script line " + std::to_string(lineNo) + ": " + why);
+        if (errors) errors->push_back(utf8Sanitize("script line " + std::to_string(lineNo) + ": " + why));
     };
     while (std::getline(in, line)) {
         ++lineNo;
@@ -86,7 +128,7 @@ std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std:
         if (tok.empty()) continue;
         ScriptCommand c;
         c.line = lineNo;
-        if (!parseNumber(tok[0], c.time) || c.time < 0) { fail("bad time '" + tok[0] + "'"); continue; }
+        if (!parseTime(tok[0], c.time)) { fail("bad time '" + tok[0] + "'"); continue; }
         if (tok.size() < 2) { fail("missing command"); continue; }
         c.name = tok[1];
         c.args.assign(tok.begin() + 2, tok.end());
@@ -99,12 +141,21 @@ std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std:
                 fail("non-numeric argument"); continue;
             }
         }
+        if (c.name == "tap" || c.name == "touch") {
+            const size_t first = c.name == "tap" ? 0 : 1;
+            auto bad = std::find_if(c.args.begin() + first, c.args.begin() + first + 2,
+                                    [](const std::string& s) { double d; return parseNumber(s, d) && !parseCoordinate(s); });
+            if (bad != c.args.begin() + first + 2) { fail("coordinate '" + *bad + "' out of range"); continue; }
+        }
         if (c.name == "touch") {
             double d;
             static const char* phases[] = {"began", "moved", "ended", "cancelled"};
             if (std::find(std::begin(phases), std::end(phases), c.args[0]) == std::end(phases)) { fail("bad touch phase"); continue; }
-            if (!parseNumber(c.args[1], d) || !parseNumber(c.args[2], d) || (c.args.size() == 4 && !parseNumber(c.args[3], d))) {
-                fail("non-numeric argument"); continue;
+            if (!parseNumber(c.args[1], d) || !parseNumber(c.args[2], d)) { fail("non-numeric argument"); continue; }
+            long long id;
+            if (c.args.size() == 4 && !parseWhole(c.args[3], 0, kMaxTouchId, id)) {
+                fail("the touch id must be a whole number from 0 to " + std::to_string(kMaxTouchId) + ", not '" + c.args[3] + "'");
+                continue;
             }
         }
         out.push_back(std::move(c));
@@ -113,11 +164,14 @@ std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std:
     return out;
 }
 
-bool parseStopCondition(const std::string& text, StopCondition& out) {
+bool parseStopCondition(const std::string& text, StopCondition& out, std::string* why) {
     out = {};
+    auto no = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     double t;
-    if (parseNumber(text, t)) {
-        if (t < 0) return false;
+    if (parseTime(text, t)) {
         out.time = t;
         return true;
     }
@@ -129,30 +183,16 @@ bool parseStopCondition(const std::string& text, StopCondition& out) {
     if (text.rfind("part:", 0) == 0) {
         auto rest = text.substr(5);
         auto colon = rest.rfind(':');
-        if (colon == std::string::npos || colon == 0) return false;
-        double n;
-        if (!parseNumber(rest.substr(colon + 1), n)) return false;
+        if (colon == std::string::npos || colon == 0) return no("'" + text + "' is not part:ID:N");
+        long long n;
+        if (!parseWhole(rest.substr(colon + 1), 0, kMaxPart, n))
+            return no("the part number of '" + text + "' must be a whole number from 0 to " + std::to_string(kMaxPart));
         out.event = "part";
         out.page = rest.substr(0, colon);
         out.part = static_cast<int>(n);
         return true;
     }
-    return false;
-}
-
-bool parseTimeList(const std::string& text, std::vector<double>& out) {
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        try {
-            size_t used = 0;
-            double t = std::stod(item, &used);
-            if (used != item.size() || t < 0) return false;
-            out.push_back(t);
-        } catch (...) {
-            return false;
-        }
-    }
-    return true;
+    return no("'" + text + "' is not a time (ms, from 0 to 10^12), page:ID or part:ID:N");
 }
 
 nlohmann::json dumpTree(const DisplayObject& o) {
@@ -306,7 +346,7 @@ void Runner::execute(const ScriptCommand& c) {
     } else if (c.name == "shot") {
         if (!onShot || !onShot(c.args[0])) eng_.diag.line("runner: screenshot '" + c.args[0] + "' failed");
     } else if (c.name == "dump-tree") {
-        std::cout << dumpTree(*eng_.stage).dump() << std::endl;
+        std::cout << jsonText(dumpTree(*eng_.stage)) << std::endl;
     } else if (c.name == "gate") {
         if (!onGate || !onGate()) eng_.diag.line("runner: cannot open the parental gate");
     }
@@ -386,7 +426,7 @@ std::optional<int> Runner::poll() {
     }
     while (nextDump_ < dumps_.size() && timeReached(dumps_[nextDump_], now)) {
         ++nextDump_;
-        std::cout << dumpTree(*eng_.stage).dump() << std::endl;
+        std::cout << jsonText(dumpTree(*eng_.stage)) << std::endl;
     }
     if (stopped_) return 0;
     if (endFrame_ && frame >= *endFrame_) return 0;
@@ -445,7 +485,7 @@ void TraceFile::attach(Trace& t) {
     trace_ = &t;
     id_ = t.addSink([this](const nlohmann::json& ev) {
         if (!f_) return;
-        std::string s = ev.dump();
+        const std::string s = jsonText(ev);
         std::fputs(s.c_str(), f_);
         std::fputc('\n', f_);
     });

@@ -20,6 +20,14 @@ struct ScriptCommand {
     int line = 0;
 };
 
+// The latest time that the command line or a script may name, ms (some 30 years).
+constexpr double kMaxTimeMs = 1e12;
+// A time in ms: a number from 0 to kMaxTimeMs (NaN and infinities are not times).
+bool parseTime(const std::string& text, double& out);
+// The times of --shot-at and --dump-tree-at: "T[,T...]" in ms, appended to `out`; false
+// (with the bad item in *bad) when one is not a time.
+bool parseTimeList(const std::string& text, std::vector<double>& out, std::string* bad = nullptr);
+
 // Parses a script (HEADLESS.md). Bad lines are reported in *errors and skipped.
 std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std::string>* errors);
 
@@ -30,10 +38,8 @@ struct StopCondition {
     std::string page{};
     int part = 0;
 };
-bool parseStopCondition(const std::string& text, StopCondition& out);
-
-// The times of --shot-at and --dump-tree-at: "T[,T...]" in ms, appended to out.
-bool parseTimeList(const std::string& text, std::vector<double>& out);
+// False when the text is none of these, with the reason in *why.
+bool parseStopCondition(const std::string& text, StopCondition& out, std::string* why = nullptr);
 
 // The display tree as JSON: name, kind, position, size, alpha, visible, anchor, blend,
 // touch (hitTestable, listening), filter, content bounds, a group's anchorChildren, children.

@@ -12,9 +12,20 @@
 
 #include "sdl_draw.h"
 #include "sdl_fonts.h"
+#include "quiet_stderr.h"
 #include "sdl_system.h"
 
 namespace engine::sdl {
+
+namespace {
+// The display drivers that SDL tries print their own complaints when there is no display;
+// the caller says what came of it in one line.
+bool initVideo() {
+    QuietStderr quiet;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+}  // namespace
+
 
 namespace {
 
@@ -126,8 +137,14 @@ struct Backend::Impl {
             ren = SDL_CreateSoftwareRenderer(surface.get());
             if (!ren) return fail(std::string("no software renderer: ") + SDL_GetError());
         } else {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+            if (!initVideo()) return fail(std::string("SDL video: ") + SDL_GetError());
             videoInited = true;
+            // Without a display SDL settles on a driver that shows nothing: that is no
+            // window, unless SDL_VIDEODRIVER asks for it by name.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+                !SDL_getenv("SDL_VIDEODRIVER"))
+                return fail("neither X11 nor Wayland answered");
             int w = opts.windowWidth, h = opts.windowHeight;
             if (w <= 0 || h <= 0) fitWindow(w, h);
             win = SDL_CreateWindow("Orbelune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -598,7 +615,7 @@ DeviceProfile Backend::desktopProfile() {
     p.model = "Desktop";
     p.environment = "device";
     const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return p;
+    if (!wasInit && !initVideo()) return p;
     SDL_DisplayMode m{};
     if (SDL_GetCurrentDisplayMode(0, &m) == 0 && m.w > 0 && m.h > 0) {
         p.pixelWidth = std::max(m.w, m.h);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include "av_decode.h"
+#include "quiet_stderr.h"
 #include "engine/diag.h"
 #include "engine/resources.h"
 
@@ -105,13 +107,19 @@ bool SdlMixer::open(int channels) {
         for (int i = 0; i < n; ++i) apply(i);
         return true;
     }
+    // The sound libraries that SDL probes print lines of their own when there is no
+    // device; one diagnostic line says what came of it.
+    std::optional<QuietStderr> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        diag_.line(std::string("audio: no sound device (") + SDL_GetError() + ")");
+        quiet.reset();
+        diag_.line(std::string("audio: no sound device (") + SDL_GetError() + "); no sound");
         return false;
     }
     initedMix_ = (Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) != 0;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        diag_.line(std::string("audio: cannot open the sound device (") + Mix_GetError() + ")");
+    const bool opened = Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+    quiet.reset();
+    if (!opened) {
+        diag_.line(std::string("audio: no sound device (") + Mix_GetError() + "); no sound");
         if (initedMix_) Mix_Quit();
         initedMix_ = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -2,13 +2,17 @@
 
 #include <cstdio>
 
+#include "engine/resources.h"
+
 namespace engine {
 
 namespace {
 constexpr size_t kHistoryMax = 4000;
 }
 
-void Diagnostics::line(const std::string& msg) {
+void Diagnostics::line(const std::string& text) {
+    // A line may quote bytes from outside (a file, a script): it goes on as UTF-8.
+    const std::string msg = utf8Valid(text) ? text : utf8Sanitize(text);
     if (history_.size() >= kHistoryMax) history_.erase(history_.begin(), history_.begin() + kHistoryMax / 2);
     history_.push_back(msg);
     if (!silenced_) std::fprintf(stderr, "[orbelune] %s\n", msg.c_str());

@@ -1,12 +1,38 @@
 #include "engine/trace.h"
 
 #include "engine/clock.h"
+#include "engine/resources.h"
 
 namespace engine {
+
+std::string jsonText(const nlohmann::json& j, int indent) {
+    return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void sanitizeJsonText(nlohmann::json& j) {
+    if (j.is_string()) {
+        auto& s = j.get_ref<std::string&>();
+        if (!utf8Valid(s)) s = utf8Sanitize(s);
+    } else if (j.is_array()) {
+        for (auto& v : j) sanitizeJsonText(v);
+    } else if (j.is_object()) {
+        bool badKey = false;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            badKey = badKey || !utf8Valid(it.key());
+            sanitizeJsonText(it.value());
+        }
+        if (badKey) {
+            nlohmann::json fixed = nlohmann::json::object();
+            for (auto it = j.begin(); it != j.end(); ++it) fixed[utf8Sanitize(it.key())] = std::move(it.value());
+            j = std::move(fixed);
+        }
+    }
+}
 
 void Trace::emit(const std::string& ev, nlohmann::json fields) {
     if (!enabled()) return;
     if (!fields.is_object()) fields = nlohmann::json::object({{"value", std::move(fields)}});
+    sanitizeJsonText(fields);
     const uint64_t f = clock_ ? clock_() : 0;
     fields["f"] = f;
     fields["t"] = frameTime(f);

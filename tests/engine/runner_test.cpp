@@ -2,6 +2,7 @@
 // run ends, and the script parser's handling of bad lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,106 @@ TEST(RunnerScript, BadLinesAreReportedAndSkipped) {
     EXPECT_EQ(cmds[0].name, "page");  // in time order
     EXPECT_EQ(cmds[0].args, std::vector<std::string>{"4"});
     EXPECT_EQ(cmds[1].name, "tap");
+}
+
+TEST(RunnerScript, NumbersAreRangeCheckedBeforeTheyAreConverted) {
+    struct Case { const char* line; const char* error; };  // error "": accepted
+    const Case cases[] = {
+        {"500 touch began 10 10 7", ""},
+        {"500 touch began 10 10 2147483647", ""},
+        {"500 touch began 10 10 2147483648", "the touch id must be a whole number from 0 to 2147483647, not '2147483648'"},
+        {"500 touch began 10 10 1e20", "the touch id must be a whole number from 0 to 2147483647, not '1e20'"},
+        {"500 touch began 10 10 -1", "the touch id must be a whole number from 0 to 2147483647, not '-1'"},
+        {"500 touch began 10 10 1.5", "the touch id must be a whole number from 0 to 2147483647, not '1.5'"},
+        {"500 tap 1e300 10", "coordinate '1e300' out of range"},
+        {"500 touch moved 10 -1e39 3", "coordinate '-1e39' out of range"},
+        {"500 tap 1e30 -1e30", ""},
+        {"1e300 tap 1 1", "bad time '1e300'"},
+        {"nan tap 1 1", "bad time 'nan'"},
+        {"1000000000000 resume", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> errors;
+        const auto cmds = engine::headless::parseScript(c.line, &errors);
+        if (*c.error) {
+            ASSERT_EQ(errors.size(), 1u) << c.line;
+            EXPECT_EQ(errors[0], std::string("script line 1: ") + c.error);
+            EXPECT_TRUE(cmds.empty());
+        } else {
+            EXPECT_TRUE(errors.empty()) << c.line << ": " << (errors.empty() ? "" : errors[0]);
+            EXPECT_EQ(cmds.size(), 1u);
+        }
+    }
+}
+
+TEST(RunnerScript, TimesAndStopConditions) {
+    struct Case { const char* text; bool ok; const char* why; };
+    const Case stops[] = {
+        {"3600000", true, ""},
+        {"part:1:3", true, ""},
+        {"page:lang", true, ""},
+        {"part:1:1e20", false, "the part number of 'part:1:1e20' must be a whole number from 0 to 2147483647"},
+        {"part:1:-2", false, "the part number of 'part:1:-2' must be a whole number from 0 to 2147483647"},
+        {"part:1:2.5", false, "the part number of 'part:1:2.5' must be a whole number from 0 to 2147483647"},
+        {"nan", false, "'nan' is not a time (ms, from 0 to 10^12), page:ID or part:ID:N"},
+        {"-5", false, "'-5' is not a time (ms, from 0 to 10^12), page:ID or part:ID:N"},
+        {"1e13", false, "'1e13' is not a time (ms, from 0 to 10^12), page:ID or part:ID:N"},
+    };
+    for (const Case& c : stops) {
+        engine::headless::StopCondition sc;
+        std::string why;
+        EXPECT_EQ(engine::headless::parseStopCondition(c.text, sc, &why), c.ok) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+    }
+    engine::headless::StopCondition part;
+    ASSERT_TRUE(engine::headless::parseStopCondition("part:7:2", part));
+    EXPECT_EQ(part.page, "7");
+    EXPECT_EQ(part.part, 2);
+
+    struct List { const char* text; bool ok; std::vector<double> times; const char* bad; };
+    const List lists[] = {
+        {"0,2500,3600000", true, {0, 2500, 3600000}, ""},
+        {"nan", false, {}, "nan"},
+        {"100,inf", false, {100}, "inf"},
+        {"100,1e300", false, {100}, "1e300"},
+        {"100,,200", false, {100}, ""},
+        {"100,", false, {100}, ""},
+        {"-1", false, {}, "-1"},
+    };
+    for (const List& l : lists) {
+        std::vector<double> out;
+        std::string bad;
+        EXPECT_EQ(engine::headless::parseTimeList(l.text, out, &bad), l.ok) << l.text;
+        EXPECT_EQ(out, l.times) << l.text;
+        EXPECT_EQ(bad, l.bad) << l.text;
+    }
+}
+
+TEST(RunnerTrace, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    const std::string path = ::testing::TempDir() + "runner_trace_bytes.jsonl";
+    {
+        Engine eng;
+        eng.diag.setSilenced(true);
+        engine::headless::TraceFile file;
+        ASSERT_TRUE(file.open(path));
+        file.attach(eng.trace);
+        eng.step();
+        eng.diag.line("atlas: page \"x\xff\" has no size");
+        eng.trace.emit("page", {{"id", "\xc3\x28"}, {"list", {"ok", "\xfe"}}, {"\xff", 1}});
+        auto box = newRect(eng.stage.get(), 0, 0, 10, 10);
+        box->name = "bad\xe2\x82";  // a cut-off sequence
+        const std::string tree = jsonText(engine::headless::dumpTree(*eng.stage));
+        EXPECT_NE(tree.find("\"bad\xEF\xBF\xBD\""), std::string::npos) << tree;
+    }
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));  // throws on bad UTF-8
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["msg"], "atlas: page \"x\xEF\xBF\xBD\" has no size");
+    EXPECT_EQ(lines[1]["id"], "\xEF\xBF\xBD(");
+    EXPECT_EQ(lines[1]["list"][1], "\xEF\xBF\xBD");
+    EXPECT_EQ(lines[1]["\xEF\xBF\xBD"], 1);
+    EXPECT_EQ(lines[1]["f"], 1);
 }
 
 }  // namespace

@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::vector<double> times;
     if (engine::headless::parseTimeList(text, times))
         for (double t : times)
-            if (t < 0) __builtin_trap();
+            if (!(t >= 0 && t <= engine::headless::kMaxTimeMs)) __builtin_trap();
     return 0;
 }

@@ -11,11 +11,20 @@
 
 namespace engine {
 
+// JSON as text, on one line (indent < 0) or indented. Bytes of a string that are not
+// UTF-8 come out as U+FFFD, so that text from outside (asset files, scripts) never stops
+// a writer.
+std::string jsonText(const nlohmann::json& j, int indent = -1);
+
+// Replaces, in every string of `j` (keys too), the bytes that are not UTF-8 by U+FFFD.
+void sanitizeJsonText(nlohmann::json& j);
+
 class Trace {
 public:
     using Sink = std::function<void(const nlohmann::json&)>;
 
-    // Emits an event at the current frame of the clock given by setClock.
+    // Emits an event at the current frame of the clock given by setClock. Strings that are
+    // not UTF-8 are recorded and handed on with U+FFFD in place of their bad bytes.
     void emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
     void setClock(std::function<uint64_t()> frames) { clock_ = std::move(frames); }
     int addSink(Sink s);
