@@ -116,34 +116,27 @@ void textPage(cairo_t* cr, double w, double h, Rgba paper, Rgba lines) {
   }
 }
 
-// The maker's mark: a crescent moon cradling a little round world with a leaf.
+// The maker's mark, as the logo page's emblem shows it: a night-blue disc in a gold ring
+// with a golden crescent moon and a small star.
 void makerMark(cairo_t* cr, double cx, double cy, double r) {
+  const double w = 2 * r / 0.96, x0 = cx - w / 2, y0 = cy - w / 2;
   softShadow(cr, [&](cairo_t* c) { ellipsePath(c, cx, cy, r, r); }, r * 0.08, 0, r * 0.03, {0, 0, 0, 0.3f});
   ellipsePath(cr, cx, cy, r, r);
-  setRadial(cr, cx - r * 0.3, cy - r * 0.3, 0, cx, cy, r, {{0, hex("2f7bb8")}, {1, hex("173f73")}});
-  cairo_fill(cr);
-  ellipsePath(cr, cx, cy, r * 0.93, r * 0.93);
-  strokePath(cr, kGold, r * 0.04);
-  // Crescent.
+  setRadial(cr, x0 + w * 0.4, y0 + w * 0.35, 0, cx, cy, w * 0.5, {{0, hex("3f6fb5")}, {1, hex("1d3566")}});
+  cairo_fill_preserve(cr);
+  strokePath(cr, hex("f2c14e"), w * 0.04);
+  cairo_save(cr);
   cairo_new_path(cr);
-  cairo_arc(cr, cx, cy, r * 0.7, M_PI * 0.15, M_PI * 1.15);
-  cairo_arc_negative(cr, cx + r * 0.1, cy - r * 0.12, r * 0.58, M_PI * 1.2, M_PI * 0.1);
-  cairo_close_path(cr);
-  setLinear(cr, cx - r, cy, cx + r, cy, {{0, hex("fff3b0")}, {1, hex("f4c542")}});
-  cairo_fill(cr);
-  // The little world and its leaf.
-  ellipsePath(cr, cx + r * 0.12, cy - r * 0.05, r * 0.3, r * 0.3);
-  setRadial(cr, cx, cy - r * 0.15, 0, cx + r * 0.12, cy - r * 0.05, r * 0.3, {{0, hex("9be07a")}, {1, hex("3d9a50")}});
-  cairo_fill(cr);
-  cairo_move_to(cr, cx + r * 0.12, cy - r * 0.32);
-  cairo_curve_to(cr, cx + r * 0.3, cy - r * 0.6, cx + r * 0.55, cy - r * 0.5, cx + r * 0.5, cy - r * 0.42);
-  cairo_curve_to(cr, cx + r * 0.4, cy - r * 0.3, cx + r * 0.22, cy - r * 0.28, cx + r * 0.12, cy - r * 0.32);
-  fillPath(cr, hex("6fc25a"));
-  for (int i = 0; i < 5; ++i) {
-    double a = -M_PI * 0.1 + i * 0.5;
-    starPath(cr, cx + std::cos(a) * r * 0.78, cy - std::sin(a) * r * 0.55 - r * 0.05, r * 0.05, r * 0.02, 4, 0);
-    fillPath(cr, hex("fff3b0"));
-  }
+  cairo_arc(cr, x0 + w * 0.48, y0 + w * 0.5, w * 0.28, 0, 2 * M_PI);
+  cairo_clip(cr);
+  cairo_arc(cr, x0 + w * 0.48, y0 + w * 0.5, w * 0.28, 0, 2 * M_PI);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x0 + w * 0.6, y0 + w * 0.42, w * 0.24, 0, 2 * M_PI);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  fillPath(cr, hex("f2c14e"));
+  cairo_restore(cr);
+  starPath(cr, x0 + w * 0.7, y0 + w * 0.62, w * 0.07, w * 0.03, 5, 0);
+  fillPath(cr, hex("fff3c4"));
 }
 
 // Four invented partner marks, without words.
