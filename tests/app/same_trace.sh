@@ -28,6 +28,15 @@ for lang in en fr; do
   read_once "$work/$lang-2" "${opts[@]}"
   grep -Eq '"ev":"page","f":[0-9]+,"id":"20"' "$work/$lang-1/trace.jsonl" || { echo "$lang: page 20 never showed"; exit 1; }
   cmp "$work/$lang-1/trace.jsonl" "$work/$lang-2/trace.jsonl" || { echo "$lang: the traces differ"; exit 1; }
+  # Every line's time is the time of its frame, to the last printed digit.
+  python3 - "$work/$lang-1/trace.jsonl" <<'PY' || exit 1
+import json, re, sys
+for n, line in enumerate(open(sys.argv[1]), 1):
+    e = json.loads(line)
+    printed = re.search(r'"t":([^,}]+)', line).group(1)
+    if float(printed) != e['f'] * 1000 / 60 or printed != repr(e['f'] * 1000 / 60):
+        print(f'line {n}: t {printed} is not the time of frame {e["f"]}'); sys.exit(1)
+PY
   for shot in "$work/$lang-1/shots"/*.png; do
     cmp "$shot" "$work/$lang-2/shots/$(basename "$shot")" || { echo "$lang: $(basename "$shot") differs"; exit 1; }
   done

@@ -40,30 +40,32 @@ struct Rig {
 
 struct InputCase {
     std::string line;
-    double began;  // when the touch reaches the engine
-    double ended;  // -1: no end phase
+    uint64_t began;  // the frame in which the touch reaches the engine
+    uint64_t ended;  // 0: no end phase
 };
 
 TEST(RunnerScript, InputReachesTheEngineInTheFirstFrameAtOrAfterItsTime) {
-    const double F = kFrameMs;
     const InputCase cases[] = {
-        {"100 touch began 10 10", 100, -1},  // 100 ms is frame 6
-        {"400 tap 10 10", 400, 400 + F},     // frame 24; the end one frame later
-        {"110 tap 10 10", 7 * F, 8 * F},     // between frames: the next one
-        {"0 tap 10 10", F, 2 * F},           // the first frame is the earliest
+        {"100 touch began 10 10", 6, 0},  // 100 ms is frame 6
+        {"400 tap 10 10", 24, 25},        // frame 24; the end one frame later
+        {"2500 tap 10 10", 150, 151},
+        {"110 tap 10 10", 7, 8},          // between frames: the next one
+        {"0 tap 10 10", 1, 2},            // the first frame is the earliest
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        Rig r({.until = {.time = 1000}});
+        Rig r({.until = {.time = 3000}});
         r.script(c.line);
         ASSERT_EQ(r.runner.run(), 0);
         const auto touches = r.of("touch");
-        ASSERT_EQ(touches.size(), c.ended < 0 ? 1u : 2u);
+        ASSERT_EQ(touches.size(), c.ended == 0 ? 1u : 2u);
         EXPECT_EQ(touches[0]["phase"], "began");
-        EXPECT_NEAR(touches[0]["t"].get<double>(), c.began, 1e-6);
-        if (c.ended >= 0) {
+        EXPECT_EQ(touches[0]["f"], c.began);
+        EXPECT_EQ(touches[0]["t"].get<double>(), frameTime(c.began));  // the time of that frame, exactly
+        if (c.ended != 0) {
             EXPECT_EQ(touches[1]["phase"], "ended");
-            EXPECT_NEAR(touches[1]["t"].get<double>(), c.ended, 1e-6);
+            EXPECT_EQ(touches[1]["f"], c.ended);
+            EXPECT_EQ(touches[1]["t"].get<double>(), frameTime(c.ended));
         }
     }
 }
