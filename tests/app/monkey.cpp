@@ -61,7 +61,7 @@ int script(const ScriptOptions& o) {
     // A point anywhere on the screen, except on the corner buttons when the run must
     // stay in the story.
     auto point = [&](double& x, double& y) {
-        const double corner = 280;
+        const double corner = 320;
         do {
             x = r.real(0, o.width);
             y = r.real(0, o.height);
@@ -88,7 +88,7 @@ int script(const ScriptOptions& o) {
                 double dx = r.real(-150, 150), dy = r.real(-150, 150);
                 x = std::min(std::max(x + dx, 0.0), o.width);
                 y = std::min(std::max(y + dy, 0.0), o.height);
-                if (!o.jumps && y < 280 && (x < 280 || x > o.width - 280)) y = 280 + r.real(0, 100);
+                if (!o.jumps && y < 320 && (x < 320 || x > o.width - 320)) y = 320 + r.real(0, 100);
                 add(u, "touch moved " + num(x) + " " + num(y) + " " + std::to_string(id));
             }
             u += r.real(10, 400);
