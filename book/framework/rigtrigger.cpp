@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "book/book.h"
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"

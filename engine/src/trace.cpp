@@ -1,5 +1,7 @@
 #include "engine/trace.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/clock.h"
 #include "engine/resources.h"
 
@@ -28,6 +30,13 @@ void sanitizeJsonText(nlohmann::json& j) {
         }
     }
 }
+
+Trace::Trace() = default;
+Trace::~Trace() = default;
+
+void Trace::emit(const std::string& ev) { emit(ev, nlohmann::json::object()); }
+
+void Trace::clear() { records_.clear(); }
 
 void Trace::emit(const std::string& ev, nlohmann::json fields) {
     if (!enabled()) return;

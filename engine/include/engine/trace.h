@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+// Only the declarations of the JSON type: the files that build or read records include
+// <nlohmann/json.hpp> themselves.
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -23,9 +25,15 @@ class Trace {
 public:
     using Sink = std::function<void(const nlohmann::json&)>;
 
+    Trace();
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
     // Emits an event at the current frame of the clock given by setClock. Strings that are
     // not UTF-8 are recorded and handed on with U+FFFD in place of their bad bytes.
-    void emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+    void emit(const std::string& ev);
+    void emit(const std::string& ev, nlohmann::json fields);
     void setClock(std::function<uint64_t()> frames) { clock_ = std::move(frames); }
     int addSink(Sink s);
     void removeSink(int id);
@@ -35,12 +43,12 @@ public:
     void setRecording(bool on) { recording_ = on; }
     const std::vector<nlohmann::json>& records() const { return records_; }
     std::vector<nlohmann::json> select(const std::string& ev) const;
-    void clear() { records_.clear(); }
+    void clear();
 
 private:
     std::function<uint64_t()> clock_{};
     std::vector<std::pair<int, Sink>> sinks_{};
-    std::vector<nlohmann::json> records_{};
+    std::vector<nlohmann::json> records_;  // no initializer: the JSON type is incomplete here
     bool recording_ = false;
     int nextId_ = 1;
 };
