@@ -430,10 +430,21 @@ bool drawProp(Scene& s) {
     return true;
   }
   if (n == "gfx_unknown") {
-    // The unknown creature's shadowy outline on the blank card.
-    blobPath(cr, {{w * 0.5, h * 0.1}, {w * 0.75, h * 0.35}, {w * 0.95, h * 0.3}, {w * 0.8, h * 0.6}, {w * 0.6, h * 0.9},
-                  {w * 0.4, h * 0.9}, {w * 0.2, h * 0.6}, {w * 0.05, h * 0.3}, {w * 0.25, h * 0.35}});
-    fillPath(cr, {0.45f, 0.45f, 0.55f, 0.45f});
+    // The unknown creature's tracks: three big three-toed bird footprints across the corner.
+    for (int i = 0; i < 3; ++i) {
+      double x = w * (0.22 + 0.28 * i), y = h * (0.72 - 0.22 * i), k = m * 0.2;
+      cairo_save(cr);
+      cairo_translate(cr, x, y);
+      cairo_rotate(cr, 0.5 + (i % 2) * 0.25);
+      for (int t = -1; t <= 1; ++t) {
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, std::sin(t * 0.5) * k, -std::cos(t * 0.5) * k);
+      }
+      cairo_move_to(cr, 0, 0);
+      cairo_line_to(cr, 0, k * 0.35);
+      strokePath(cr, {0.42f, 0.42f, 0.52f, 0.5f}, k * 0.18);
+      cairo_restore(cr);
+    }
     return true;
   }
   if (f == "pg19" && n == "bar") {
