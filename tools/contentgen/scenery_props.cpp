@@ -483,14 +483,12 @@ bool drawProp(Scene& s) {
     return true;
   }
   if (n == "handle") {
-    // The machine's lever.
-    cairo_move_to(cr, w * 0.5, h * 0.9);
-    cairo_line_to(cr, w * 0.62, h * 0.2);
-    strokePath(cr, kMetal, w * 0.1);
-    ellipsePath(cr, w * 0.63, h * 0.17, w * 0.14, w * 0.14);
-    paint(cr, hex("e63946"), 5);
-    roundRectPath(cr, w * 0.25, h * 0.82, w * 0.5, h * 0.14, 10);
-    paint(cr, kTrack, 5);
+    // The wooden stick on which Grevok holds up his plan.
+    roundRectPath(cr, w * 0.44, h * 0.02, w * 0.12, h * 0.96, w * 0.06);
+    paint(cr, hex("a0703e"), 4);
+    cairo_move_to(cr, w * 0.47, h * 0.1);
+    cairo_line_to(cr, w * 0.47, h * 0.9);
+    strokePath(cr, {1, 1, 1, 0.25f}, w * 0.02);
     return true;
   }
   if (n == "rim_1") {
