@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "sdl_draw.h"
 #include "sdl_fonts.h"
@@ -164,8 +165,12 @@ struct Backend::Impl {
         if (SDL_GetRendererInfo(ren, &info) == 0 && info.name) rendererName = info.name;
         fonts = std::make_unique<TtfFonts>(eng.assets, &eng.diag);
         drawer = std::make_unique<Drawer>(ren, *fonts, eng.diag);
+        int threads = opts.decodeThreads;
+        if (threads < 0) threads = opts.headless ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
+        drawer->decodeAhead(threads);
         frameListener = eng.events.addFrameListener([this](const FrameEvent&) {
             sweepNowAndThen();
+            if (eng.stage) drawer->prefetch(*eng.stage);
             capturePending();
         });
         return true;
@@ -326,6 +331,7 @@ struct Backend::Impl {
         if (!eng.stage) return;
         ScopeTimer timer(drawMs, timing);
         ++draws;
+        drawer->prefetch(*eng.stage);  // all asked at once: the workers decode beside this thread
         drawer->setFrame(eng.frame());
         layout();
         if (!surface && !frameTex) return;

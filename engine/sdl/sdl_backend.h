@@ -18,6 +18,9 @@ struct VideoOptions {
     bool headless = false;
     int windowWidth = 0, windowHeight = 0;  // 0 = fit the screen
     bool preferGL = true;                   // else the software renderer in the window too
+    // Worker threads decoding a page's pictures as soon as they are in the tree, before they
+    // are first drawn: -1 = a few in a window, none headless (pictures decode when first drawn).
+    int decodeThreads = -1;
 };
 
 // The last drawn frame: w x h pixels, 0xRRGGBB each, row by row.

@@ -55,6 +55,28 @@ void walkAll(DisplayObject& o, const std::function<void(DisplayObject&)>& fn) {
     }
 }
 
+// The picture files that the objects of a subtree draw with, hidden ones and snapshot
+// contents included (one call per object using one).
+void forEachPicture(DisplayObject& root, const std::function<void(const std::string&)>& fn) {
+    walkAll(root, [&](DisplayObject& o) {
+        switch (o.kind) {
+            case ObjectKind::Image: fn(static_cast<ImageObject&>(o).file); break;
+            case ObjectKind::Rect:
+            case ObjectKind::RoundedRect:
+            case ObjectKind::Circle:
+                if (o.fill.kind == PaintKind::Image) fn(o.fill.image);
+                break;
+            case ObjectKind::Sprite:
+                if (auto& sh = static_cast<Sprite&>(o).sheet) fn(sh->file);
+                break;
+            case ObjectKind::Mesh:
+                if (!static_cast<Mesh&>(o).texture.empty()) fn(static_cast<Mesh&>(o).texture);
+                break;
+            default: break;
+        }
+    });
+}
+
 // Pixel size at which a line of text is rasterised: whole pixels for small sizes, steps
 // of four above, so that a zooming text does not make a texture every frame.
 int textPixels(float p) {
@@ -118,58 +140,58 @@ DrawStats Drawer::stats() const {
 
 Drawer::ImageTex* Drawer::image(const std::string& path) {
     auto it = images_.find(path);
-    if (it != images_.end()) return it->second.failed ? nullptr : &it->second;
-    ImageTex e;
-    auto fail = [&](const std::string& why) {
-        diag_.line("image '" + path + "': " + why);
+    if (it == images_.end() || it->second.pending) {
+        DecodedPicture d = decoder_ ? decoder_->take(path) : decodePicture(path, maxW_, maxH_);
+        ImageTex& e = images_[path];
+        adopt(e, d);
+        it = images_.find(path);
+    }
+    ImageTex& e = it->second;
+    if (!e.told) {
+        e.told = true;
+        if (!e.note.empty()) diag_.line(e.note);
+        if (e.failed) diag_.line("image '" + path + "': " + e.error);
+        e.note.clear();
+    }
+    return e.failed ? nullptr : &e;
+}
+
+void Drawer::adopt(ImageTex& e, DecodedPicture& d) {
+    e.pending = false;
+    e.note = std::move(d.note);
+    if (!d.surface) {
         e.failed = true;
-        return nullptr;
-    };
-    auto& slot = images_[path];
-    SDL_Surface* loaded = nullptr;
-    if (path.empty()) {
-        fail("no file given");
-    } else if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb"); !rw) {
-        fail("cannot be read");
-    } else {
-        if (!IMG_isPNG(rw)) {
-            fail("not a PNG file");
-        } else if (!(loaded = IMG_LoadPNG_RW(rw))) {
-            fail(std::string("cannot be decoded (") + IMG_GetError() + ")");
-        }
-        SDL_RWclose(rw);
+        e.error = std::move(d.error);
+        return;
     }
-    if (loaded) {
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-        if (s && (s->w > maxW_ || s->h > maxH_)) {
-            double k = std::min(static_cast<double>(maxW_) / s->w, static_cast<double>(maxH_) / s->h);
-            int nw = std::max(1, static_cast<int>(s->w * k)), nh = std::max(1, static_cast<int>(s->h * k));
-            SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (small && SDL_SoftStretchLinear(s, nullptr, small, nullptr) == 0) {
-                diag_.line("image '" + path + "' is " + std::to_string(s->w) + "x" + std::to_string(s->h) +
-                           ", more than the renderer's largest texture; scaled down to " + std::to_string(nw) + "x" +
-                           std::to_string(nh));
-                SDL_FreeSurface(s);
-                s = small;
-            } else {
-                if (small) SDL_FreeSurface(small);
-                SDL_FreeSurface(s);
-                s = nullptr;
-                fail("too large for the renderer");
-            }
-        }
-        if (s) {
-            e.tex = textureFromSurface(r_, s);
-            e.w = s->w;
-            e.h = s->h;
-            SDL_FreeSurface(s);
-            if (!e.tex) fail(std::string("no texture (") + SDL_GetError() + ")");
-            else ++counters_.imageLoads;
-        }
+    e.tex = textureFromSurface(r_, d.surface.get());
+    e.w = d.surface->w;
+    e.h = d.surface->h;
+    d.surface.reset();
+    if (!e.tex) {
+        e.failed = true;
+        e.error = std::string("no texture (") + SDL_GetError() + ")";
+        return;
     }
-    slot = std::move(e);
-    return slot.failed ? nullptr : &slot;
+    ++counters_.imageLoads;
+}
+
+void Drawer::decodeAhead(int threads) {
+    decoder_ = threads > 0 ? std::make_unique<PictureDecoder>(threads, maxW_, maxH_) : nullptr;
+}
+
+void Drawer::prefetch(DisplayObject& root) {
+    if (!decoder_) return;
+    forEachPicture(root, [&](const std::string& path) {
+        auto [it, fresh] = images_.try_emplace(path);
+        if (!fresh) return;
+        it->second.pending = true;
+        decoder_->request(path);
+    });
+    for (DecodedPicture& d : decoder_->finished()) {
+        auto it = images_.find(d.path);
+        if (it != images_.end() && it->second.pending) adopt(it->second, d);
+    }
 }
 
 // ---------------------------------------------------------------- blend modes
@@ -778,29 +800,16 @@ void Drawer::sweep(DisplayObject& root, uint64_t frame) {
     std::set<const DisplayObject*> snaps;
     std::set<uint64_t> caps;
     std::set<const DisplayObject*> webs;
+    forEachPicture(root, [&](const std::string& path) { ++used[path]; });
     walkAll(root, [&](DisplayObject& o) {
-        switch (o.kind) {
-            case ObjectKind::Image: ++used[static_cast<ImageObject&>(o).file]; break;
-            case ObjectKind::Rect:
-            case ObjectKind::RoundedRect:
-            case ObjectKind::Circle:
-                if (o.fill.kind == PaintKind::Image) ++used[o.fill.image];
-                break;
-            case ObjectKind::Sprite:
-                if (auto& sh = static_cast<Sprite&>(o).sheet) ++used[sh->file];
-                break;
-            case ObjectKind::Mesh:
-                if (!static_cast<Mesh&>(o).texture.empty()) ++used[static_cast<Mesh&>(o).texture];
-                break;
-            case ObjectKind::Snapshot: snaps.insert(&o); break;
-            case ObjectKind::Capture: caps.insert(static_cast<Capture&>(o).captureId); break;
-            case ObjectKind::WebView: webs.insert(&o); break;
-            default: break;
-        }
+        if (o.kind == ObjectKind::Snapshot) snaps.insert(&o);
+        else if (o.kind == ObjectKind::Capture) caps.insert(static_cast<Capture&>(o).captureId);
+        else if (o.kind == ObjectKind::WebView) webs.insert(&o);
     });
     for (auto it = images_.begin(); it != images_.end();) {
         auto u = used.find(it->first);
         if (u == used.end()) {
+            if (it->second.pending && decoder_) decoder_->forget(it->first);
             it = images_.erase(it);
         } else {
             it->second.refs = u->second;

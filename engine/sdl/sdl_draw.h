@@ -14,6 +14,7 @@
 
 #include "engine/diag.h"
 #include "engine/display.h"
+#include "sdl_decode.h"
 #include "sdl_fonts.h"
 #include "sdl_geometry.h"
 #include "sdl_html.h"
@@ -60,14 +61,24 @@ public:
     std::vector<Capture*> pendingCaptures(DisplayObject& root);
     void setCapture(const Capture& c, TexturePtr tex, int w, int h);
 
-    // An image texture by resolved path (loaded on first use); null when it cannot be had.
+    // An image texture by resolved path (decoded ahead, or on first use); null when it
+    // cannot be had. Its diagnostics are told when it is first asked for.
     struct ImageTex {
         TexturePtr tex;
         int w = 0, h = 0;
         int refs = 0;            // objects of the tree using it at the last sweep
         bool failed = false;
+        bool pending = false;    // asked of the decoder, no texture yet
+        bool told = false;       // its diagnostic given
+        std::string error, note;
     };
     ImageTex* image(const std::string& path);
+
+    // Decodes pictures on `threads` worker threads from now on (0: on first use, here).
+    void decodeAhead(int threads);
+    // Asks the decoder for the pictures of the tree that have no texture yet (hidden ones
+    // and snapshot contents too), and makes textures of those decoded since.
+    void prefetch(DisplayObject& root);
 
     DrawStats stats() const;
     // The bytes of every texture held (width x height x bytes per pixel), for the
@@ -129,6 +140,7 @@ private:
     // Splits the triangles of px_ that the software rasteriser cannot interpolate exactly.
     void limitForSoftwareRaster(SDL_Texture* tex, bool shaded);
     SDL_BlendMode blendFor(BlendMode b, SDL_Texture* tex);
+    void adopt(ImageTex& e, DecodedPicture& d);
     void renderSnapshot(Snapshot& s, SnapTex& st, float ppu);
     // Screen blending on the software renderer: the object drawn alone into a scratch
     // target, then composited pixel by pixel.
@@ -150,6 +162,7 @@ private:
     TexturePtr screenScratch_, screenUpload_;
     int screenW_ = 0, screenH_ = 0;
     std::map<std::string, ImageTex> images_;
+    std::unique_ptr<PictureDecoder> decoder_;
     std::map<std::tuple<std::string, int, int, std::string>, TextTex> texts_;
     std::map<const DisplayObject*, SnapTex> snaps_;
     std::map<uint64_t, CapTex> caps_;

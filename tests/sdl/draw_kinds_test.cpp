@@ -565,6 +565,37 @@ TEST(DrawKinds, BadImageFilesDrawNothingWithOneDiagnosticEach) {
     EXPECT_EQ(lines, 3);
 }
 
+// Decoded ahead on worker threads or on first use, pictures draw the same and bad files
+// tell the same lines at the same moment: when first drawn.
+TEST(DrawKinds, PicturesDecodedAheadDrawAndTellAsOnFirstUse) {
+    for (int threads : {0, 2}) {
+        Engine eng({.assetRoot = sdltest::fixtures(), .device = sdltest::device(512, 384), .seed = 7});
+        std::string err;
+        auto be = sdl::Backend::create(eng, {.headless = true, .decodeThreads = threads}, &err);
+        ASSERT_TRUE(be) << err;
+        auto im = eng.newImage(eng.stage.get(), "quad.png", 400, 400);
+        im->x = 1024, im->y = 768;
+        for (const char* f : {"corrupt.png", "missing.png"}) eng.newImage(eng.stage.get(), f, 100, 100)->visible = false;
+        auto gone = eng.newImage(eng.stage.get(), "sheet.png", 100, 100);
+        eng.diag.clearHistory();
+        eng.step();  // asked of the decoder here, when there is one
+        gone->removeSelf();
+        be->sweepTextures();
+        EXPECT_TRUE(eng.diag.history().empty()) << threads << " threads: nothing told before drawing";
+        for (auto& o : eng.stage->children()) o->visible = true;
+        be->draw();
+        sdl::FramePixels px;
+        ASSERT_TRUE(be->readFrame(px));
+        EXPECT_TRUE(near(sdltest::rgb(px.at(256 - 25, 192 - 25)), kRed, 4)) << threads << " threads";
+        EXPECT_TRUE(near(sdltest::rgb(px.at(256 + 25, 192 + 25)), kWhite, 4)) << threads << " threads";
+        int lines = 0;
+        for (auto& l : eng.diag.history()) lines += l.rfind("image '", 0) == 0;
+        EXPECT_EQ(lines, 2) << threads << " threads";
+        EXPECT_EQ(be->stats().images, 1u) << threads << " threads";
+        EXPECT_EQ(be->stats().imageLoads, 1u) << threads << " threads";
+    }
+}
+
 TEST(DrawKinds, TooLargeImageIsScaledDownWithADiagnostic) {
     const std::string dir = tempDir();
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 16400, 2, 32, SDL_PIXELFORMAT_ARGB8888);

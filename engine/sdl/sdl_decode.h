@@ -1,0 +1,63 @@
+#pragma once
+// Pictures decoded off the main thread: worker threads read PNG files into surfaces
+// (SDL_image decodes safely there); the drawer makes the textures on the main thread.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+namespace engine::sdl {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { if (s) SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+struct DecodedPicture {
+    std::string path;
+    SurfacePtr surface;  // ARGB8888; null when the file cannot be had
+    std::string error;   // why there is no surface
+    std::string note;    // a line to tell with the picture (it was scaled down)
+};
+
+// Reads one picture: PNG only (by signature), scaled down to fit maxW x maxH.
+DecodedPicture decodePicture(const std::string& path, int maxW, int maxH);
+
+class PictureDecoder {
+public:
+    PictureDecoder(int threads, int maxW, int maxH);
+    ~PictureDecoder();
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    // Queues a file (once: a file queued, being decoded or decoded is not queued again).
+    void request(const std::string& path);
+    // The picture of a file now: waits while a worker decodes it, and decodes it on this
+    // thread when no worker has begun it.
+    DecodedPicture take(const std::string& path);
+    // The pictures decoded so far, without waiting.
+    std::vector<DecodedPicture> finished();
+    // Drops a file that is no longer wanted: out of the queue, its picture freed.
+    void forget(const std::string& path);
+
+private:
+    void work();
+
+    const int maxW_, maxH_;
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::deque<std::string> queue_;
+    std::set<std::string> busy_;
+    std::map<std::string, DecodedPicture> ready_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace engine::sdl
