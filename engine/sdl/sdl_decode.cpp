@@ -18,12 +18,12 @@ DecodedPicture decodePicture(const std::string& path, int maxW, int maxH) {
         d.error = "cannot be read";
         return d;
     }
-    SurfacePtr loaded;
+    PictureSurfacePtr loaded;
     if (!IMG_isPNG(rw)) d.error = "not a PNG file";
     else if (loaded.reset(IMG_LoadPNG_RW(rw)); !loaded) d.error = std::string("cannot be decoded (") + IMG_GetError() + ")";
     SDL_RWclose(rw);
     if (!loaded) return d;
-    SurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    PictureSurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     loaded.reset();
     if (!s) {
         d.error = std::string("cannot be converted (") + SDL_GetError() + ")";
@@ -32,7 +32,7 @@ DecodedPicture decodePicture(const std::string& path, int maxW, int maxH) {
     if (s->w > maxW || s->h > maxH) {
         double k = std::min(static_cast<double>(maxW) / s->w, static_cast<double>(maxH) / s->h);
         int nw = std::max(1, static_cast<int>(s->w * k)), nh = std::max(1, static_cast<int>(s->h * k));
-        SurfacePtr small(SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_ARGB8888));
+        PictureSurfacePtr small(SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!small || SDL_SoftStretchLinear(s.get(), nullptr, small.get(), nullptr) != 0) {
             d.error = "too large for the renderer";
             return d;

@@ -15,14 +15,14 @@
 
 namespace engine::sdl {
 
-struct SurfaceFree {
+struct PictureSurfaceFree {
     void operator()(SDL_Surface* s) const { if (s) SDL_FreeSurface(s); }
 };
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+using PictureSurfacePtr = std::unique_ptr<SDL_Surface, PictureSurfaceFree>;
 
 struct DecodedPicture {
     std::string path;
-    SurfacePtr surface;  // ARGB8888; null when the file cannot be had
+    PictureSurfacePtr surface;  // ARGB8888; null when the file cannot be had
     std::string error;   // why there is no surface
     std::string note;    // a line to tell with the picture (it was scaled down)
 };
