@@ -164,7 +164,19 @@ void Drawer::adopt(ImageTex& e, DecodedPicture& d) {
         e.error = std::move(d.error);
         return;
     }
-    e.tex = textureFromSurface(r_, d.surface.get());
+    if (software_) {
+        // Readable by shearedCopy: a software texture locks onto its own pixels.
+        SDL_Surface* sf = d.surface.get();
+        e.tex.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sf->w, sf->h));
+        if (e.tex && SDL_UpdateTexture(e.tex.get(), nullptr, sf->pixels, sf->pitch) == 0) {
+            SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
+        } else {
+            e.tex.reset();
+        }
+    } else {
+        e.tex = textureFromSurface(r_, d.surface.get());
+    }
     e.w = d.surface->w;
     e.h = d.surface->h;
     d.surface.reset();
@@ -295,14 +307,7 @@ void Drawer::limitForSoftwareRaster(SDL_Texture* tex, bool shaded) {
     // One colour and no texture: nothing is interpolated, only the edges are bounded.
     const float maxArea = extent > 0 ? static_cast<float>((1u << 29) / 8u) / static_cast<float>(extent)
                                      : std::numeric_limits<float>::infinity();
-    SDL_Rect clip{};
-    SDL_RenderGetClipRect(r_, &clip);
-    if (clip.w <= 0 || clip.h <= 0) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(r_, &w, &h);
-        if (SDL_Texture* t = SDL_GetRenderTarget(r_)) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-        clip = {0, 0, w, h};
-    }
+    const SDL_Rect clip = targetClip();
     const Box keep{static_cast<float>(clip.x) - 1, static_cast<float>(clip.y) - 1,
                    static_cast<float>(clip.x + clip.w) + 1, static_cast<float>(clip.y + clip.h) + 1};
     splitLargeTriangles(px_, maxArea, 8192.0f, keep);
@@ -325,6 +330,7 @@ void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, floa
     const bool axisAligned = std::fabs(m.b) <= eps * sx && std::fabs(m.c) <= eps * sc;
     const bool orthogonal = std::fabs(m.a * m.c + m.b * m.d) <= 1e-4f * sx * sc;
     if (!axisAligned && !orthogonal) {
+        if (software_ && shearedCopy(tex, src, box, m, mod, blend)) return;
         mesh_.clear();
         buildGrid(mesh_, box, 1, 1, CornerOffsets{}, u0, v0, u1, v1);
         submit(mesh_, m, tex, mod, blend);
@@ -349,6 +355,105 @@ void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, floa
     float w = sx * box.w(), h = std::fabs(sy) * box.h();
     SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
     SDL_RenderCopyExF(r_, tex, &src, &dst, theta * kRadToDeg, nullptr, sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+SDL_Rect Drawer::targetClip() const {
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(r_, &clip);
+    if (clip.w <= 0 || clip.h <= 0) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r_, &w, &h);
+        if (SDL_Texture* t = SDL_GetRenderTarget(r_)) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        clip = {0, 0, w, h};
+    }
+    return clip;
+}
+
+bool Drawer::shearedCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, const Affine& m, Color mod,
+                         SDL_BlendMode blend) {
+    // The software renderer's triangles cost tens of ns a pixel (a division per pixel and
+    // colour component); this costs a few, and the blend is SDL's plain copy.
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+    // Texel coordinates -> local box -> target pixels, and back.
+    const float kx = box.w() / static_cast<float>(src.w), ky = box.h() / static_cast<float>(src.h);
+    const Affine toTarget = m * Affine{kx, 0, 0, ky, box.x0 - src.x * kx, box.y0 - src.y * ky};
+    if (!(std::fabs(detOf(toTarget)) > 1e-12f)) return true;  // no area: nothing to draw
+    const Affine back = toTarget.inverse();
+    float xs[4], ys[4];
+    const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+    for (int i = 0; i < 4; ++i) {
+        Point q = m.apply(corners[i]);
+        xs[i] = q.x;
+        ys[i] = q.y;
+    }
+    const SDL_Rect clip = targetClip();
+    const float fx0 = std::max(static_cast<float>(clip.x), std::floor(*std::min_element(xs, xs + 4)));
+    const float fy0 = std::max(static_cast<float>(clip.y), std::floor(*std::min_element(ys, ys + 4)));
+    const float fx1 = std::min(static_cast<float>(clip.x + clip.w), std::ceil(*std::max_element(xs, xs + 4)));
+    const float fy1 = std::min(static_cast<float>(clip.y + clip.h), std::ceil(*std::max_element(ys, ys + 4)));
+    if (!(fx1 > fx0) || !(fy1 > fy0)) return true;
+    const SDL_Rect dst{static_cast<int>(fx0), static_cast<int>(fy0), static_cast<int>(fx1 - fx0),
+                       static_cast<int>(fy1 - fy0)};
+    if (!shearScratch_ || dst.w > shearW_ || dst.h > shearH_) {
+        const int w = std::max(dst.w, shearW_), h = std::max(dst.h, shearH_);
+        shearScratch_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        shearW_ = shearScratch_ ? w : 0;
+        shearH_ = shearScratch_ ? h : 0;
+        if (!shearScratch_) return false;
+    }
+    void* inPixels = nullptr;
+    void* outPixels = nullptr;
+    int inPitch = 0, outPitch = 0;
+    const SDL_Rect area{0, 0, dst.w, dst.h};
+    if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
+    if (SDL_LockTexture(shearScratch_.get(), &area, &outPixels, &outPitch) != 0) {
+        SDL_UnlockTexture(tex);
+        return false;
+    }
+    const float s0 = static_cast<float>(src.x), s1 = static_cast<float>(src.x + src.w);
+    const float t0 = static_cast<float>(src.y), t1 = static_cast<float>(src.y + src.h);
+    // The pixels x (from 0) of a row whose texel coordinate v0 + dv x lies in [lo, hi).
+    auto narrow = [](float v0, float dv, float lo, float hi, float& xa, float& xb) {
+        if (dv == 0) {
+            if (!(v0 >= lo && v0 < hi)) xb = xa;
+            return;
+        }
+        float e0 = (lo - v0) / dv, e1 = (hi - v0) / dv;
+        if (dv < 0) std::swap(e0, e1);
+        xa = std::max(xa, e0);
+        xb = std::min(xb, e1);
+    };
+    for (int y = 0; y < dst.h; ++y) {
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch);
+        // The centre of the row's first pixel, in texels.
+        const Point c = back.apply({dst.x + 0.5f, dst.y + y + 0.5f});
+        float xa = 0, xb = static_cast<float>(dst.w);
+        narrow(c.x, back.a, s0, s1, xa, xb);
+        narrow(c.y, back.b, t0, t1, xa, xb);
+        const int ia = std::clamp(static_cast<int>(std::ceil(xa)), 0, dst.w);
+        const int ib = std::clamp(static_cast<int>(std::ceil(xb)), ia, dst.w);
+        std::fill(out, out + ia, 0u);
+        for (int x = ia; x < ib; ++x) {
+            const int si = std::clamp(static_cast<int>(c.x + back.a * x), src.x, src.x + src.w - 1);
+            const int ti = std::clamp(static_cast<int>(c.y + back.b * x), src.y, src.y + src.h - 1);
+            out[x] = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(ti) * inPitch)[si];
+        }
+        std::fill(out + ib, out + dst.w, 0u);
+    }
+    SDL_UnlockTexture(shearScratch_.get());
+    SDL_UnlockTexture(tex);
+    SDL_Texture* sc = shearScratch_.get();
+    const float k = premultiplies(blend) ? mod.a : 1.0f;
+    SDL_SetTextureColorMod(sc, to8(mod.r * k), to8(mod.g * k), to8(mod.b * k));
+    SDL_SetTextureAlphaMod(sc, to8(mod.a));
+    SDL_SetTextureBlendMode(sc, blend);
+    SDL_RenderCopy(r_, sc, &area, &dst);
+    return true;
 }
 
 // ---------------------------------------------------------------- the tree

@@ -141,6 +141,13 @@ private:
     void limitForSoftwareRaster(SDL_Texture* tex, bool shaded);
     SDL_BlendMode blendFor(BlendMode b, SDL_Texture* tex);
     void adopt(ImageTex& e, DecodedPicture& d);
+    // Software renderer: a sheared copy of a picture, resampled here into a scratch texture
+    // the size of its box on the target and blended by one plain copy; false when the
+    // texture cannot be read (not one of our pictures).
+    bool shearedCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, const Affine& m, Color mod,
+                     SDL_BlendMode blend);
+    // The clip rectangle in force, else the whole target.
+    SDL_Rect targetClip() const;
     void renderSnapshot(Snapshot& s, SnapTex& st, float ppu);
     // Screen blending on the software renderer: the object drawn alone into a scratch
     // target, then composited pixel by pixel.
@@ -163,6 +170,8 @@ private:
     int screenW_ = 0, screenH_ = 0;
     std::map<std::string, ImageTex> images_;
     std::unique_ptr<PictureDecoder> decoder_;
+    TexturePtr shearScratch_;
+    int shearW_ = 0, shearH_ = 0;
     std::map<std::tuple<std::string, int, int, std::string>, TextTex> texts_;
     std::map<const DisplayObject*, SnapTex> snaps_;
     std::map<uint64_t, CapTex> caps_;
