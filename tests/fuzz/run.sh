@@ -7,8 +7,7 @@ set -eu
 build=${1:?usage: run.sh BUILD_DIR [SECONDS] [TARGET...]}
 secs=${2:-30}
 shift; [ $# -gt 0 ] && shift
-# The headless script fuzzer joins once the runner range-checks the numbers it casts.
-targets=${*:-skeleton_json atlas emitter text_layout png_header time_list}
+targets=${*:-skeleton_json atlas emitter text_layout png_header script time_list}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 fixtures="$src/tests/fixtures"
 
