@@ -1,7 +1,7 @@
 // The sound lists and the sound player.
 #include <fstream>
 
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace book {
 namespace {

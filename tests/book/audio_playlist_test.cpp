@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -2,7 +2,7 @@
 // the panel.
 #include "book/scripts/btl.h"
 
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace book {
 namespace {
@@ -34,6 +34,9 @@ struct ModeCase {
     size_t dumpReturns;
     size_t cachedAfterDump;
 };
+
+// Cases print by name in test logs.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode; }
 
 class ToolboxModes : public Toolbox, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -109,6 +112,9 @@ struct ReportCase {
     bool inMb;
     std::string system, texture;
 };
+
+// Cases print by name in test logs.
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << (c.inMb ? "in MB" : "not in MB"); }
 
 class ToolboxReports : public Toolbox, public ::testing::WithParamInterface<ReportCase> {};
 

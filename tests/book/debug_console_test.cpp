@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "book/framework/device.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 #include "sdl_backend.h"
 
 namespace book {
@@ -81,6 +81,9 @@ struct GridCase {
     size_t vertical, horizontal;  // lines
     float labelSize;
 };
+
+// Cases print by name in test logs.
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.device; }
 
 class DebugConsoleGrid : public ::testing::TestWithParam<GridCase> {};
 

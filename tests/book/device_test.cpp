@@ -24,6 +24,9 @@ struct BoxCase {
     double slideX;
 };
 
+// Cases print by name in test logs.
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.spec; }
+
 class DeviceBox : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(DeviceBox, ScreenBoxFollowsTheDisplay) {
@@ -57,6 +60,9 @@ struct FlagCase {
     std::string spec;
     bool isApple, is_iPad, is_iPadPro, isAndroid, isGoogle, isKindleFire, isNook, screenBig;
 };
+
+// Cases print by name in test logs.
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.spec; }
 
 class DeviceFlags : public ::testing::TestWithParam<FlagCase> {};
 

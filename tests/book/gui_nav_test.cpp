@@ -7,7 +7,7 @@
 #include "book/framework/gui_nav.h"
 #include "book/framework/textmodule.h"
 #include "engine/widgets.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace book {
 namespace {
@@ -15,21 +15,7 @@ namespace {
 using test::BookFixture;
 using test::FixtureOptions;
 
-// A PNG file's signature and header: all that the headless engine reads of an image.
-void writePng(const std::filesystem::path& p, int w, int h) {
-    std::filesystem::create_directories(p.parent_path());
-    std::string b = "\x89PNG\r\n\x1a\n";
-    auto be = [&](uint32_t v) {
-        for (int i = 3; i >= 0; --i) b.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    be(13);
-    b += "IHDR";
-    be(uint32_t(w));
-    be(uint32_t(h));
-    b += std::string("\x08\x06\x00\x00\x00", 5);
-    be(0);
-    std::ofstream(p, std::ios::binary) << b;
-}
+using test::writePng;
 
 // The page map's images, both sets.
 void writeMapImages(const std::string& root) {

@@ -15,7 +15,7 @@
 #include "book/pages/page_about.h"
 #include "book/pages/page_title.h"
 #include "engine/widgets.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The page table.
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -1,7 +1,7 @@
 // Page transitions: every kind's out half (cover, text-group and page-sound fades), the
 // hand-over to the in half, the in half, the dissolve capture, the iris and the camera
 // zooms of the tilt layers. Times count from the call that starts a half.
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 #include <cmath>
 

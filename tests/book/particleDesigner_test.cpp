@@ -11,7 +11,7 @@
 #include "book/framework/particleDesigner.h"
 #include "book/framework/plist.h"
 #include "engine/engine.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace {
 

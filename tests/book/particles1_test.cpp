@@ -15,7 +15,7 @@
 #include "book/presets/animpresets.h"
 #include "book/presets/particles1.h"
 #include "engine/engine.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "book/presets/particles1.h"
 #include "book/presets/particles2.h"
 #include "engine/engine.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
 #include "engine/engine.h"
+#include "support/files.h"
 
 namespace {
 
@@ -21,23 +22,7 @@ using book::GroupRow;
 using book::ObjectRow;
 using book::SceneList;
 
-// A PNG header is all the loader reads for a size.
-void writePng(const fs::path& p, uint32_t w, uint32_t h) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    out.write(reinterpret_cast<const char*>(sig), 8);
-    auto be = [&](uint32_t v) {
-        const unsigned char b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-        out.write(reinterpret_cast<const char*>(b), 4);
-    };
-    be(13);
-    out.write("IHDR", 4);
-    be(w);
-    be(h);
-    const unsigned char rest[9] = {8, 6, 0, 0, 0, 0, 0, 0, 0};
-    out.write(reinterpret_cast<const char*>(rest), 9);
-}
+using book::test::writePng;
 
 fs::path assetDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

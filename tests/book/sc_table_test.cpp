@@ -1,8 +1,11 @@
 // Table utilities.
 #include "book/presets/sc_table.h"
+
+#include <fstream>
+
 #include "book/framework/plist.h"
 #include "book/scripts/stroketext copy.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace book {
 namespace {

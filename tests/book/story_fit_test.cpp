@@ -13,7 +13,7 @@
 #include "book/main.h"
 #include "book/pages/page_about.h"
 #include "book/pages/page_title.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 #include "sdl_backend.h"
 
 namespace book {
@@ -26,6 +26,9 @@ struct FitCase {
     const char* device;
     const char* lang;
 };
+
+// Cases print by name in test logs.
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.device << " " << c.lang; }
 
 std::string caseName(const ::testing::TestParamInfo<FitCase>& info) {
     std::string s = std::string(info.param.lang) + "_" + info.param.device;

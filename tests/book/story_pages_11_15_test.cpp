@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "book/fixture.h"
-#include "book/story_helpers.h"
+#include "support/book_fixture.h"
+#include "support/story_fixture.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
@@ -102,11 +102,9 @@ TEST(StoryPage11, PlaysThroughToPage12WithThreeTapsOnTheSky) {
     ASSERT_TRUE(p2 && p3 && p4 && p5);
     EXPECT_NEAR(*p3 - *p2, 2000, 40);
     EXPECT_NEAR(*p5 - *p4, 3000, 100);
-    for (auto& t : s.f.trace("tran"))
-        if (t["half"] == "out" && t["t"].get<double>() > *p5) {
-            EXPECT_EQ(t["kind"], "fadeBlack");
-            break;
-        }
+    if (const auto out = s.outStartedAfter(*p5)) {
+        EXPECT_EQ(out->second, "fadeBlack");
+    }
 }
 
 TEST(StoryPage11, TheSmokeClearsRudoTurnsHisHeadAndTheMachineEngages) {
@@ -350,15 +348,10 @@ TEST(StoryPage13, PlaysThroughToPage14WithTwoTapsOnTheSky) {
     // Part 5 turns the page 1000 ms after it starts, through "camBlack".
     auto p5 = s.partAt("13", 5);
     ASSERT_TRUE(p5);
-    std::optional<double> outAt;
-    for (auto& t : s.f.trace("tran"))
-        if (t["half"] == "out" && t["t"].get<double>() > *p5) {
-            outAt = t["t"].get<double>();
-            EXPECT_EQ(t["kind"], "camBlack");
-            break;
-        }
-    ASSERT_TRUE(outAt);
-    EXPECT_NEAR(*outAt - *p5, 1000, 40);
+    const auto out = s.outStartedAfter(*p5);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->second, "camBlack");
+    EXPECT_NEAR(out->first - *p5, 1000, 40);
 }
 
 TEST(StoryPage13, TheFallDrawsTheSecondSceneAndTheTapReachesTheBlackSkyBelowTheGrey) {
@@ -467,15 +460,10 @@ TEST(StoryPage14, PlaysThroughToPage15AndTurnsWhenVorlaHasFlownOff) {
     EXPECT_EQ(s.parts("14"), (std::vector<int>{1, 2, 3}));
     auto p3 = s.partAt("14", 3);
     ASSERT_TRUE(p3);
-    std::optional<double> outAt;
-    for (auto& t : s.f.trace("tran"))
-        if (t["half"] == "out" && t["t"].get<double>() > *p3) {
-            outAt = t["t"].get<double>();
-            EXPECT_EQ(t["kind"], "fadeBlack");
-            break;
-        }
-    ASSERT_TRUE(outAt);
-    EXPECT_NEAR(*outAt - *p3, 1000, 60);
+    const auto out = s.outStartedAfter(*p3);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->second, "fadeBlack");
+    EXPECT_NEAR(out->first - *p3, 1000, 60);
 }
 
 TEST(StoryPage14, TheSecondSceneHasLayersOfItsOwnAndTheMachineGrowsWithTheTilt) {
@@ -570,11 +558,9 @@ TEST(StoryPage15, PlaysThroughToPage16WithThreeTapsOnTheSky) {
     auto rudo2 = s.clipStarts("rudo2", *p4);
     ASSERT_EQ(rudo2.size(), 1u);
     EXPECT_GT(*p5, rudo2[0]);
-    for (auto& t : s.f.trace("tran"))
-        if (t["half"] == "out" && t["t"].get<double>() > *p5) {
-            EXPECT_EQ(t["kind"], "dissolve");
-            break;
-        }
+    if (const auto out = s.outStartedAfter(*p5)) {
+        EXPECT_EQ(out->second, "dissolve");
+    }
 }
 
 TEST(StoryPage15, TheCurtainStepsRunOnceAndTheSceneChangesBehindIt) {

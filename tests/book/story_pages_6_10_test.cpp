@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "book/fixture.h"
-#include "book/story_helpers.h"
+#include "support/book_fixture.h"
+#include "support/story_fixture.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
@@ -62,15 +62,10 @@ TEST(StoryPage6, PlaysThroughToPage7WithTwoTapsOnTheBackdrop) {
     ASSERT_TRUE(p1 && p2 && p4);
     EXPECT_GT(*p2, *p1);
     // Part 4 turns the page 1000 ms after it starts, through this page's out kind.
-    std::optional<double> outAt;
-    for (auto& t : s.f.trace("tran"))
-        if (t["half"] == "out" && t["t"].get<double>() > *p4) {
-            outAt = t["t"].get<double>();
-            EXPECT_EQ(t["kind"], "fadeBlack");
-            break;
-        }
-    ASSERT_TRUE(outAt);
-    EXPECT_NEAR(*outAt - *p4, 1000, 40);
+    const auto out = s.outStartedAfter(*p4);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->second, "fadeBlack");
+    EXPECT_NEAR(out->first - *p4, 1000, 40);
 }
 
 TEST(StoryPage6, TheArmedBackdropIsTheRectangleNotTheTiltGroup) {

@@ -8,7 +8,7 @@
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
 #include "book/pages/page_testsync.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 #include "sdl_backend.h"
 
 namespace book {

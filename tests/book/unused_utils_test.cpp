@@ -10,7 +10,7 @@
 #include "book/presets/tiles.h"
 #include "book/scripts/routines.h"
 #include "book/scripts/skybox.h"
-#include "fixture.h"
+#include "support/book_fixture.h"
 
 namespace book {
 namespace {
@@ -35,6 +35,9 @@ struct CountCase {
     double extent, size, gap;
     int n;
 };
+
+// Cases print by name in test logs.
+void PrintTo(const CountCase& c, std::ostream* os) { *os << "extent " << c.extent << ", size " << c.size << ", gap " << c.gap; }
 
 class TileCounts : public ::testing::TestWithParam<CountCase> {};
 

@@ -68,6 +68,9 @@ struct SkeletonCase {
   std::vector<std::string> bones;
 };
 
+// Cases print by name in test logs.
+void PrintTo(const SkeletonCase& c, std::ostream* os) { *os << c.data; }
+
 class SkeletonTest : public ::testing::TestWithParam<SkeletonCase> {};
 
 TEST_P(SkeletonTest, HasWhatThePagesPlayAndRead) {

@@ -100,6 +100,9 @@ struct CountCase {
   std::size_t words;
 };
 
+// Cases print by name in test logs.
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.lang << " " << c.key; }
+
 class WordCountTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(WordCountTest, TextsWithAGivenLength) {

@@ -19,6 +19,9 @@ struct WordCase {
   std::vector<std::string> words;
 };
 
+// Cases print by name in test logs.
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.file; }
+
 class LayoutWordsTest : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(LayoutWordsTest, CountsWordsAsTheLayoutDoes) {

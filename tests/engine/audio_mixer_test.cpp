@@ -83,6 +83,9 @@ struct StateCase {
     std::vector<std::pair<double, bool>> completions;  // (time, completed) up to checkAt
 };
 
+// Cases print by name in test logs.
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
 class ChannelStates : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(ChannelStates, FollowTheVirtualClock) {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "scene_fixture.h"
+#include "support/sdl_scene.h"
 
 using namespace engine;
 using sdltest::near;
@@ -39,6 +39,9 @@ struct QuarterCase {
     float rotation, xScale, yScale;
     Rgb tl, tr, bl, br;
 };
+
+// Cases print by name in test logs.
+void PrintTo(const QuarterCase& c, std::ostream* os) { *os << c.name; }
 
 class Transforms : public ::testing::TestWithParam<QuarterCase> {};
 

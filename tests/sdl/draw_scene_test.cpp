@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "scene_fixture.h"
+#include "support/sdl_scene.h"
 #include "sdl_geometry.h"
 
 using namespace engine;

@@ -54,6 +54,9 @@ struct NameCase {
     bool diagnostic;  // a missing file says so once
 };
 
+// Cases print by name in test logs.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.font; }
+
 class FontNames : public Fonts, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(FontNames, EveryNameMeasuresWithSomeFont) {

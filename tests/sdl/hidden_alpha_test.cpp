@@ -3,7 +3,7 @@
 // touches as before.
 #include <gtest/gtest.h>
 
-#include "scene_fixture.h"
+#include "support/sdl_scene.h"
 
 using namespace engine;
 
@@ -43,6 +43,9 @@ struct AlphaCase {
     float group, word;
     bool shows;
 };
+
+// Cases print by name in test logs.
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << "group alpha " << c.group << ", word alpha " << c.word; }
 
 class HiddenAlpha : public ::testing::TestWithParam<AlphaCase> {};
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "scene_fixture.h"
+#include "support/sdl_scene.h"
 
 using namespace engine;
 
