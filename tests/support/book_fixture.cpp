@@ -41,7 +41,7 @@ BookFixture::BookFixture(FixtureOptions o) : opts_(std::move(o)) {
     engine::DeviceProfile dev;
     if (!engine::parseDeviceSpec(opts_.device, dev)) ADD_FAILURE() << "bad device " << opts_.device;
     std::string root;
-    if (opts_.demoAssets && std::filesystem::exists(std::string(ORBELUNE_ASSETS) + "/audio")) root = ORBELUNE_ASSETS;
+    if (opts_.demoAssets && std::filesystem::exists(std::filesystem::path(ORBELUNE_ASSETS) / "audio")) root = ORBELUNE_ASSETS;
     // The asset folder needs the book's list of files: a first device record gives it.
     if (root.empty()) root = makeAssets(computeDevice(dev));
     eng_ = std::make_unique<engine::Engine>(engine::EngineOptions{.assetRoot = root, .device = dev, .seed = opts_.seed});
