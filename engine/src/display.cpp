@@ -398,6 +398,17 @@ void Sprite::play() {
 
 void Sprite::pause() { playing_ = false; }
 
+// One pass of the sequence is over: it stops after its loop count, or starts again.
+std::string Sprite::endPass(const SpriteSequence& s) {
+    ++passes_;
+    if (s.loopCount > 0 && passes_ >= s.loopCount) {
+        playing_ = false;
+        elapsed_ = 0;
+        return "ended";
+    }
+    return "loop";
+}
+
 void Sprite::advance(double dtMs) {
     if (!playing_ || removed_) return;
     elapsed_ += dtMs;
@@ -415,28 +426,14 @@ void Sprite::advance(double dtMs) {
             phase = "next";
             if (frameIndex_ == 1) {  // back at the first frame: one pass done
                 step_ = 1;
-                ++passes_;
-                if (s->loopCount > 0 && passes_ >= s->loopCount) {
-                    playing_ = false;
-                    elapsed_ = 0;
-                    phase = "ended";
-                } else {
-                    phase = "loop";
-                }
+                phase = endPass(*s);
             }
         } else if (frameIndex_ < len) {
             ++frameIndex_;
             phase = "next";
         } else {
-            ++passes_;
-            if (s->loopCount > 0 && passes_ >= s->loopCount) {
-                playing_ = false;
-                elapsed_ = 0;
-                phase = "ended";
-            } else {
-                frameIndex_ = 1;
-                phase = "loop";
-            }
+            phase = endPass(*s);
+            if (phase == "loop") frameIndex_ = 1;
         }
         if (sheet) {
             const int f = sheetFrame();

@@ -268,6 +268,7 @@ public:
     void advance(double dtMs);                // called by the engine each frame
 
 private:
+    std::string endPass(const SpriteSequence& s);
     size_t seq_ = 0;
     bool playing_ = false;
     int frameIndex_ = 1;
