@@ -26,8 +26,9 @@ using book::test::writePng;
 
 fs::path assetDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path d = fs::temp_directory_path() /
-                 ("orbelune_plist_" + std::string(info->test_suite_name()) + "_" + info->name());
+    // Each process its own folder: suites of several build folders may run at once.
+    fs::path d = book::test::freshTempDir("orbelune_plist_" + std::string(info->test_suite_name()) + "_" +
+                                          info->name());
     fs::remove_all(d);
     fs::create_directories(d);
     writePng(d / "text/en_title.png", 400, 100);
