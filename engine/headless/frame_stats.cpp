@@ -8,6 +8,16 @@
 
 namespace engine::headless {
 
+FILE* openRunOutput(const std::string& path, bool& owned) {
+    if (path == "-") {
+        owned = false;
+        return stdout;
+    }
+    FILE* f = std::fopen(path.c_str(), "w");
+    owned = f != nullptr;
+    return f;
+}
+
 namespace {
 
 constexpr double kSlowFrameMs = 33;
@@ -57,13 +67,7 @@ FrameStats::~FrameStats() {
 }
 
 bool FrameStats::open(const std::string& path) {
-    if (path == "-") {
-        f_ = stdout;
-        owned_ = false;
-        return true;
-    }
-    f_ = std::fopen(path.c_str(), "w");
-    owned_ = f_ != nullptr;
+    f_ = openRunOutput(path, owned_);
     return f_ != nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "runner.h"
+#include "frame_stats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -471,13 +472,7 @@ void wireEngineTrace(Engine& eng) {
 }
 
 bool TraceFile::open(const std::string& path) {
-    if (path == "-") {
-        f_ = stdout;
-        owned_ = false;
-        return true;
-    }
-    f_ = std::fopen(path.c_str(), "w");
-    owned_ = f_ != nullptr;
+    f_ = openRunOutput(path, owned_);
     return f_ != nullptr;
 }
 
