@@ -8,16 +8,6 @@
 
 namespace engine::headless {
 
-FILE* openRunOutput(const std::string& path, bool& owned) {
-    if (path == "-") {
-        owned = false;
-        return stdout;
-    }
-    FILE* f = std::fopen(path.c_str(), "w");
-    owned = f != nullptr;
-    return f;
-}
-
 namespace {
 
 constexpr double kSlowFrameMs = 33;
@@ -67,7 +57,13 @@ FrameStats::~FrameStats() {
 }
 
 bool FrameStats::open(const std::string& path) {
-    f_ = openRunOutput(path, owned_);
+    if (path == "-") {
+        f_ = stdout;
+        owned_ = false;
+        return true;
+    }
+    f_ = std::fopen(path.c_str(), "w");
+    owned_ = f_ != nullptr;
     return f_ != nullptr;
 }
 

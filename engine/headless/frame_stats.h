@@ -13,10 +13,6 @@
 
 namespace engine::headless {
 
-// A file a run writes (trace, frame statistics): "-" is standard output, which is not ours
-// to close; `owned` says whether the caller closes what it gets.
-FILE* openRunOutput(const std::string& path, bool& owned);
-
 // Wall times of one frame, in ms.
 struct FrameTimes {
     double stepMs = 0;     // input and engine steps, without the drawing inside them

@@ -1,5 +1,4 @@
 #include "runner.h"
-#include "frame_stats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -472,7 +471,13 @@ void wireEngineTrace(Engine& eng) {
 }
 
 bool TraceFile::open(const std::string& path) {
-    f_ = openRunOutput(path, owned_);
+    if (path == "-") {
+        f_ = stdout;
+        owned_ = false;
+        return true;
+    }
+    f_ = std::fopen(path.c_str(), "w");
+    owned_ = f_ != nullptr;
     return f_ != nullptr;
 }
 
