@@ -1,4 +1,5 @@
 #include "frame_stats.h"
+#include "runner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,13 +58,7 @@ FrameStats::~FrameStats() {
 }
 
 bool FrameStats::open(const std::string& path) {
-    if (path == "-") {
-        f_ = stdout;
-        owned_ = false;
-        return true;
-    }
-    f_ = std::fopen(path.c_str(), "w");
-    owned_ = f_ != nullptr;
+    f_ = openRunOutput(path, owned_);
     return f_ != nullptr;
 }
 

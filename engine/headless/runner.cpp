@@ -470,14 +470,18 @@ void wireEngineTrace(Engine& eng) {
     }
 }
 
-bool TraceFile::open(const std::string& path) {
+FILE* openRunOutput(const std::string& path, bool& owned) {
     if (path == "-") {
-        f_ = stdout;
-        owned_ = false;
-        return true;
+        owned = false;
+        return stdout;
     }
-    f_ = std::fopen(path.c_str(), "w");
-    owned_ = f_ != nullptr;
+    FILE* f = std::fopen(path.c_str(), "w");
+    owned = f != nullptr;
+    return f;
+}
+
+bool TraceFile::open(const std::string& path) {
+    f_ = openRunOutput(path, owned_);
     return f_ != nullptr;
 }
 

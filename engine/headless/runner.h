@@ -120,6 +120,10 @@ private:
 // Trace wiring shared by the app and the tests: scene, touch, play, stop, fade events.
 void wireEngineTrace(Engine& eng);
 
+// A file a run writes (the trace, frame statistics): "-" is standard output, which is not
+// ours to close; `owned` says whether the caller closes what it gets.
+FILE* openRunOutput(const std::string& path, bool& owned);
+
 // A trace sink writing one JSON object per line to a file ("-" = standard output).
 class TraceFile {
 public:
