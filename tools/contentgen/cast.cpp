@@ -1,5 +1,7 @@
 #include "cast.h"
 
+#include "cairo_draw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -74,16 +76,6 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
   cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
   cairo_close_path(cr);
   cairo_restore(cr);
-}
-
-void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  r = std::min({r, w / 2, h / 2});
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-  cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-  cairo_close_path(cr);
 }
 
 struct Pt {
@@ -236,7 +228,7 @@ void mouth(cairo_t* cr, double cx, double cy, double w, Mouth m, double lw) {
       cairo_clip_preserve(cr);
       ellipse(cr, cx, cy + h * 0.75, ww * 0.3, h * 0.3);
       flat(cr, tongue);
-      roundRect(cr, cx - ww * 0.4, cy - h * 0.3, ww * 0.8, h * 0.28, h * 0.1);
+      roundRectPath(cr, cx - ww * 0.4, cy - h * 0.3, ww * 0.8, h * 0.28, h * 0.1);
       flat(cr, kWhite);
       cairo_restore(cr);
       setCol(cr, kInk);
@@ -404,14 +396,14 @@ void drawCamera(cairo_t* cr, Pt c, double k, bool flash, bool screen) {
     cairo_fill(cr);
     cairo_pattern_destroy(g);
   }
-  roundRect(cr, c.x - 70 * k, c.y - 45 * k, 140 * k, 92 * k, 20 * k);
+  roundRectPath(cr, c.x - 70 * k, c.y - 45 * k, 140 * k, 92 * k, 20 * k);
   paint(cr, hex(0xc9d3da));
-  roundRect(cr, c.x - 70 * k, c.y - 8 * k, 140 * k, 22 * k, 4 * k);
+  roundRectPath(cr, c.x - 70 * k, c.y - 8 * k, 140 * k, 22 * k, 4 * k);
   flat(cr, hex(0x3d4a57, 0.85));
-  roundRect(cr, c.x + 22 * k, c.y - 62 * k, 32 * k, 20 * k, 6 * k);
+  roundRectPath(cr, c.x + 22 * k, c.y - 62 * k, 32 * k, 20 * k, 6 * k);
   paint(cr, hex(0xe63946));
   if (screen) {
-    roundRect(cr, c.x - 52 * k, c.y - 32 * k, 104 * k, 66 * k, 8 * k);
+    roundRectPath(cr, c.x - 52 * k, c.y - 32 * k, 104 * k, 66 * k, 8 * k);
     paint(cr, hex(0x5aa9c9));
     // A tiny picture of the big blue bird on the screen.
     ellipse(cr, c.x, c.y + 4 * k, 22 * k, 14 * k);
@@ -430,9 +422,9 @@ void drawCamera(cairo_t* cr, Pt c, double k, bool flash, bool screen) {
 }
 
 void drawPhone(cairo_t* cr, Pt c, double k) {
-  roundRect(cr, c.x - 46 * k, c.y - 78 * k, 92 * k, 156 * k, 16 * k);
+  roundRectPath(cr, c.x - 46 * k, c.y - 78 * k, 92 * k, 156 * k, 16 * k);
   paint(cr, hex(0x33384a));
-  roundRect(cr, c.x - 36 * k, c.y - 64 * k, 72 * k, 124 * k, 8 * k);
+  roundRectPath(cr, c.x - 36 * k, c.y - 64 * k, 72 * k, 124 * k, 8 * k);
   cairo_pattern_t* g = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, 80 * k);
   cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.98, 0.8, 1);
   cairo_pattern_add_color_stop_rgba(g, 1, 0.55, 0.85, 0.95, 1);
@@ -538,7 +530,7 @@ void drawLegs(cairo_t* cr, const KidDesign& d, const Pose& p, int only = 0) {
     Pt f = l.foot + Pt{l.shoeTurn * 20, 14};
     ellipse(cr, f.x, f.y, 66, 34);
     paint(cr, d.shoe);
-    roundRect(cr, f.x - 64, f.y + 14, 128, 18, 9);
+    roundRectPath(cr, f.x - 64, f.y + 14, 128, 18, 9);
     paint(cr, hex(0xf4f1ea), gOutline * 0.6);
     highlight(cr, f.x - l.shoeTurn * 10, f.y - 14, 26, 9, 0.4);
   }
@@ -570,7 +562,7 @@ void drawTorso(cairo_t* cr, const KidDesign& d, const Pose& p) {
       paint(cr, d.sleeve, gOutline * 0.5);
     }
     // A little bird stitched on the pocket.
-    roundRect(cr, 40, 620, 78, 64, 18);
+    roundRectPath(cr, 40, 620, 78, 64, 18);
     paint(cr, lighter(d.top, 0.2), gOutline * 0.6);
     ellipse(cr, 79, 652, 18, 13);
     flat(cr, d.sleeve);
@@ -603,7 +595,7 @@ void drawTorso(cairo_t* cr, const KidDesign& d, const Pose& p) {
       cairo_rectangle(cr, -150, 560, 300, 44);
       flat(cr, d.trim);
       cairo_restore(cr);
-      roundRect(cr, -135, 712, 270, 34, 14);
+      roundRectPath(cr, -135, 712, 270, 34, 14);
       paint(cr, darker(d.top, 0.12), gOutline * 0.6);
     }
     // The collar.
@@ -716,7 +708,7 @@ void drawHeadShape(cairo_t* cr, const KidDesign& d, const Pose& p, unsigned part
     cairo_curve_to(cr, 70, 18, 140, 40, 138, 140);
     cairo_close_path(cr);
     paint(cr, d.hatCol);
-    roundRect(cr, -140, 104, 280, 36, 10);
+    roundRectPath(cr, -140, 104, 280, 36, 10);
     paint(cr, d.hatBand);
     ellipse(cr, 0, 150, 212, 40);
     paint(cr, d.hatCol);
@@ -841,9 +833,9 @@ void drawGrevokHead(cairo_t* cr, const GrevokPose& p, unsigned parts) {
     }
   }
   if (parts & kHat) {
-    roundRect(cr, -96, -80, 192, 220, 16);
+    roundRectPath(cr, -96, -80, 192, 220, 16);
     paint(cr, kGrevokHat);
-    roundRect(cr, -96, 90, 192, 34, 6);
+    roundRectPath(cr, -96, 90, 192, 34, 6);
     paint(cr, hex(0x9b3d7a));
     ellipse(cr, 0, 138, 160, 26);
     paint(cr, kGrevokHat);
@@ -976,7 +968,7 @@ void drawRat(cairo_t* cr, int facing, Eyes eyes, Mouth m, unsigned parts, double
     ellipse(cr, sx, sy, facing == 0 ? 80 : 92, 66);
     paint(cr, lighter(kRatFur, 0.3));
     // Buck teeth.
-    roundRect(cr, sx - 18, sy + 48, 36, 34, 6);
+    roundRectPath(cr, sx - 18, sy + 48, 36, 34, 6);
     paint(cr, kWhite, gOutline * 0.6);
     line(cr, {{sx, sy + 50}, {sx, sy + 80}}, 4, hex(0xb8b0b8));
     mouth(cr, sx, sy + 36, 60, m, 6);
@@ -1671,7 +1663,7 @@ bool drawCast(cairo_t* cr, const std::string& path, double w, double h) {
       case Who::CardBar: {
         // Shown stretched to 560 x 70: drawn in that shape.
         cairo_scale(c, w / 560, h / 70);
-        roundRect(c, 2, 2, 556, 66, 33);
+        roundRectPath(c, 2, 2, 556, 66, 33);
         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 560, 0);
         Col a = kWetaShell, b = lighter(kWetaLeg, 0.3);
         cairo_pattern_add_color_stop_rgba(g, 0, a.r, a.g, a.b, 1);
@@ -1928,16 +1920,16 @@ bool drawMachineRegion(cairo_t* cr, const std::string& region, double w, double 
   gOutline = std::max(1.5, std::min(w, h) * 0.04);
   if (region == "chassis") {
     gOutline = h * 0.03;
-    roundRect(cr, w * 0.02, h * 0.06, w * 0.96, h * 0.62, h * 0.14);
+    roundRectPath(cr, w * 0.02, h * 0.06, w * 0.96, h * 0.62, h * 0.14);
     paint(cr, kMachine);
     // Hazard stripes and a dark track band.
-    roundRect(cr, w * 0.02, h * 0.6, w * 0.96, h * 0.36, h * 0.18);
+    roundRectPath(cr, w * 0.02, h * 0.6, w * 0.96, h * 0.36, h * 0.18);
     paint(cr, hex(0x3a3540));
     for (int i = 0; i < 9; ++i) {
       ellipse(cr, w * (0.08 + i * 0.105), h * 0.78, h * 0.07, h * 0.07);
       paint(cr, kSteel, gOutline * 0.5);
     }
-    roundRect(cr, w * 0.06, h * 0.14, w * 0.88, h * 0.1, h * 0.05);
+    roundRectPath(cr, w * 0.06, h * 0.14, w * 0.88, h * 0.1, h * 0.05);
     flat(cr, kMachineTrim);
     for (int i = 0; i < 7; ++i) {
       ellipse(cr, w * (0.1 + i * 0.13), h * 0.45, h * 0.025, h * 0.025);
@@ -1951,15 +1943,15 @@ bool drawMachineRegion(cairo_t* cr, const std::string& region, double w, double 
   }
   if (region == "cabin") {
     gOutline = h * 0.035;
-    roundRect(cr, w * 0.04, h * 0.06, w * 0.92, h * 0.9, h * 0.16);
+    roundRectPath(cr, w * 0.04, h * 0.06, w * 0.92, h * 0.9, h * 0.16);
     paint(cr, kMachineTrim);
-    roundRect(cr, w * 0.16, h * 0.18, w * 0.62, h * 0.5, h * 0.1);
+    roundRectPath(cr, w * 0.16, h * 0.18, w * 0.62, h * 0.5, h * 0.1);
     setCol(cr, hex(0xbfe3f2));
     cairo_fill_preserve(cr);
     cairo_save(cr);
     cairo_clip_preserve(cr);
     // Grevok's top hat in the window.
-    roundRect(cr, w * 0.36, h * 0.26, w * 0.2, h * 0.36, h * 0.03);
+    roundRectPath(cr, w * 0.36, h * 0.26, w * 0.2, h * 0.36, h * 0.03);
     flat(cr, kGrevokHat);
     ellipse(cr, w * 0.46, h * 0.62, w * 0.17, h * 0.05);
     flat(cr, kGrevokHat);
@@ -1994,9 +1986,9 @@ bool drawMachineRegion(cairo_t* cr, const std::string& region, double w, double 
   if (region == "arm") {
     // A steel beam along +x with a piston.
     gOutline = h * 0.06;
-    roundRect(cr, w * 0.01, h * 0.12, w * 0.98, h * 0.76, h * 0.3);
+    roundRectPath(cr, w * 0.01, h * 0.12, w * 0.98, h * 0.76, h * 0.3);
     paint(cr, kSteel);
-    roundRect(cr, w * 0.15, h * 0.32, w * 0.5, h * 0.22, h * 0.1);
+    roundRectPath(cr, w * 0.15, h * 0.32, w * 0.5, h * 0.22, h * 0.1);
     paint(cr, hex(0xc9d3da));
     for (double x : {0.08, 0.92}) {
       ellipse(cr, w * x, h * 0.5, h * 0.16, h * 0.16);
@@ -2023,18 +2015,18 @@ bool drawMachineRegion(cairo_t* cr, const std::string& region, double w, double 
   }
   if (region.rfind("exhaust", 0) == 0) {
     gOutline = w * 0.07;
-    roundRect(cr, w * 0.2, h * 0.12, w * 0.6, h * 0.86, w * 0.12);
+    roundRectPath(cr, w * 0.2, h * 0.12, w * 0.6, h * 0.86, w * 0.12);
     paint(cr, kPipe);
-    roundRect(cr, w * 0.08, h * 0.02, w * 0.84, h * 0.16, w * 0.08);
+    roundRectPath(cr, w * 0.08, h * 0.02, w * 0.84, h * 0.16, w * 0.08);
     paint(cr, hex(0x2d2a30));
     highlight(cr, w * 0.38, h * 0.5, w * 0.07, h * 0.3, 0.3);
     return true;
   }
   if (region == "hatch") {
     gOutline = h * 0.1;
-    roundRect(cr, w * 0.02, h * 0.1, w * 0.96, h * 0.8, h * 0.35);
+    roundRectPath(cr, w * 0.02, h * 0.1, w * 0.96, h * 0.8, h * 0.35);
     paint(cr, darker(kMachineTrim, 0.1));
-    roundRect(cr, w * 0.42, h * 0.02, w * 0.16, h * 0.3, h * 0.1);
+    roundRectPath(cr, w * 0.42, h * 0.02, w * 0.16, h * 0.3, h * 0.1);
     paint(cr, kSteel);
     return true;
   }
