@@ -63,8 +63,11 @@ PictureDecoder::~PictureDecoder() {
 void PictureDecoder::request(const std::string& path) {
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (busy_.count(path) || ready_.count(path) || std::find(queue_.begin(), queue_.end(), path) != queue_.end())
+        if (busy_.count(path)) {
+            dropped_.erase(path);  // wanted again while still being decoded
             return;
+        }
+        if (ready_.count(path) || std::find(queue_.begin(), queue_.end(), path) != queue_.end()) return;
         queue_.push_back(path);
     }
     wake_.notify_one();
@@ -72,6 +75,7 @@ void PictureDecoder::request(const std::string& path) {
 
 DecodedPicture PictureDecoder::take(const std::string& path) {
     std::unique_lock<std::mutex> lock(m_);
+    dropped_.erase(path);
     for (;;) {
         if (auto it = ready_.find(path); it != ready_.end()) {
             DecodedPicture d = std::move(it->second);
@@ -100,6 +104,7 @@ void PictureDecoder::forget(const std::string& path) {
     std::lock_guard<std::mutex> lock(m_);
     if (auto q = std::find(queue_.begin(), queue_.end(), path); q != queue_.end()) queue_.erase(q);
     ready_.erase(path);
+    if (busy_.count(path)) dropped_.insert(path);  // the worker frees it when done
 }
 
 void PictureDecoder::work() {
@@ -114,6 +119,7 @@ void PictureDecoder::work() {
         DecodedPicture d = decodePicture(path, maxW_, maxH_);
         lock.lock();
         busy_.erase(path);
+        if (dropped_.erase(path)) continue;
         ready_[path] = std::move(d);
         done_.notify_all();
     }

@@ -55,6 +55,7 @@ private:
     std::condition_variable wake_, done_;
     std::deque<std::string> queue_;
     std::set<std::string> busy_;
+    std::set<std::string> dropped_;  // forgotten while a worker decodes them
     std::map<std::string, DecodedPicture> ready_;
     bool stop_ = false;
     std::vector<std::thread> threads_;

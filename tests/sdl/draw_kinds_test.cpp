@@ -594,8 +594,10 @@ TEST(DrawKinds, PicturesDecodedAheadDrawAndTellAsOnFirstUse) {
         int lines = 0;
         for (auto& l : eng.diag.history()) lines += l.rfind("image '", 0) == 0;
         EXPECT_EQ(lines, 2) << threads << " threads";
+        // The removed picture may have become a texture before it went (a worker can
+        // finish it within the step); it is not held after the sweep either way.
         EXPECT_EQ(be->stats().images, 1u) << threads << " threads";
-        EXPECT_EQ(be->stats().imageLoads, 1u) << threads << " threads";
+        EXPECT_LE(be->stats().imageLoads, threads ? 2u : 1u) << threads << " threads";
     }
 }
 
