@@ -10,8 +10,8 @@
 #include "book/pages/registry.h"
 #include "book/pages/overlay_pgate.h"
 #include "book/pages/page_about.h"
-#include "engine/engine.h"
-#include "runner.h"
+#include "engine/include/engine/engine.h"
+#include "engine/headless/runner.h"
 
 namespace app {
 

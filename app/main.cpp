@@ -14,13 +14,13 @@
 #include <CLI/CLI.hpp>
 
 #include "app/book_hooks.h"
-#include "engine/engine.h"
-#include "frame_stats.h"
-#include "runner.h"
-#include "sdl_backend.h"
-#include "sdl_mixer.h"
-#include "sdl_system.h"
-#include "virtual_mixer.h"
+#include "engine/include/engine/engine.h"
+#include "engine/headless/frame_stats.h"
+#include "engine/headless/runner.h"
+#include "engine/sdl/sdl_backend.h"
+#include "engine/sdl/sdl_mixer.h"
+#include "engine/sdl/sdl_system.h"
+#include "engine/headless/virtual_mixer.h"
 
 #ifndef ORBELUNE_DEFAULT_ASSETS
 #define ORBELUNE_DEFAULT_ASSETS "assets"

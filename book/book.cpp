@@ -26,7 +26,7 @@
 #include "book/scripts/debug_console.h"
 #include "book/scripts/transition_color.h"
 #include "book/settings.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

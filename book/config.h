@@ -4,7 +4,7 @@
 // does.
 #include <string>
 
-#include "engine/system.h"
+#include "engine/include/engine/system.h"
 
 namespace book {
 

@@ -1,7 +1,7 @@
 #include "book/google.h"
 
 #include "book/book.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -12,7 +12,7 @@
 #include "book/framework/textmodule.h"
 #include "book/pages/registry.h"
 #include "book/presets/sc_table.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

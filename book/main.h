@@ -9,8 +9,8 @@
 
 #include "book/framework/gal.h"
 #include "book/pages/page_module.h"
-#include "engine/events.h"
-#include "engine/scenes.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/scenes.h"
 
 namespace book {
 

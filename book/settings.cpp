@@ -5,7 +5,7 @@
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/main.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

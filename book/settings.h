@@ -1,7 +1,7 @@
 #pragma once
 // Application resume (Android): carried music becomes page-bound and the current page
 // is built again.
-#include "engine/events.h"
+#include "engine/include/engine/events.h"
 
 namespace book {
 

@@ -3,7 +3,7 @@
 // A group is first made to anchor its children around the centre of their content.
 #include <optional>
 
-#include "engine/display.h"
+#include "engine/include/engine/display.h"
 
 namespace book::anchorgroups {
 

@@ -6,7 +6,7 @@
 #include "book/book.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "book/framework/audio_list.h"
-#include "engine/audio.h"
+#include "engine/include/engine/audio.h"
 
 namespace book {
 

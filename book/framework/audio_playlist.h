@@ -23,7 +23,7 @@
 
 #include "book/framework/audio_player.h"
 #include "book/pages/page_module.h"
-#include "engine/events.h"
+#include "engine/include/engine/events.h"
 
 namespace book {
 

@@ -3,7 +3,7 @@
 // never changed afterwards (turning the device over changes no metric).
 #include <string>
 
-#include "engine/system.h"
+#include "engine/include/engine/system.h"
 
 namespace book {
 

@@ -3,7 +3,7 @@
 #include "book/book.h"
 #include "book/framework/audio_player.h"
 #include "book/main.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

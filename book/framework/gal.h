@@ -10,9 +10,9 @@
 #include <variant>
 
 #include "book/pages/page_module.h"
-#include "engine/display.h"
-#include "engine/timers.h"
-#include "engine/tweens.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/timers.h"
+#include "engine/include/engine/tweens.h"
 
 namespace book {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "book/pages/page_module.h"
-#include "engine/display.h"
+#include "engine/include/engine/display.h"
 
 namespace book {
 

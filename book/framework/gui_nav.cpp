@@ -12,8 +12,8 @@
 #include "book/framework/gui_menu.h"
 #include "book/framework/plist.h"
 #include "book/presets/animpresets.h"
-#include "engine/engine.h"
-#include "engine/widgets.h"
+#include "engine/include/engine/engine.h"
+#include "engine/include/engine/widgets.h"
 
 namespace book {
 

@@ -7,8 +7,8 @@
 // no operations.
 #include <memory>
 
-#include "engine/display.h"
-#include "engine/timers.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/timers.h"
 
 namespace book {
 

@@ -9,7 +9,7 @@
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
 #include "book/framework/wordsync_fr.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

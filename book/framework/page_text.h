@@ -31,8 +31,8 @@
 #include "book/framework/page_list.h"
 #include "book/framework/wordsync_en.h"
 #include "book/pages/page_module.h"
-#include "engine/display.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 

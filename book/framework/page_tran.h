@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "book/pages/page_module.h"
-#include "engine/display.h"
-#include "engine/tweens.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/tweens.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 

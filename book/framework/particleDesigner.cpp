@@ -2,7 +2,7 @@
 
 #include "book/book.h"
 #include "book/framework/plist.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/particles.h"
+#include "engine/include/engine/particles.h"
 
 namespace book {
 

@@ -11,7 +11,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/textmodule.h"
 #include "book/presets/sc_table.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 #if __has_include("book/framework/audio_player.h")
 #include "book/framework/audio_player.h"

@@ -26,10 +26,10 @@
 #include <variant>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/events.h"
-#include "engine/timers.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/timers.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 

@@ -35,10 +35,10 @@
 #include <variant>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/events.h"
-#include "engine/skeleton.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/skeleton.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 class Engine;

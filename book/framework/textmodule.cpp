@@ -13,8 +13,8 @@
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
 #include "book/scripts/stroketext.h"
-#include "engine/engine.h"
-#include "engine/resources.h"
+#include "engine/include/engine/engine.h"
+#include "engine/include/engine/resources.h"
 
 namespace book {
 

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/diag.h"
-#include "engine/resources.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
 
 namespace book {
 

@@ -10,7 +10,7 @@
 #include "book/presets/animpresets.h"
 #include "book/presets/sc_table.h"
 #include "book/scripts/transition_color.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

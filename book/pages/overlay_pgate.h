@@ -24,8 +24,8 @@
 
 #include "book/framework/plist.h"
 #include "book/pages/page_module.h"
-#include "engine/events.h"
-#include "engine/types.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 class Engine;

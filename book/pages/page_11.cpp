@@ -5,7 +5,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/rigtrigger.h"
 #include "book/presets/animpresets.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -7,7 +7,7 @@
 #include "book/pages/page_12.h"
 #include "book/presets/animpresets.h"
 #include "book/presets/particles2.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -17,7 +17,7 @@
 
 #include "book/framework/plist.h"
 #include "book/pages/page_template.h"
-#include "engine/events.h"
+#include "engine/include/engine/events.h"
 
 namespace book {
 

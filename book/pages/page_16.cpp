@@ -6,7 +6,7 @@
 #include "book/framework/gal.h"
 #include "book/pages/page_17.h"
 #include "book/presets/animpresets.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -6,8 +6,8 @@
 #include "book/framework/rigtrigger.h"
 #include "book/presets/animpresets.h"
 #include "book/presets/particles2.h"
-#include "engine/audio.h"
-#include "engine/engine.h"
+#include "engine/include/engine/audio.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -10,7 +10,7 @@
 #include "book/framework/gui_nav.h"
 #include "book/framework/rigtrigger.h"
 #include "book/presets/animpresets.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

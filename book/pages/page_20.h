@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "book/pages/page_template.h"
-#include "engine/types.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "book/book.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

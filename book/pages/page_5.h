@@ -5,7 +5,7 @@
 //
 // One part; the page table names "fadeBlack" in and "dissolve" out.
 #include "book/pages/page_template.h"
-#include "engine/events.h"
+#include "engine/include/engine/events.h"
 
 namespace book {
 

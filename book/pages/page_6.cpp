@@ -4,7 +4,7 @@
 #include "book/framework/anchorgroups.h"
 #include "book/framework/gal.h"
 #include "book/presets/animpresets.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "book/pages/page_template.h"
-#include "engine/events.h"
+#include "engine/include/engine/events.h"
 
 namespace book {
 

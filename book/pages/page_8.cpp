@@ -6,7 +6,7 @@
 #include "book/framework/rigtrigger.h"
 #include "book/presets/animpresets.h"
 #include "book/presets/particles1.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -5,7 +5,7 @@
 #include "book/framework/rigtrigger.h"
 #include "book/presets/animpresets.h"
 #include "book/presets/animpresets2.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -7,8 +7,8 @@
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/pages/overlay_pgate.h"
-#include "engine/engine.h"
-#include "engine/widgets.h"
+#include "engine/include/engine/engine.h"
+#include "engine/include/engine/widgets.h"
 
 namespace book {
 

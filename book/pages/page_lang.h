@@ -9,7 +9,7 @@
 
 #include "book/framework/plist.h"
 #include "book/pages/page_module.h"
-#include "engine/types.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 

@@ -7,7 +7,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/page_text.h"
 #include "book/framework/textmodule.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

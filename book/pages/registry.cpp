@@ -28,7 +28,7 @@
 #include "book/pages/page_logo.h"
 #include "book/pages/page_testsync.h"
 #include "book/pages/page_title.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -16,9 +16,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/events.h"
-#include "engine/tweens.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/tweens.h"
 
 namespace book {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/display.h"
+#include "engine/include/engine/display.h"
 
 namespace book {
 

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 

@@ -8,7 +8,7 @@
 #include "book/book.h"
 #include "book/framework/plist.h"
 #include "book/pages/registry.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -18,8 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/display.h"
-#include "engine/resources.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/resources.h"
 
 namespace book {
 

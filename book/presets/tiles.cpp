@@ -4,7 +4,7 @@
 
 #include "book/book.h"
 #include "book/framework/device.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

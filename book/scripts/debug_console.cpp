@@ -8,8 +8,8 @@
 #include "book/book.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
-#include "engine/engine.h"
-#include "engine/widgets.h"
+#include "engine/include/engine/engine.h"
+#include "engine/include/engine/widgets.h"
 
 namespace book {
 

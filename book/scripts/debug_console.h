@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "book/scripts/btl.h"
-#include "engine/display.h"
-#include "engine/events.h"
-#include "engine/timers.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/timers.h"
 
 namespace book {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "book/book.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

@@ -9,7 +9,7 @@
 // book uses it; it is there for page scripts.
 #include <string_view>
 
-#include "engine/resources.h"
+#include "engine/include/engine/resources.h"
 
 namespace book {
 

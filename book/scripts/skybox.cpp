@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "book/book.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book {
 

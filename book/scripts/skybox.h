@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/display.h"
+#include "engine/include/engine/display.h"
 
 namespace book {
 

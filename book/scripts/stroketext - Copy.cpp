@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book::stroketext_Copy {
 

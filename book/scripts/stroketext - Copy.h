@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/display.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 class Engine;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "book/framework/plist.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace book::stroketext_copy {
 

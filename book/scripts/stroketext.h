@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/display.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 class Engine;

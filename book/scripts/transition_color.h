@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/tweens.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/tweens.h"
 
 namespace book {
 

@@ -1,5 +1,5 @@
-#include "frame_stats.h"
-#include "runner.h"
+#include "engine/headless/frame_stats.h"
+#include "engine/headless/runner.h"
 
 #include <algorithm>
 #include <chrono>

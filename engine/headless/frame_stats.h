@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace engine::headless {
 

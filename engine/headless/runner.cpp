@@ -1,4 +1,4 @@
-#include "runner.h"
+#include "engine/headless/runner.h"
 
 #include <algorithm>
 #include <cmath>

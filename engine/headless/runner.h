@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace engine::headless {
 

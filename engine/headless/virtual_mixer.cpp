@@ -1,13 +1,13 @@
-#include "virtual_mixer.h"
+#include "engine/headless/virtual_mixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "engine/clock.h"
-#include "engine/diag.h"
-#include "engine/resources.h"
+#include "engine/include/engine/clock.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../src/channel_volume.h"
-#include "engine/audio.h"
+#include "engine/src/channel_volume.h"
+#include "engine/include/engine/audio.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "av_decode.h"
+#include "engine/sdl/av_decode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "quiet_stderr.h"
+#include "engine/sdl/quiet_stderr.h"
 
 #include <cstdio>
 #include <fcntl.h>

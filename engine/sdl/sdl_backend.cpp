@@ -1,4 +1,4 @@
-#include "sdl_backend.h"
+#include "engine/sdl/sdl_backend.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -11,10 +11,10 @@
 #include <set>
 #include <thread>
 
-#include "sdl_draw.h"
-#include "sdl_fonts.h"
-#include "quiet_stderr.h"
-#include "sdl_system.h"
+#include "engine/sdl/sdl_draw.h"
+#include "engine/sdl/sdl_fonts.h"
+#include "engine/sdl/quiet_stderr.h"
+#include "engine/sdl/sdl_system.h"
 
 namespace engine::sdl {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 struct SDL_Renderer;
 

@@ -1,4 +1,4 @@
-#include "sdl_decode.h"
+#include "engine/sdl/sdl_decode.h"
 
 #include <SDL2/SDL_image.h>
 

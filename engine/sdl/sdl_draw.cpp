@@ -1,4 +1,4 @@
-#include "sdl_draw.h"
+#include "engine/sdl/sdl_draw.h"
 
 #include <SDL2/SDL_image.h>
 

@@ -12,12 +12,12 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/diag.h"
-#include "engine/display.h"
-#include "sdl_decode.h"
-#include "sdl_fonts.h"
-#include "sdl_geometry.h"
-#include "sdl_html.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/display.h"
+#include "engine/sdl/sdl_decode.h"
+#include "engine/sdl/sdl_fonts.h"
+#include "engine/sdl/sdl_geometry.h"
+#include "engine/sdl/sdl_html.h"
 
 namespace engine::sdl {
 

@@ -1,4 +1,4 @@
-#include "sdl_fonts.h"
+#include "engine/sdl/sdl_fonts.h"
 
 #include <fontconfig/fontconfig.h>
 

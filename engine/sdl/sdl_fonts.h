@@ -7,9 +7,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "engine/diag.h"
-#include "engine/fonts.h"
-#include "engine/resources.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/fonts.h"
+#include "engine/include/engine/resources.h"
 
 struct _TTF_Font;
 struct SDL_Surface;

@@ -1,4 +1,4 @@
-#include "sdl_geometry.h"
+#include "engine/sdl/sdl_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // Everything here is plain arithmetic in an object's local coordinates; no SDL.
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/types.h"
 
 namespace engine::sdl {
 

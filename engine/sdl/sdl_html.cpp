@@ -1,4 +1,4 @@
-#include "sdl_html.h"
+#include "engine/sdl/sdl_html.h"
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/resources.h"
+#include "engine/include/engine/resources.h"
 
 namespace engine::sdl {
 

@@ -9,9 +9,9 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/diag.h"
-#include "engine/display.h"
-#include "sdl_fonts.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/display.h"
+#include "engine/sdl/sdl_fonts.h"
 
 namespace engine::sdl {
 

@@ -1,4 +1,4 @@
-#include "sdl_mixer.h"
+#include "engine/sdl/sdl_mixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "av_decode.h"
-#include "quiet_stderr.h"
-#include "engine/diag.h"
-#include "engine/resources.h"
+#include "engine/sdl/av_decode.h"
+#include "engine/sdl/quiet_stderr.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
 
 namespace engine::sdl {
 

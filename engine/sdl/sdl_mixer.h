@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../src/channel_volume.h"
-#include "engine/audio.h"
+#include "engine/src/channel_volume.h"
+#include "engine/include/engine/audio.h"
 
 struct Mix_Chunk;
 

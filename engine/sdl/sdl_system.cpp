@@ -1,4 +1,4 @@
-#include "sdl_system.h"
+#include "engine/sdl/sdl_system.h"
 
 #include <SDL2/SDL.h>
 

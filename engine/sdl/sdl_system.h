@@ -3,7 +3,7 @@
 // web addresses and store pages open in the system browser. Headless, it only records.
 #include <string>
 
-#include "engine/system.h"
+#include "engine/include/engine/system.h"
 
 namespace engine::sdl {
 

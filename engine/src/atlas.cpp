@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/diag.h"
-#include "engine/resources.h"
-#include "engine/skeleton.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
+#include "engine/include/engine/skeleton.h"
 
 namespace engine {
 

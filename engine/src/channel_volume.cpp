@@ -1,8 +1,8 @@
-#include "channel_volume.h"
+#include "engine/src/channel_volume.h"
 
 #include <algorithm>
 
-#include "engine/clock.h"
+#include "engine/include/engine/clock.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/diag.h"
+#include "engine/include/engine/diag.h"
 
 #include <cstdio>
 
-#include "engine/resources.h"
+#include "engine/include/engine/resources.h"
 
 namespace engine {
 

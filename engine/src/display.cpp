@@ -1,10 +1,10 @@
-#include "engine/display.h"
+#include "engine/include/engine/display.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/clock.h"
-#include "engine/events.h"
+#include "engine/include/engine/clock.h"
+#include "engine/include/engine/events.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/easing.h"
+#include "engine/include/engine/easing.h"
 
 #include <cmath>
 #include <string>

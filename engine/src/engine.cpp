@@ -1,4 +1,4 @@
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/events.h"
+#include "engine/include/engine/events.h"
 
 namespace engine {
 

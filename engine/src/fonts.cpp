@@ -1,6 +1,6 @@
-#include "engine/fonts.h"
+#include "engine/include/engine/fonts.h"
 
-#include "engine/resources.h"
+#include "engine/include/engine/resources.h"
 
 namespace engine {
 

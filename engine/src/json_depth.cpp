@@ -1,4 +1,4 @@
-#include "json_depth.h"
+#include "engine/src/json_depth.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "engine/audio.h"
+#include "engine/include/engine/audio.h"
 
-#include "channel_volume.h"
+#include "engine/src/channel_volume.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 // The particle emitter: reading the designer's parameter record, simulating on the
 // virtual clock and drawing one batch of quads.
-#include "engine/particles.h"
+#include "engine/include/engine/particles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/clock.h"
-#include "engine/diag.h"
-#include "engine/resources.h"
-#include "json_depth.h"
+#include "engine/include/engine/clock.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
+#include "engine/src/json_depth.h"
 
 namespace engine {
 

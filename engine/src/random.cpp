@@ -1,4 +1,4 @@
-#include "engine/random.h"
+#include "engine/include/engine/random.h"
 
 namespace engine {
 

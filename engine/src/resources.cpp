@@ -1,9 +1,9 @@
-#include "engine/resources.h"
+#include "engine/include/engine/resources.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "engine/diag.h"
+#include "engine/include/engine/diag.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/scenes.h"
+#include "engine/include/engine/scenes.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/clock.h"
-#include "engine/skeleton.h"
+#include "engine/include/engine/clock.h"
+#include "engine/include/engine/skeleton.h"
 
 namespace engine {
 

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/diag.h"
-#include "engine/resources.h"
-#include "engine/skeleton.h"
-#include "json_depth.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
+#include "engine/include/engine/skeleton.h"
+#include "engine/src/json_depth.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/skeleton.h"
+#include "engine/include/engine/skeleton.h"
 
 namespace engine {
 

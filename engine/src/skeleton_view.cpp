@@ -2,7 +2,7 @@
 // one Mesh of textured quads each, in draw order.
 #include <memory>
 
-#include "engine/skeleton.h"
+#include "engine/include/engine/skeleton.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/system.h"
+#include "engine/include/engine/system.h"
 
 #include <charconv>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "engine/timers.h"
+#include "engine/include/engine/timers.h"
 
 #include <algorithm>
 
-#include "engine/clock.h"
+#include "engine/include/engine/clock.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/trace.h"
+#include "engine/include/engine/trace.h"
 
 #include <nlohmann/json.hpp>
 
-#include "engine/clock.h"
-#include "engine/resources.h"
+#include "engine/include/engine/clock.h"
+#include "engine/include/engine/resources.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "engine/tweens.h"
+#include "engine/include/engine/tweens.h"
 
 #include <cmath>
 
-#include "engine/clock.h"
-#include "engine/diag.h"
-#include "engine/display.h"
-#include "engine/easing.h"
+#include "engine/include/engine/clock.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/easing.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/types.h"
+#include "engine/include/engine/types.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 // The push button: a rest view and a pressed view, press and release callbacks.
-#include "engine/engine.h"
-#include "engine/widgets.h"
+#include "engine/include/engine/engine.h"
+#include "engine/include/engine/widgets.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/widgets.h"
+#include "engine/include/engine/widgets.h"
 
 namespace engine {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/book_hooks.h"
-#include "engine/engine.h"
-#include "runner.h"
-#include "virtual_mixer.h"
+#include "engine/include/engine/engine.h"
+#include "engine/headless/runner.h"
+#include "engine/headless/virtual_mixer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 // Anchor groups.
 #include "book/framework/anchorgroups.h"
 #include "book/framework/plist.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

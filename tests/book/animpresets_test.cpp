@@ -11,7 +11,7 @@
 #include "book/framework/plist.h"
 #include "book/presets/animpresets.h"
 #include "book/presets/animpresets2.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The sound lists and the sound player.
 #include <fstream>
 
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

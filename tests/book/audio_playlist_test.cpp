@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -2,7 +2,7 @@
 // the panel.
 #include "book/scripts/btl.h"
 
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "book/framework/device.h"
-#include "support/book_fixture.h"
-#include "sdl_backend.h"
+#include "tests/support/book_fixture.h"
+#include "engine/sdl/sdl_backend.h"
 
 namespace book {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "book/config.h"
 #include "book/framework/device.h"
-#include "engine/system.h"
+#include "engine/include/engine/system.h"
 
 namespace book {
 namespace {

@@ -1,5 +1,5 @@
 // Shared state and the named stashes.
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

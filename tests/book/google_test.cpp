@@ -2,7 +2,7 @@
 // own start-up makes neither.
 #include "book/google.h"
 
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -6,7 +6,7 @@
 #include "book/framework/gui_menu.h"
 #include "book/framework/gui_nav.h"
 #include "book/framework/textmodule.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

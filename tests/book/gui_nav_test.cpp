@@ -6,8 +6,8 @@
 #include "book/framework/gui_menu.h"
 #include "book/framework/gui_nav.h"
 #include "book/framework/textmodule.h"
-#include "engine/widgets.h"
-#include "support/book_fixture.h"
+#include "engine/include/engine/widgets.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -7,7 +7,7 @@
 #include "book/framework/page_tran.h"
 #include "book/framework/textmodule.h"
 #include "book/settings.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -13,7 +13,7 @@
 #include "book/framework/plist.h"
 #include "book/main.h"
 #include "book/pages/overlay_pgate.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "book/pages/overlay_pgate.h"
 #include "book/pages/page_about.h"
 #include "book/pages/page_title.h"
-#include "engine/widgets.h"
-#include "support/book_fixture.h"
+#include "engine/include/engine/widgets.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "book/framework/textmodule.h"
 #include "book/main.h"
 #include "book/pages/page_lang.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The page table.
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

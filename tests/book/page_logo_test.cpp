@@ -14,7 +14,7 @@
 #include "book/main.h"
 #include "book/pages/page_lang.h"
 #include "book/pages/page_logo.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The idle and miss watcher.
 #include "book/framework/page_prompts.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -3,7 +3,7 @@
 // its last part with the factory disposed.
 #include <gtest/gtest.h>
 
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 #include "book/framework/plist.h"
 #include "book/pages/page_template.h"
 

@@ -10,7 +10,7 @@
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
 #include "book/pages/page_testsync.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

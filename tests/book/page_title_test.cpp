@@ -15,7 +15,7 @@
 #include "book/pages/page_lang.h"
 #include "book/pages/page_logo.h"
 #include "book/pages/page_title.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

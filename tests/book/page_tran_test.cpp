@@ -1,13 +1,13 @@
 // Page transitions: every kind's out half (cover, text-group and page-sound fades), the
 // hand-over to the in half, the in half, the dissolve capture, the iris and the camera
 // zooms of the tilt layers. Times count from the call that starts a half.
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 #include <cmath>
 
 #include "book/framework/page_tran.h"
 #include "book/framework/plist.h"
-#include "engine/easing.h"
+#include "engine/include/engine/easing.h"
 
 namespace book::test {
 namespace {

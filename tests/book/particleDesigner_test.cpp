@@ -10,8 +10,8 @@
 #include "book/framework/gal.h"
 #include "book/framework/particleDesigner.h"
 #include "book/framework/plist.h"
-#include "engine/engine.h"
-#include "support/book_fixture.h"
+#include "engine/include/engine/engine.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "book/framework/plist.h"
 #include "book/presets/animpresets.h"
 #include "book/presets/particles1.h"
-#include "engine/engine.h"
-#include "support/book_fixture.h"
+#include "engine/include/engine/engine.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
-#include "engine/engine.h"
-#include "support/files.h"
+#include "engine/include/engine/engine.h"
+#include "tests/support/files.h"
 
 namespace {
 

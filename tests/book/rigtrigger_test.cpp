@@ -14,7 +14,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "book/framework/plist.h"
 #include "book/scripts/stroketext copy.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -13,8 +13,8 @@
 #include "book/main.h"
 #include "book/pages/page_about.h"
 #include "book/pages/page_title.h"
-#include "support/book_fixture.h"
-#include "sdl_backend.h"
+#include "tests/support/book_fixture.h"
+#include "engine/sdl/sdl_backend.h"
 
 namespace book {
 namespace {

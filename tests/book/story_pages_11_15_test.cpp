@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/book_fixture.h"
-#include "support/story_fixture.h"
+#include "tests/support/book_fixture.h"
+#include "tests/support/story_fixture.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"

@@ -23,7 +23,7 @@
 #include "book/pages/page_4.h"
 #include "book/pages/page_5.h"
 #include "book/presets/particles2.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 

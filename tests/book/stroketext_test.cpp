@@ -10,8 +10,8 @@
 #include "book/scripts/stroketext - Copy.h"
 #include "book/scripts/stroketext copy.h"
 #include "book/scripts/stroketext.h"
-#include "engine/engine.h"
-#include "sdl_backend.h"
+#include "engine/include/engine/engine.h"
+#include "engine/sdl/sdl_backend.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
-#include "engine/engine.h"
-#include "engine/resources.h"
-#include "sdl_fonts.h"
+#include "engine/include/engine/engine.h"
+#include "engine/include/engine/resources.h"
+#include "engine/sdl/sdl_fonts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // holders, and that the object below never receives a handled touch.
 #include <gtest/gtest.h>
 
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 #include "book/framework/plist.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
 #include "book/scripts/transition_color.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace {
 

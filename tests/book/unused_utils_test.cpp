@@ -10,7 +10,7 @@
 #include "book/presets/tiles.h"
 #include "book/scripts/routines.h"
 #include "book/scripts/skybox.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

@@ -12,8 +12,8 @@
 #include "book/framework/wordsync_en.h"
 #include "book/framework/wordsync_fr.h"
 #include "book/pages/page_testsync.h"
-#include "engine/diag.h"
-#include "engine/resources.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
 
 namespace book {
 namespace {

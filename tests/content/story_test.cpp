@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "wordsplit.h"
+#include "tools/contentgen/wordsplit.h"
 
 using namespace contentgen;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "wordsplit.h"
+#include "tools/contentgen/wordsplit.h"
 
 using namespace contentgen;
 

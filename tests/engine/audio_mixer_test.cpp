@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/diag.h"
-#include "engine/resources.h"
-#include "virtual_mixer.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
+#include "engine/headless/virtual_mixer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 using namespace engine;
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.h"
-#include "frame_stats.h"
+#include "engine/include/engine/engine.h"
+#include "engine/headless/frame_stats.h"
 
 using namespace engine;
 using engine::headless::FrameStats;

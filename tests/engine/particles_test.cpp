@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/diag.h"
-#include "engine/engine.h"
-#include "engine/particles.h"
-#include "engine/resources.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/engine.h"
+#include "engine/include/engine/particles.h"
+#include "engine/include/engine/resources.h"
 
 using namespace engine;
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "engine/diag.h"
-#include "engine/random.h"
-#include "engine/resources.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/random.h"
+#include "engine/include/engine/resources.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "runner.h"
+#include "engine/include/engine/engine.h"
+#include "engine/headless/runner.h"
 
 using namespace engine;
 using engine::headless::Runner;

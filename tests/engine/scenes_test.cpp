@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 using namespace engine;
 

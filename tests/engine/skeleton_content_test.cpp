@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/diag.h"
-#include "engine/particles.h"
-#include "engine/resources.h"
-#include "engine/skeleton.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/particles.h"
+#include "engine/include/engine/resources.h"
+#include "engine/include/engine/skeleton.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

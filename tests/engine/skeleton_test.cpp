@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/diag.h"
-#include "engine/resources.h"
-#include "engine/skeleton.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
+#include "engine/include/engine/skeleton.h"
 
 using namespace engine;
 

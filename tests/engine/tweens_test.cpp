@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/easing.h"
-#include "engine/engine.h"
+#include "engine/include/engine/easing.h"
+#include "engine/include/engine/engine.h"
 
 using namespace engine;
 

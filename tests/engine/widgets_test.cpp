@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/widgets.h"
+#include "engine/include/engine/engine.h"
+#include "engine/include/engine/widgets.h"
 
 using namespace engine;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/diag.h"
-#include "engine/skeleton.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/skeleton.h"
 
 namespace {
 

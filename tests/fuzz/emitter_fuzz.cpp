@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/diag.h"
-#include "engine/particles.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/particles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     engine::Diagnostics diag;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/resources.h"
+#include "engine/include/engine/resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string_view b(reinterpret_cast<const char*>(bytes), size);

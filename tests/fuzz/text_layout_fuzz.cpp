@@ -12,7 +12,7 @@
 
 #include "book/book.h"
 #include "book/framework/textmodule.h"
-#include "engine/engine.h"
+#include "engine/include/engine/engine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner.h"
+#include "engine/headless/runner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);

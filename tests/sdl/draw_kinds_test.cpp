@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/sdl_scene.h"
+#include "tests/support/sdl_scene.h"
 
 using namespace engine;
 using sdltest::near;

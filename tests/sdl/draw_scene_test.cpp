@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "support/sdl_scene.h"
-#include "sdl_geometry.h"
+#include "tests/support/sdl_scene.h"
+#include "engine/sdl/sdl_geometry.h"
 
 using namespace engine;
 using sdltest::near;

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/diag.h"
-#include "engine/resources.h"
-#include "sdl_backend.h"
-#include "sdl_fonts.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
+#include "engine/sdl/sdl_backend.h"
+#include "engine/sdl/sdl_fonts.h"
 
 using namespace engine;
 

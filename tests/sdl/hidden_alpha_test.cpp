@@ -3,7 +3,7 @@
 // touches as before.
 #include <gtest/gtest.h>
 
-#include "support/sdl_scene.h"
+#include "tests/support/sdl_scene.h"
 
 using namespace engine;
 

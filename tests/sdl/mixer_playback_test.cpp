@@ -7,9 +7,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/diag.h"
-#include "engine/resources.h"
-#include "sdl_mixer.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/resources.h"
+#include "engine/sdl/sdl_mixer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "support/sdl_scene.h"
+#include "tests/support/sdl_scene.h"
 
 using namespace engine;
 using sdltest::near;

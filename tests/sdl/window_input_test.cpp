@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "support/sdl_scene.h"
+#include "tests/support/sdl_scene.h"
 
 using namespace engine;
 

@@ -1,4 +1,4 @@
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 #include <fstream>
 

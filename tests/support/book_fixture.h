@@ -39,10 +39,10 @@
 #include "book/main.h"
 #include "book/pages/page_module.h"
 #include "book/pages/registry.h"
-#include "engine/engine.h"
-#include "runner.h"
-#include "support/files.h"
-#include "virtual_mixer.h"
+#include "engine/include/engine/engine.h"
+#include "engine/headless/runner.h"
+#include "tests/support/files.h"
+#include "engine/headless/virtual_mixer.h"
 
 namespace book::test {
 

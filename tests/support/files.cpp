@@ -1,4 +1,4 @@
-#include "support/files.h"
+#include "tests/support/files.h"
 
 #include <atomic>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "support/sdl_scene.h"
+#include "tests/support/sdl_scene.h"
 
 namespace sdltest {
 

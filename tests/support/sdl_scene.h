@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "sdl_backend.h"
+#include "engine/include/engine/engine.h"
+#include "engine/sdl/sdl_backend.h"
 
 namespace sdltest {
 

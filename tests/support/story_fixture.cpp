@@ -1,4 +1,4 @@
-#include "support/story_fixture.h"
+#include "tests/support/story_fixture.h"
 
 namespace book::test {
 

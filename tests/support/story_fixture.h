@@ -22,7 +22,7 @@
 
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
-#include "support/book_fixture.h"
+#include "tests/support/book_fixture.h"
 
 namespace book::test {
 

@@ -1,12 +1,12 @@
-#include "art.h"
+#include "tools/contentgen/art.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
-#include "cairo_draw.h"
-#include "cast.h"
-#include "scenery.h"
+#include "tools/contentgen/cairo_draw.h"
+#include "tools/contentgen/cast.h"
+#include "tools/contentgen/scenery.h"
 
 namespace contentgen {
 

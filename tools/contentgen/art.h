@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "textrender.h"
+#include "tools/contentgen/canvas.h"
+#include "tools/contentgen/textrender.h"
 
 namespace contentgen {
 

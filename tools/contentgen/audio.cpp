@@ -1,4 +1,4 @@
-#include "audio.h"
+#include "tools/contentgen/audio.h"
 
 #include <espeak-ng/speak_lib.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "cairo_draw.h"
+#include "tools/contentgen/cairo_draw.h"
 
 #include <algorithm>
 #include <cmath>

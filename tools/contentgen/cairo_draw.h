@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
+#include "tools/contentgen/canvas.h"
 
 namespace contentgen {
 

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "tools/contentgen/canvas.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
-#include "cast.h"
+#include "tools/contentgen/cast.h"
 
-#include "cairo_draw.h"
+#include "tools/contentgen/cairo_draw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "m4a.h"
+#include "tools/contentgen/m4a.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "audio.h"
-#include "canvas.h"
+#include "tools/contentgen/audio.h"
+#include "tools/contentgen/canvas.h"
 
 namespace fs = std::filesystem;
 

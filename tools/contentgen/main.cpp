@@ -27,14 +27,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "art.h"
-#include "audio.h"
-#include "canvas.h"
-#include "m4a.h"
-#include "scenery.h"
-#include "skeleton.h"
-#include "textrender.h"
-#include "wordsplit.h"
+#include "tools/contentgen/art.h"
+#include "tools/contentgen/audio.h"
+#include "tools/contentgen/canvas.h"
+#include "tools/contentgen/m4a.h"
+#include "tools/contentgen/scenery.h"
+#include "tools/contentgen/skeleton.h"
+#include "tools/contentgen/textrender.h"
+#include "tools/contentgen/wordsplit.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -1,4 +1,4 @@
-#include "scenery.h"
+#include "tools/contentgen/scenery.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,9 +8,9 @@
 
 #include <sstream>
 
-#include "cairo_draw.h"
-#include "cast.h"
-#include "scenery_parts.h"
+#include "tools/contentgen/cairo_draw.h"
+#include "tools/contentgen/cast.h"
+#include "tools/contentgen/scenery_parts.h"
 
 namespace contentgen {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "art.h"
-#include "textrender.h"
+#include "tools/contentgen/art.h"
+#include "tools/contentgen/textrender.h"
 
 namespace contentgen {
 

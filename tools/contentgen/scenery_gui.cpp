@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "art.h"
-#include "scenery.h"
-#include "scenery_parts.h"
+#include "tools/contentgen/art.h"
+#include "tools/contentgen/scenery.h"
+#include "tools/contentgen/scenery_parts.h"
 
 namespace contentgen {
 

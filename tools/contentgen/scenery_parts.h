@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "cairo_draw.h"
-#include "textrender.h"
+#include "tools/contentgen/cairo_draw.h"
+#include "tools/contentgen/textrender.h"
 
 namespace contentgen {
 

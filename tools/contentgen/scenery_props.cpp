@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scenery_parts.h"
+#include "tools/contentgen/scenery_parts.h"
 
 namespace contentgen {
 

@@ -1,4 +1,4 @@
-#include "skeleton.h"
+#include "tools/contentgen/skeleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "art.h"
-#include "cairo_draw.h"
-#include "cast.h"
+#include "tools/contentgen/art.h"
+#include "tools/contentgen/cairo_draw.h"
+#include "tools/contentgen/cast.h"
 
 namespace contentgen {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "textrender.h"
+#include "tools/contentgen/textrender.h"
 
 namespace contentgen {
 

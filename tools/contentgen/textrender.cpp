@@ -1,4 +1,4 @@
-#include "textrender.h"
+#include "tools/contentgen/textrender.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

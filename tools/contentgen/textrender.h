@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
+#include "tools/contentgen/canvas.h"
 
 struct _TTF_Font;
 

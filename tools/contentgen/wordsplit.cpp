@@ -1,4 +1,4 @@
-#include "wordsplit.h"
+#include "tools/contentgen/wordsplit.h"
 
 #include <algorithm>
 #include <array>

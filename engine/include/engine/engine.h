@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/diag.h"
-#include "engine/display.h"
-#include "engine/events.h"
-#include "engine/fonts.h"
-#include "engine/random.h"
-#include "engine/resources.h"
-#include "engine/scenes.h"
-#include "engine/system.h"
-#include "engine/timers.h"
-#include "engine/trace.h"
-#include "engine/tweens.h"
+#include "engine/include/engine/audio.h"
+#include "engine/include/engine/clock.h"
+#include "engine/include/engine/diag.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/fonts.h"
+#include "engine/include/engine/random.h"
+#include "engine/include/engine/resources.h"
+#include "engine/include/engine/scenes.h"
+#include "engine/include/engine/system.h"
+#include "engine/include/engine/timers.h"
+#include "engine/include/engine/trace.h"
+#include "engine/include/engine/tweens.h"
 
 namespace engine {
 

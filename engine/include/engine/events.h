@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/display.h"
+#include "engine/include/engine/display.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/types.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 

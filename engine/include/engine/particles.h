@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/events.h"
-#include "engine/random.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/random.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/display.h"
+#include "engine/include/engine/display.h"
 
 namespace engine {
 

@@ -47,8 +47,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 

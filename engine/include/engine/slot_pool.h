@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/handle.h"
+#include "engine/include/engine/handle.h"
 
 namespace engine {
 

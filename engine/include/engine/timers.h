@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/slot_pool.h"
+#include "engine/include/engine/handle.h"
+#include "engine/include/engine/slot_pool.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/slot_pool.h"
+#include "engine/include/engine/handle.h"
+#include "engine/include/engine/slot_pool.h"
 
 namespace engine {
 

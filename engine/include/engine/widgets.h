@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/display.h"
-#include "engine/events.h"
-#include "engine/types.h"
+#include "engine/include/engine/display.h"
+#include "engine/include/engine/events.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 

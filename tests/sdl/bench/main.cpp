@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "sdl_backend.h"
+#include "engine/include/engine/engine.h"
+#include "engine/sdl/sdl_backend.h"
 
 using namespace engine;
 
