@@ -6,7 +6,7 @@
 
 #include "book/book.h"
 #include "book/framework/gal.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/registry.h"
 #include "book/pages/overlay_pgate.h"
 #include "book/pages/page_about.h"
@@ -60,7 +60,7 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
     // Pages that wait for a control other than an armed tap target: the way forward a
     // reader would take.
     runner.autoplayControl = [&b]() -> std::string {
-        if (!b.main || b.main->changing()) return "";
+        if (!b.page_cycle || b.page_cycle->changing()) return "";
         const auto& page = b.gal->pageCur;
         if (page == "lang") return "bub_" + b.gal->lang;
         if (page == "title") return "bub";  // the play bubble
@@ -74,7 +74,7 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
     // Story page 18's game: each moss piece dragged onto its spot, once per visit.
     auto placed = std::make_shared<std::set<std::string>>();
     runner.autoplayDrag = [&b, placed]() -> std::pair<std::string, std::string> {
-        if (!b.main || b.main->changing() || b.gal->pageCur != "18" || b.gal->partCur != 3) {
+        if (!b.page_cycle || b.page_cycle->changing() || b.gal->pageCur != "18" || b.gal->partCur != 3) {
             placed->clear();
             return {};
         }
@@ -94,15 +94,15 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
     // into a group of its own on top of everything, gone again once the gate has closed.
     runner.onGate = [&app]() {
         book::Book& b = app.book;
-        if (!b.main || !b.plist) return false;
-        if (auto about = std::dynamic_pointer_cast<book::PageAbout>(b.main->page())) {
+        if (!b.page_cycle || !b.plist) return false;
+        if (auto about = std::dynamic_pointer_cast<book::PageAbout>(b.page_cycle->page())) {
             auto group = about->groups.get("gate");
             if (!group || !about->pageGroup) return false;
             if (!about->gate) about->gate = std::make_shared<book::OverlayPgate>(b);
             about->gate->create({.group = group, .page = {}, .gEnable = about->pageGroup});
             return true;
         }
-        auto pageGroup = b.main->pageGroup();
+        auto pageGroup = b.page_cycle->pageGroup();
         if (!pageGroup) return false;
         auto group = engine::newGroup(b.eng.stage.get());
         group->name = "gate";

@@ -16,7 +16,7 @@
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
 #include "book/framework/textmodule.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/registry.h"
 #include "book/presets/animpresets.h"
 #include "book/presets/animpresets2.h"
@@ -44,7 +44,7 @@ Book::Book(engine::Engine& e, BookOptions opts) : eng(e), options(opts) {
 
 Book::~Book() {
     // Nothing of this book may run after it: its timers, tweens and listeners go with it.
-    main.reset();
+    page_cycle.reset();
     settings.reset();
     page_prompts.reset();
     eng.timers.cancelAll();
@@ -100,15 +100,15 @@ void Book::start() {
 
     // The random source is seeded by the engine's owner (the clock, or --seed).
 
-    main = makeModule<Main>(*this);
-    main->createPersistentGroups();
-    gui_nav->create({.pageGroup = main->guiGroup()});
-    gui_menu->create({.pageGroup = main->guiGroup(), .pageText = page_text.get(), .nav = gui_nav.get()});
+    page_cycle = makeModule<PageCycle>(*this);
+    page_cycle->createPersistentGroups();
+    gui_nav->create({.pageGroup = page_cycle->guiGroup()});
+    gui_menu->create({.pageGroup = page_cycle->guiGroup(), .pageText = page_text.get(), .nav = gui_nav.get()});
     eng.systemServices().setStatusBarHidden(true);
-    main->installOrientationWatcher();
-    main->setTextLang(g.lang);
-    // changePage and partPlay of gal reach main from here on.
-    if (options.goFirstScene) main->goScene("scene_1");
+    page_cycle->installOrientationWatcher();
+    page_cycle->setTextLang(g.lang);
+    // changePage and partPlay of gal reach the page cycle from here on.
+    if (options.goFirstScene) page_cycle->goScene("scene_1");
 }
 
 }  // namespace book

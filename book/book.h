@@ -45,7 +45,7 @@ class ParticleDesigner;  // framework/particleDesigner.h: emitter loader
 class TransitionColor;   // scripts/transition_color.h: colour tweens
 class ScTable;         // presets/sc_table.h: table utilities
 class Registry;        // pages/registry.h: page id -> page module
-class Main;            // main.h: start-up, scene cycle, part player
+class PageCycle;       // page_cycle.h: start-up, scene cycle, part player
 class Settings;        // settings.h: application-resume handling
 
 // Owning pointer to a module; the deleter is bound by makeModule where T is complete.
@@ -114,7 +114,7 @@ public:
     Module<Particles2> particles2;
     Module<TransitionColor> transition_color;
     Module<AudioPlayer> audio;  // the sound player; also gal->audio()
-    Module<Main> main;          // the page cycle (changePage, partPlay, goScene)
+    Module<PageCycle> page_cycle;  // the page cycle (changePage, partPlay, goScene)
 
 private:
     bool started_ = false;

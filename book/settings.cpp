@@ -4,7 +4,7 @@
 #include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {
@@ -21,7 +21,7 @@ Settings::~Settings() {
 }
 
 void Settings::onResume() {
-    if (book_.main && book_.main->changing()) {
+    if (book_.page_cycle && book_.page_cycle->changing()) {
         book_.eng.diag.line("application resume during a page change: ignored");
         return;
     }

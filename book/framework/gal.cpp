@@ -2,7 +2,7 @@
 
 #include "book/book.h"
 #include "book/framework/audio_player.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {
@@ -106,19 +106,19 @@ void Gal::resumeAll() {
 }
 
 void Gal::changePage(PageChangeRequest request) {
-    if (!book.main) {
+    if (!book.page_cycle) {
         book.eng.diag.line("changePage before start-up");
         return;
     }
-    book.main->changePage(std::move(request));
+    book.page_cycle->changePage(std::move(request));
 }
 
 void Gal::partPlay(PartArg arg) {
-    if (!book.main) {
+    if (!book.page_cycle) {
         book.eng.diag.line("partPlay before start-up");
         return;
     }
-    book.main->partPlay(std::move(arg));
+    book.page_cycle->partPlay(std::move(arg));
 }
 
 }  // namespace book

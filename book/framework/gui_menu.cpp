@@ -8,7 +8,7 @@
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/gui_nav.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
@@ -292,7 +292,7 @@ void GuiMenu::lockPress() {
 // while the open page map holds it, and to nothing once a page change has begun (the
 // next page's show gives the menu button back).
 void GuiMenu::restoreAfterLock() {
-    if (book_.main && book_.main->changing()) return;
+    if (book_.page_cycle && book_.page_cycle->changing()) return;
     for (auto& [n, it] : items_) {
         if (!it.button || it.type == "R") continue;
         if (n == "nav_btn" && held_) continue;

@@ -35,7 +35,7 @@ struct Music {
 
     Gal& gal() { return f.gal(); }
     AudioPlayer& audio() { return f.audio(); }
-    Main& main() { return f.main(); }
+    PageCycle& pageCycle() { return f.pageCycle(); }
 
     // Goes to a page and lets part 1 and its script run.
     void go(const PageId& id, PageChangeRequest req = {}) {
@@ -55,8 +55,8 @@ struct Music {
     // Plays on past the last part: the book turns to the next page, by its page table.
     void readOn() {
         const PageId from = gal().pageCur;
-        const int parts = static_cast<int>(main().page()->parts().size());
-        while (main().partCounter() < parts) gal().partPlay();
+        const int parts = static_cast<int>(pageCycle().page()->parts().size());
+        while (pageCycle().partCounter() < parts) gal().partPlay();
         gal().partPlay();
         ASSERT_TRUE(f.untilPage(pageIdOf(*storyNumber(from) + 1)));
         f.frames(3);
@@ -336,7 +336,7 @@ TEST(PageMusic, CarriedClipsAreTestedAndDemotedOnTheFollowingPage) {
         SCOPED_TRACE(c.clip);
         Music m(opts({{"audio/stream/theme-19a.ogg", 300}}));
         m.go(c.page);
-        m.toPart(static_cast<int>(m.main().page()->parts().size()));
+        m.toPart(static_cast<int>(m.pageCycle().page()->parts().size()));
         m.f.advance(600);
         ASSERT_TRUE(m.playing(c.clip));
         const int ch = *m.audio().record(c.clip)->channel;

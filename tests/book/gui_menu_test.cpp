@@ -95,7 +95,7 @@ TEST(SettingsMenu, IsBuiltClosedFromItsRows) {
         const float k = float(d.guiScale()), W = float(d.screenWidth), H = float(d.screenHeight);
         ASSERT_TRUE(m.built());
         auto gpMenu = m.group("gp_menu");
-        ASSERT_EQ(gpMenu->parent(), f.main().guiGroup().get());
+        ASSERT_EQ(gpMenu->parent(), f.pageCycle().guiGroup().get());
         std::vector<std::string> names;
         for (auto& c : gpMenu->children()) names.push_back(c->name);
         EXPECT_EQ(names, (std::vector<std::string>{"bg", "gp_items", "langB2", "langB3", "nav"})) << device;
@@ -243,7 +243,7 @@ TEST(SettingsMenu, TheTextAndNarrationSwitchesRebuildThePage) {
         EXPECT_EQ(size_t(std::count(f.log().begin(), f.log().end(), "create:7")), creates + 1) << "rebuilt";
         EXPECT_EQ(f.log().back(), "part:7:1") << "from its first part";
         if (c.flag == &Gal::isTextOn) {
-            EXPECT_FLOAT_EQ(f.main().textGroup()->alpha, 0) << "the text group stays invisible";
+            EXPECT_FLOAT_EQ(f.pageCycle().textGroup()->alpha, 0) << "the text group stays invisible";
         }
         // The switch stays in step with gal: pressed again, it turns the setting back on.
         ASSERT_TRUE(f.advanceUntil([&] { return m.buttonOn(); }, 2000));
@@ -309,7 +309,7 @@ TEST(SettingsMenu, FrenchIsChosenFromItsBubble) {
     EXPECT_FALSE(shown(m, "langB2"));
     // While the page changes, the end of the press lock gives the menu button nothing back.
     advanceTo(f, chosen + 600);
-    ASSERT_TRUE(f.main().changing());
+    ASSERT_TRUE(f.pageCycle().changing());
     EXPECT_FALSE(m.buttonOn());
     const size_t during = f.traceAll().size();
     tapItem(f, "nav_btn");

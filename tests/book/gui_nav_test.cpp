@@ -108,7 +108,7 @@ float navY(const GuiNav& n, const PageId& id) { return n.bubble(id)->group->y; }
 TEST(PageMap, IsBuiltOnceIntoTheGuiGroupInItsLayers) {
     BookFixture f(withMapImages({.goFirstScene = false}));
     GuiNav& n = nav(f);
-    auto gui = f.main().guiGroup();
+    auto gui = f.pageCycle().guiGroup();
     ASSERT_TRUE(n.built());
     // Layers from the bottom, the settings menu above them.
     std::vector<std::string> names;
@@ -188,8 +188,8 @@ TEST(PageMap, OpeningOnStoryPageFive) {
     // A picture of the page lies behind the whole GUI; the menu button rests.
     ASSERT_EQ(n.captureLayer()->numChildren(), 1u);
     EXPECT_EQ(n.captureLayer()->child(0)->kind, engine::ObjectKind::Capture);
-    EXPECT_EQ(f.main().guiGroup()->indexOf(n.captureLayer().get()), 0);
-    EXPECT_FLOAT_EQ(f.main().guiGroup()->alpha, 1);
+    EXPECT_EQ(f.pageCycle().guiGroup()->indexOf(n.captureLayer().get()), 0);
+    EXPECT_FLOAT_EQ(f.pageCycle().guiGroup()->alpha, 1);
     EXPECT_FALSE(menu.buttonOn());
     EXPECT_FALSE(n.listening());
 

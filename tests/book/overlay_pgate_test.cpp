@@ -11,7 +11,7 @@
 
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/overlay_pgate.h"
 #include "tests/support/book_fixture.h"
 
@@ -68,9 +68,9 @@ struct Gate {
         f.frames(3);
         // The page map's button lies above the page where the overlay's exit is: the
         // overlay is tried on a page without the GUI.
-        f.main().guiGroup()->visible = false;
+        f.pageCycle().guiGroup()->visible = false;
     }
-    std::shared_ptr<HostPage> host() { return std::dynamic_pointer_cast<HostPage>(f.main().page()); }
+    std::shared_ptr<HostPage> host() { return std::dynamic_pointer_cast<HostPage>(f.pageCycle().page()); }
     book::OverlayPgate& gate() { return *host()->gate; }
     void open() {
         host()->openGate();
@@ -300,7 +300,7 @@ TEST(OverlayPgate, ANewOverlayReplacesTheOneThatShows) {
     auto& gate = g.gate();
     EXPECT_EQ(gate.count(), 0);
     int frames = 0;
-    engine::walk(*g.f.main().pageGroup(), [&](engine::DisplayObject& o) {
+    engine::walk(*g.f.pageCycle().pageGroup(), [&](engine::DisplayObject& o) {
         if (o.name == "frame" && !o.removed()) ++frames;
         return true;
     });

@@ -10,7 +10,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/gui_nav.h"
 #include "book/framework/plist.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/overlay_pgate.h"
 #include "book/pages/page_about.h"
 #include "book/pages/page_title.h"
@@ -45,7 +45,7 @@ struct AboutPage {
         EXPECT_TRUE(f.untilPage("about", 5000));
         f.frames(3);
     }
-    std::shared_ptr<book::PageAbout> page() { return std::dynamic_pointer_cast<book::PageAbout>(f.main().page()); }
+    std::shared_ptr<book::PageAbout> page() { return std::dynamic_pointer_cast<book::PageAbout>(f.pageCycle().page()); }
     std::shared_ptr<engine::Group> group(const std::string& n) { return page()->groups.get(n); }
     engine::ObjectPtr obj(const std::string& n) { return page()->objects->get(n); }
     std::shared_ptr<engine::ScrollView> view() { return page()->scrollView.lock(); }
@@ -107,7 +107,7 @@ TEST(PageAbout, SectionsAreStackedBelowOneAnotherAfterTheirTexts) {
 TEST(PageAbout, LayersAndTheEmptyGate) {
     REQUIRE_DEMO_ASSETS();
     AboutPage ap;
-    auto pg = ap.f.main().pageGroup();
+    auto pg = ap.f.pageCycle().pageGroup();
     std::vector<std::string> order;
     for (auto& c : pg->children()) order.push_back(c->name);
     EXPECT_EQ(order, (std::vector<std::string>{"bg", "techLayer", "scrollView", "gate"}));
@@ -197,7 +197,7 @@ TEST(PageAbout, OpenedFromTheTitlePageItLeadsBackThere) {
     EXPECT_EQ(ap.f.gal().pageLast, "title");
     ap.f.gal().changePage(book::PageChangeRecord{.page = ap.f.gal().pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
     ASSERT_TRUE(ap.f.untilPage("title", 5000));
-    EXPECT_TRUE(std::dynamic_pointer_cast<book::PageTitle>(ap.f.main().page()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<book::PageTitle>(ap.f.pageCycle().page()));
 }
 
 TEST(PageAbout, WideScreenKeepsTheColumnsAtTheCentre) {

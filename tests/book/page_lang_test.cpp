@@ -6,7 +6,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/page_lang.h"
 #include "tests/support/book_fixture.h"
 
@@ -26,7 +26,7 @@ struct LangPage {
         f.frames(2);  // part 1 has switched the touch on
     }
     std::shared_ptr<book::PageLang> page() {
-        return std::dynamic_pointer_cast<book::PageLang>(f.main().page());
+        return std::dynamic_pointer_cast<book::PageLang>(f.pageCycle().page());
     }
     engine::ObjectPtr obj(const std::string& name) { return page()->objects()->get(name); }
     int plays(const std::string& clip) {
@@ -43,9 +43,9 @@ TEST(PageLang, BuildsOverTheLaunchPictureAndBringsTheBubblesIn) {
     LangPage lp;
     auto page = lp.page();
     ASSERT_TRUE(page);
-    EXPECT_EQ(lp.f.main().page()->parts().size(), 2u);
+    EXPECT_EQ(lp.f.pageCycle().page()->parts().size(), 2u);
     // Groups bottom to top.
-    auto pg = lp.f.main().pageGroup();
+    auto pg = lp.f.pageCycle().pageGroup();
     std::vector<std::string> order;
     for (auto& c : pg->children()) order.push_back(c->name);
     EXPECT_EQ(order, (std::vector<std::string>{"bg", "mesh", "bub1", "bub2", "white"}));
@@ -112,7 +112,7 @@ TEST(PageLang, TappingTheFrenchBubbleChoosesFrenchAndLeadsToTheLogoPage) {
     EXPECT_FLOAT_EQ(white->alpha, 1);
     // The text file was read again, in French; both halves were of kind "tranOff".
     EXPECT_EQ(lp.f.book().textmodule->lang(), "fr");
-    EXPECT_EQ(lp.f.main().textLang(), "fr");
+    EXPECT_EQ(lp.f.pageCycle().textLang(), "fr");
     auto trans = lp.f.trace("tran");
     ASSERT_GE(trans.size(), 2u);
     EXPECT_EQ(trans[trans.size() - 2]["half"], "out");
@@ -155,9 +155,9 @@ TEST(PageLang, EnglishBeforeTheBubblesHavePoppedInAndATapBesideThem) {
 TEST(PageLang, NoTapBeforePartOne) {
     // Built, but part 1 has not run: the bubbles do not answer yet.
     BookFixture f(langOptions());
-    ASSERT_TRUE(f.advanceUntil([&] { return f.main().page() != nullptr; }, 500));
-    ASSERT_TRUE(f.main().page()->parts().size() == 2);
-    auto bub = f.main().page()->book.plist->registry().get("bub_fr");
+    ASSERT_TRUE(f.advanceUntil([&] { return f.pageCycle().page() != nullptr; }, 500));
+    ASSERT_TRUE(f.pageCycle().page()->parts().size() == 2);
+    auto bub = f.pageCycle().page()->book.plist->registry().get("bub_fr");
     ASSERT_TRUE(bub);
     EXPECT_FALSE(book::pageObject(bub)->event);
     ASSERT_TRUE(f.untilPage("lang", 500));

@@ -11,7 +11,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/page_lang.h"
 #include "book/pages/page_logo.h"
 #include "tests/support/book_fixture.h"
@@ -85,7 +85,7 @@ struct LogoPage {
         EXPECT_TRUE(f.untilPage("lang", 1000));
         f.gal().lang = lang;
         f.gal().changePage(book::PageId("logo"));
-        EXPECT_TRUE(f.advanceUntil([&] { return f.main().page() && page(); }, 1000));
+        EXPECT_TRUE(f.advanceUntil([&] { return f.pageCycle().page() && page(); }, 1000));
         listener = f.eng().events.addFrameListener([this](const engine::FrameEvent&) {
             auto p = page();
             if (!p || !p->objects()) return;
@@ -100,7 +100,7 @@ struct LogoPage {
         });
     }
     ~LogoPage() { f.eng().events.removeFrameListener(listener); }
-    std::shared_ptr<book::PageLogo> page() { return std::dynamic_pointer_cast<book::PageLogo>(f.main().page()); }
+    std::shared_ptr<book::PageLogo> page() { return std::dynamic_pointer_cast<book::PageLogo>(f.pageCycle().page()); }
     double traceTime(const std::string& ev, const std::function<bool(const nlohmann::json&)>& pred) {
         for (auto& r : f.trace(ev))
             if (pred(r)) return r["t"];
@@ -138,14 +138,14 @@ TEST(PageLogo, SceneBottomToTopAndTheLogoShowsAfter100Ms) {
     ASSERT_TRUE(lp.f.untilPage("logo", 1000));
     auto page = lp.page();
     std::vector<std::string> order;
-    for (auto& c : lp.f.main().pageGroup()->children()) order.push_back(c->name);
+    for (auto& c : lp.f.pageCycle().pageGroup()->children()) order.push_back(c->name);
     EXPECT_EQ(order, (std::vector<std::string>{"bg", "logo", "snap"}));
     auto holder = page->objects()->get("logo");
     EXPECT_EQ(holder->parent(), page->groups["logo"].get());
     EXPECT_FLOAT_EQ(holder->x, 1024);
     EXPECT_FLOAT_EQ(holder->y, 768);
     EXPECT_FLOAT_EQ(page->groups["logo"]->alpha, 0.01f);
-    EXPECT_EQ(lp.f.main().page()->parts().size(), 2u);
+    EXPECT_EQ(lp.f.pageCycle().page()->parts().size(), 2u);
     lp.f.advance(150);
     EXPECT_FLOAT_EQ(page->groups["logo"]->alpha, 1);
     // The viewfinder zooms in from 1.3 to 1 and up to 0.6 between 250 and 650 ms.

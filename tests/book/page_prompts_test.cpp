@@ -107,7 +107,7 @@ TEST_F(Watcher, TheWatcherLetsTheTouchThrough) {
     EXPECT_TRUE(w->hitTestable);
     // A touch handler below the watcher still runs.
     bool reached = false;
-    auto r = engine::newRect(f.book().main->pageGroup().get(), 1000, 1000, 100, 100);
+    auto r = engine::newRect(f.book().page_cycle->pageGroup().get(), 1000, 1000, 100, 100);
     r->addTouchListener([&](const engine::TouchEvent&) { return reached = true; });
     f.tapAt(1000, 1000);
     EXPECT_TRUE(reached);

@@ -45,7 +45,7 @@ TEST(PageTemplate, APageMadeFromItRunsThroughItsParts) {
     ASSERT_TRUE(shown(f, "lang"));
     f.gal().changePage(book::PageId("1"));
     ASSERT_TRUE(shown(f, "1"));
-    auto page = std::dynamic_pointer_cast<SkyPage>(f.main().page());
+    auto page = std::dynamic_pointer_cast<SkyPage>(f.pageCycle().page());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->part.size(), 2u);
     EXPECT_EQ(page->folder, "pg1/");
@@ -126,7 +126,7 @@ TEST(PageTemplate, AModuleThatStaysLoadedBuildsAfreshEachVisit) {
     f.advance(100);
     f.gal().changePage(book::PageId("about"));
     ASSERT_TRUE(f.untilPage("about"));
-    auto first = std::dynamic_pointer_cast<StarPage>(f.main().page());
+    auto first = std::dynamic_pointer_cast<StarPage>(f.pageCycle().page());
     ASSERT_TRUE(first);
     f.advance(100);
     f.gal().changePage(book::PageId("2"));
@@ -134,7 +134,7 @@ TEST(PageTemplate, AModuleThatStaysLoadedBuildsAfreshEachVisit) {
     f.advance(100);
     f.gal().changePage(book::PageId("about"));
     ASSERT_TRUE(f.untilPage("about"));
-    auto page = std::dynamic_pointer_cast<StarPage>(f.main().page());
+    auto page = std::dynamic_pointer_cast<StarPage>(f.pageCycle().page());
     ASSERT_EQ(page, first) << "the about module stayed loaded";
     EXPECT_EQ(f.book().registry->madeCount("about"), 1u);
     EXPECT_EQ(page->builds, 2);

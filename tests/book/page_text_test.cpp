@@ -438,8 +438,8 @@ TEST(PageTextSwitches, TextOffRunsEverythingInvisibly) {
     f->gal().isTextOn = false;
     goTo(*f, "3");
     f->advance(3000);
-    EXPECT_FLOAT_EQ(f->main().textGroup()->alpha, 0.f);
-    EXPECT_EQ(f->main().textGroup()->cumulativeAlpha(), 0.f);
+    EXPECT_FLOAT_EQ(f->pageCycle().textGroup()->alpha, 0.f);
+    EXPECT_EQ(f->pageCycle().textGroup()->cumulativeAlpha(), 0.f);
 }
 
 // ---------------------------------------------------------------------------
@@ -582,7 +582,7 @@ TEST(PagePrompt, ArmsTheLowerOfTwoAndASecondTapDoesNothing) {
     auto f = bookWith(textFileOf({{"3_1", 2}, {"3_2", 2}}), kNoCues);
     goTo(*f, "3");
     // A second "sky" drawn above the page's own.
-    auto pg = f->main().pageGroup();
+    auto pg = f->pageCycle().pageGroup();
     auto lower = std::dynamic_pointer_cast<engine::DisplayObject>(pg->findByName("sky"));
     auto upper = engine::newRect(pg.get(), 1024, 768, 300, 300);
     upper->name = "sky";
@@ -615,7 +615,7 @@ TEST(PagePrompt, ANameThePageDoesNotHoldArmsNothingAndThePageCanBeLeft) {
     f->advance(500);
     EXPECT_EQ(f->trace("arm").size(), arms);
     bool anyArmed = false;
-    engine::walk(*f->main().pageGroup(), [&](engine::DisplayObject& o) {
+    engine::walk(*f->pageCycle().pageGroup(), [&](engine::DisplayObject& o) {
         if (auto* po = pageObject(o); po && po->event) anyArmed = true;
         return true;
     });

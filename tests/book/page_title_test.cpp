@@ -11,7 +11,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/page_lang.h"
 #include "book/pages/page_logo.h"
 #include "book/pages/page_title.h"
@@ -41,7 +41,7 @@ struct TitlePage {
         f.frames(1);  // part 1's function runs on its own 0 ms timer
         t0 = f.now();
     }
-    std::shared_ptr<book::PageTitle> page() { return std::dynamic_pointer_cast<book::PageTitle>(f.main().page()); }
+    std::shared_ptr<book::PageTitle> page() { return std::dynamic_pointer_cast<book::PageTitle>(f.pageCycle().page()); }
     engine::ObjectPtr obj(const std::string& n) { return page()->objects->get(n); }
     std::shared_ptr<engine::Group> group(const std::string& n) { return page()->groups.get(n); }
     void at(double ms) { f.advanceUntil([&] { return f.now() >= t0 + ms; }, ms + 1000); }
@@ -118,7 +118,7 @@ TEST(PageTitle, PartOneBringsTheTitleFinsFrameBubbleCreditsAndGuiIn) {
         ASSERT_TRUE(title);
         EXPECT_NE(title->file.find("text/" + c.lang + "_title"), std::string::npos);
         EXPECT_FLOAT_EQ(title->xScale, 1.7f);
-        EXPECT_FLOAT_EQ(tp.f.main().guiGroup()->alpha, 0);
+        EXPECT_FLOAT_EQ(tp.f.pageCycle().guiGroup()->alpha, 0);
         tp.at(3100);
         EXPECT_FLOAT_EQ(title->alpha, 1);
         EXPECT_FLOAT_EQ(title->xScale, 1);
@@ -133,7 +133,7 @@ TEST(PageTitle, PartOneBringsTheTitleFinsFrameBubbleCreditsAndGuiIn) {
         EXPECT_FLOAT_EQ(tp.group("btnGo")->alpha, 1);
         EXPECT_FLOAT_EQ(tp.group("btnGo")->xScale, 1);
         EXPECT_FLOAT_EQ(tp.group("credits")->alpha, 1);
-        EXPECT_FLOAT_EQ(tp.f.main().guiGroup()->alpha, 1);
+        EXPECT_FLOAT_EQ(tp.f.pageCycle().guiGroup()->alpha, 1);
         EXPECT_LT(tp.group("gak")->alpha, 0.02f);
     }
 }
@@ -337,7 +337,7 @@ TEST(PageTitle, TheOpeningLeadsThroughTheLogoToTheTitleAndOnToStoryPageOne) {
     for (auto& t : f.trace("tran"))
         if (t["half"] == "in" && t["kind"] == "camWhite") camWhite = true;
     EXPECT_TRUE(camWhite);
-    auto title = std::dynamic_pointer_cast<book::PageTitle>(f.main().page());
+    auto title = std::dynamic_pointer_cast<book::PageTitle>(f.pageCycle().page());
     ASSERT_TRUE(title);
     EXPECT_NE(std::dynamic_pointer_cast<engine::ImageObject>(title->objects->get("title"))->file.find("text/fr_title"),
               std::string::npos);

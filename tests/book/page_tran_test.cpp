@@ -180,7 +180,7 @@ TEST(PageTran, OutHalfOfEveryKind) {
         const float forestVol = f.mixer().volume(forestCh), hitVol = f.mixer().volume(hitCh);
         ASSERT_GT(forestVol, 0);
 
-        std::weak_ptr<engine::Group> oldText = f.main().textGroup();
+        std::weak_ptr<engine::Group> oldText = f.pageCycle().textGroup();
         ASSERT_FALSE(oldText.expired());
         const size_t from = f.traceAll().size();
         const size_t pagesBefore = f.trace("page").size();
@@ -268,8 +268,8 @@ TEST(PageTran, InHalfOfEveryKind) {
         EXPECT_EQ(lastTran(f, "in")["kind"], c.kind);
         const double t0 = lastTran(f, "in")["t"];
         EXPECT_FALSE(f.gal().tranIn.has_value());
-        auto tg = f.main().textGroup();
-        auto pg = f.main().pageGroup();
+        auto tg = f.pageCycle().textGroup();
+        auto pg = f.pageCycle().pageGroup();
         auto cover = f.book().page_tran->cover();
         ASSERT_TRUE(tg && pg && cover);
         EXPECT_FLOAT_EQ(pg->alpha, 1);
@@ -314,9 +314,9 @@ TEST(PageTran, KindsWithoutDurationCallBackBeforeNewReturns) {
         settleOn(f, "4");
         int calls = 0;
         auto& gal = f.gal();
-        f.book().page_tran->create({.tranGroup = f.main().tranGroup(),
-                                    .pageGroup = f.main().pageGroup(),
-                                    .textGroup = f.main().textGroup(),
+        f.book().page_tran->create({.tranGroup = f.pageCycle().tranGroup(),
+                                    .pageGroup = f.pageCycle().pageGroup(),
+                                    .textGroup = f.pageCycle().textGroup(),
                                     .callBack = [&] { ++calls; },
                                     .tranOut = kind});
         EXPECT_EQ(calls, 1);
@@ -339,7 +339,7 @@ TEST(PageTran, KindsWithoutDurationCallBackBeforeNewReturns) {
     EXPECT_EQ(ts[trans + 1]["half"], "in");
     EXPECT_EQ(ts[trans + 1]["kind"], "none");
     EXPECT_FALSE(f.gal().tranOff);  // the show clears it
-    EXPECT_FLOAT_EQ(f.main().pageGroup()->alpha, 1);
+    EXPECT_FLOAT_EQ(f.pageCycle().pageGroup()->alpha, 1);
 }
 
 // Story page 5 leaves through a dissolve: a capture of the screen on top of the stage,
@@ -366,15 +366,15 @@ TEST(PageTran, DissolveCaptureLiesBetweenSceneLayerAndTransitionGroups) {
     EXPECT_LE(f.trace("page").back()["t"].get<double>() - t0, 3 * kFrame + 1e-6);
     const int scene = stageIndex(f, f.eng().sceneLayer.get());
     const int c = stageIndex(f, cap.get());
-    const int tran = stageIndex(f, f.main().tranGroup().get());
-    const int gui = stageIndex(f, f.main().guiGroup().get());
+    const int tran = stageIndex(f, f.pageCycle().tranGroup().get());
+    const int gui = stageIndex(f, f.pageCycle().guiGroup().get());
     EXPECT_LT(scene, c);
     EXPECT_LT(c, tran);
     EXPECT_LT(tran, gui);
 
     ASSERT_TRUE(f.advanceUntil([&] { return lastTran(f, "in")["kind"] == "none"; }, 100));
     const double tin = lastTran(f, "in")["t"];
-    EXPECT_FLOAT_EQ(f.main().pageGroup()->alpha, 1);  // the new page shows at once beneath
+    EXPECT_FLOAT_EQ(f.pageCycle().pageGroup()->alpha, 1);  // the new page shows at once beneath
     advanceTo(f, tin, 500);
     EXPECT_NEAR(cap->alpha, 0.5, 0.03);
     EXPECT_FLOAT_EQ(f.book().page_tran->cover()->alpha, 0);
@@ -399,7 +399,7 @@ TEST(PageTran, InHalfSkipsItsCoverFadeUnderACapture) {
     EXPECT_FLOAT_EQ(cover->alpha, 0);
     EXPECT_FALSE(f.gal().dissFrame.expired());
     advanceTo(f, tin, 1250);  // the text still comes in after the kind's time
-    EXPECT_NEAR(f.main().textGroup()->alpha, 0.5, 0.03);
+    EXPECT_NEAR(f.pageCycle().textGroup()->alpha, 0.5, 0.03);
     EXPECT_TRUE(f.gal().dissFrame.expired());
 }
 
@@ -554,7 +554,7 @@ TEST(PageTran, IrisMask) {
     ASSERT_TRUE(ir);
     const auto& d = *f.book().device;
     EXPECT_EQ(ir->name, "irisRect");
-    EXPECT_EQ(ir->parent(), f.main().tranGroup().get());
+    EXPECT_EQ(ir->parent(), f.pageCycle().tranGroup().get());
     EXPECT_EQ(ir->fill.color, kBlack);
     EXPECT_FLOAT_EQ(ir->alpha, 1);
     EXPECT_FLOAT_EQ(ir->width, float(d.screenWidth));
@@ -616,11 +616,11 @@ TEST(PageTran, TextSwitchedOffLeavesTheTextGroupAlone) {
     BookFixture f;
     settleOn(f, "4");
     f.gal().isTextOn = false;
-    auto oldText = f.main().textGroup();
+    auto oldText = f.pageCycle().textGroup();
     oldText->alpha = 0.7f;
     ASSERT_TRUE(change(f, PageId("5"), "5"));
     EXPECT_FLOAT_EQ(oldText->alpha, 0.7f);
-    auto tg = f.main().textGroup();
+    auto tg = f.pageCycle().textGroup();
     tg->alpha = 0.3f;
     f.advance(1600);
     EXPECT_EQ(lastTran(f, "in")["kind"], "fadeBlack");
@@ -633,14 +633,14 @@ TEST(PageTran, OneCoverForTheWholeRun) {
     f.advance(50);  // the language page's in half
     auto cover = f.book().page_tran->cover();
     ASSERT_TRUE(cover);
-    EXPECT_EQ(cover->parent(), f.main().tranGroup().get());
+    EXPECT_EQ(cover->parent(), f.pageCycle().tranGroup().get());
     EXPECT_FLOAT_EQ(cover->width, float(f.book().device->screenWidth));
     EXPECT_FLOAT_EQ(cover->height, float(f.book().device->screenHeight));
     settleOn(f, "4");
     settleOn(f, "5");
     EXPECT_EQ(f.book().page_tran->cover(), cover);
     size_t covers = 0;
-    for (auto& ch : f.main().tranGroup()->children())
+    for (auto& ch : f.pageCycle().tranGroup()->children())
         if (ch->kind == engine::ObjectKind::Rect && ch != nullptr && ch->name != "irisRect") ++covers;
     EXPECT_EQ(covers, 1u);
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "book/framework/plist.h"
-#include "book/scripts/stroketext copy.h"
+#include "book/scripts/stroketext_copy_space.h"
 #include "tests/support/book_fixture.h"
 
 namespace book {
@@ -245,9 +245,9 @@ TEST_F(Tables, ColorGroupColoursTextsAndOutlinedTexts) {
     text->fill.color = {0, 0, 0, 0.5f};
     auto inner = engine::newGroup(g.get());
     auto deepText = f.eng().newText(inner.get(), "b", "systemFont", 20);
-    auto outlined = book::stroketext_copy::create(f.eng(), {.text = "c"});
+    auto outlined = book::stroketext_copy_space::create(f.eng(), {.text = "c"});
     g->insert(outlined);
-    auto snap = book::stroketext_copy::snapshotOf(*outlined);
+    auto snap = book::stroketext_copy_space::snapshotOf(*outlined);
     snap->fill.color = {1, 1, 1, 0.25f};
     auto rect = engine::newRect(g.get(), 0, 0, 1, 1);
     rect->fill.color = {0, 1, 0, 1};

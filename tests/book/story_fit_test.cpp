@@ -10,7 +10,7 @@
 #include "book/framework/device.h"
 #include "book/framework/page_text.h"
 #include "book/framework/textmodule.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/page_about.h"
 #include "book/pages/page_title.h"
 #include "tests/support/book_fixture.h"

@@ -392,7 +392,7 @@ TEST(StoryPage13, TheFallDrawsTheSecondSceneAndTheTapReachesTheBlackSkyBelowTheG
     // Part 4 arms the black sky, drawn lowest; a tap on the middle of the screen reaches it.
     const size_t from = s.armCount();
     ASSERT_TRUE(s.untilArmed(from));
-    auto target = book::PageText::findTarget(*s.f.main().pageGroup(), "sky");
+    auto target = book::PageText::findTarget(*s.f.pageCycle().pageGroup(), "sky");
     EXPECT_EQ(target.get(), black.get());
     s.f.advance(300);
     const auto& d = *s.f.book().device;
@@ -628,7 +628,7 @@ TEST(StoryPage15, TheCurtainStepsRunOnceAndTheSceneChangesBehindIt) {
     // The blink pairs blink from the build of "part2" on.
     EXPECT_EQ(s.plist().blinkList, (std::vector<std::string>{"mirel", "tesk"}));
     // The sky of "part2" lies behind every layer, so behind the sky of "part1".
-    auto pg = s.f.main().pageGroup();
+    auto pg = s.f.pageCycle().pageGroup();
     auto skyGroup = page->groups.get("sky");
     ASSERT_TRUE(skyGroup);
     EXPECT_EQ(skyGroup->parent(), pg.get());

@@ -254,7 +254,7 @@ TEST(StoryPage17, TheDustClearsAboveTheNewLayersAndIsGoneAfter3110) {
     const double p2 = *s.partAt("17", 2);
     auto clouds = page->groups.get("clouds");
     ASSERT_TRUE(clouds);
-    auto pg = s.f.main().pageGroup();
+    auto pg = s.f.pageCycle().pageGroup();
     EXPECT_EQ(pg->indexOf(clouds.get()), int(pg->numChildren()) - 1);  // above the tilt layers
     EXPECT_EQ(s.animSeqs("machine"), (std::vector<std::string>{"loop"}));
     // The mid layer starts close and low.
@@ -290,7 +290,7 @@ TEST(StoryPage17, ThePullBackZoomsTheNearLayersInAndTheMachineStops) {
     EXPECT_EQ(s.animSeqs("machine"), (std::vector<std::string>{"loop", "stop"}));
     // The near layers lie above the (already cleared) cloud, if it is still there.
     if (auto clouds = page->groups.get("clouds")) {
-        auto pg = s.f.main().pageGroup();
+        auto pg = s.f.pageCycle().pageGroup();
         EXPECT_LT(pg->indexOf(clouds.get()), pg->indexOf(kids->parent()));
     }
 }
@@ -496,7 +496,7 @@ TEST(StoryPage19, PlaysThroughToPage20AndTheCardSlidesInAfterTheOverlay) {
     EXPECT_NEAR(snap->x, float(s.f.book().device->screenCenterX), 1);
     EXPECT_NEAR(snap->alpha, 1, 1e-3);
     // The card lies above every tilt layer, the overlay included.
-    auto pg = s.f.main().pageGroup();
+    auto pg = s.f.pageCycle().pageGroup();
     EXPECT_EQ(pg->indexOf(snap.get()), int(pg->numChildren()) - 1);
     const auto armed = s.playThrough("20");
     EXPECT_EQ(s.parts("19"), (std::vector<int>{1, 2, 3}));
@@ -514,7 +514,7 @@ TEST(StoryPage19, TheIconPingsFromTheBuildAndItsPausedPingNeverStartsAgain) {
     EXPECT_EQ(s.f.gal().partCur, 0);  // before part 1
     s.f.frames(3);
     EXPECT_GT(icon->xScale, 1.0f);  // pinging already
-    auto page = std::dynamic_pointer_cast<book::Page19>(s.f.main().page());
+    auto page = std::dynamic_pointer_cast<book::Page19>(s.f.pageCycle().page());
     s.playToPart(2);
     s.f.frames(1);
     const float stoppedScale = icon->xScale;
@@ -621,7 +621,7 @@ TEST(StoryPage20, TheWingsFallSilentWhenTheMenuOpensWhileVorla2FliesOn) {
     EXPECT_NEAR(e.obj("bgscreen")->filter.aperture, 0, 1e-3);
     EXPECT_EQ(e.obj("bgscreen")->filter.kind, engine::FilterKind::Iris);
     EXPECT_FLOAT_EQ(e.obj("bgscreen")->alpha, 0.9f);
-    EXPECT_NEAR(e.f.main().textGroup()->alpha, 0, 1e-3);
+    EXPECT_NEAR(e.f.pageCycle().textGroup()->alpha, 0, 1e-3);
 }
 
 TEST(StoryPage20, SkerrinLeadsToTheAboutPageWhoseExitLeadsToTheLogoPage) {
@@ -656,7 +656,7 @@ TEST(StoryPage20, ALoadedModuleBuildsTheWholeEndingAgain) {
     // Back to page 20 through the page map's road: the same module builds afresh.
     e.f.gal().changePage(book::PageChangeRecord{.page = book::PageId("20"), .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
     ASSERT_TRUE(e.f.untilPage("20", 5000));
-    EXPECT_EQ(std::dynamic_pointer_cast<book::Page20>(e.f.main().page()), first);
+    EXPECT_EQ(std::dynamic_pointer_cast<book::Page20>(e.f.pageCycle().page()), first);
     EXPECT_EQ(e.f.book().registry->madeCount("20"), 1u);
     EXPECT_TRUE(first->wingSounds);
     EXPECT_FALSE(first->moon);

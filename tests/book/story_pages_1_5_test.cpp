@@ -16,7 +16,7 @@
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/page_1.h"
 #include "book/pages/page_2.h"
 #include "book/pages/page_3.h"
@@ -63,7 +63,7 @@ struct Story {
     }
 
     template <class T>
-    std::shared_ptr<T> page() { return std::dynamic_pointer_cast<T>(f.main().page()); }
+    std::shared_ptr<T> page() { return std::dynamic_pointer_cast<T>(f.pageCycle().page()); }
 
     engine::ObjectPtr obj(const std::string& name) { return f.book().plist->registry().get(name); }
 
@@ -120,7 +120,7 @@ struct Story {
     }
     bool shown(const PageId& id) {
         auto ps = f.trace("page");
-        return !f.main().changing() && !ps.empty() && ps.back()["id"] == id;
+        return !f.pageCycle().changing() && !ps.empty() && ps.back()["id"] == id;
     }
     bool readThrough(const PageId& next, const std::function<bool()>& extra = {}, double maxMs = 120000) {
         return readUntil([&] { return shown(next); }, extra, maxMs);
@@ -681,7 +681,7 @@ TEST(StoryPage5, TheTreeAndTheChildGrowWithTheTiltOneWayOnly) {
         float scale;
     };
     Story s;
-    s.f.main().reportOrientation("landscapeLeft");
+    s.f.pageCycle().reportOrientation("landscapeLeft");
     ASSERT_TRUE(s.open("5"));
     auto page = s.page<book::Page5>();
     ASSERT_TRUE(page);
@@ -697,7 +697,7 @@ TEST(StoryPage5, TheTreeAndTheChildGrowWithTheTiltOneWayOnly) {
         EXPECT_NEAR(s.f.book().plist->accelData, c.gy, 1e-9);
     }
     // In the other landscape the reading's sign turns.
-    s.f.main().reportOrientation("landscapeRight");
+    s.f.pageCycle().reportOrientation("landscapeRight");
     s.f.tilt(0, -0.5);
     s.f.advance(100);
     EXPECT_NEAR(page->groups.get("tree1")->xScale, 1.15f, 1e-4);

@@ -74,7 +74,7 @@ TEST(StoryPage6, TheArmedBackdropIsTheRectangleNotTheTiltGroup) {
     ASSERT_TRUE(page);
     const size_t before = s.arms().size();
     ASSERT_TRUE(s.untilArmed(before));  // part 2 arms "bg" at once, without a text
-    auto pg = s.f.main().pageGroup();
+    auto pg = s.f.pageCycle().pageGroup();
     auto target = book::PageText::findTarget(*pg, "bg");
     ASSERT_TRUE(target);
     EXPECT_EQ(target->kind, engine::ObjectKind::Rect);
@@ -191,7 +191,7 @@ TEST(StoryPage7, TheTapTargetIsTheDrawnMachineNotItsGroup) {
     auto page = s.open<book::Page7>("7");
     ASSERT_TRUE(page);
     ASSERT_TRUE(s.untilArmed(s.f.trace("arm").size(), 5000));
-    auto target = book::PageText::findTarget(*s.f.main().pageGroup(), "machine");
+    auto target = book::PageText::findTarget(*s.f.pageCycle().pageGroup(), "machine");
     ASSERT_TRUE(target);
     EXPECT_TRUE(book::rigOf(target));
     EXPECT_NE(target.get(), page->groups.get("machine").get());
@@ -659,7 +659,7 @@ TEST(StoryPage10, RatsVanishInPuffsRightFirstAndTheSmokeRollsIn) {
     EXPECT_GT(poofR->alpha, 0.5f);
     EXPECT_EQ(s.clipPlays("zip1", plays0), 1u);
     // The text and the frozen bubble have faded.
-    EXPECT_FLOAT_EQ(s.f.main().textGroup()->alpha, 0);
+    EXPECT_FLOAT_EQ(s.f.pageCycle().textGroup()->alpha, 0);
     EXPECT_FLOAT_EQ(page->groups.get("bub2")->alpha, 0);
 
     s.advanceTo(p3 + 1030);

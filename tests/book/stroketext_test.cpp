@@ -7,8 +7,8 @@
 
 #include <SDL2/SDL_image.h>
 
-#include "book/scripts/stroketext - Copy.h"
-#include "book/scripts/stroketext copy.h"
+#include "book/scripts/stroketext_copy_dash.h"
+#include "book/scripts/stroketext_copy_space.h"
 #include "book/scripts/stroketext.h"
 #include "engine/include/engine/engine.h"
 #include "engine/sdl/sdl_backend.h"
@@ -68,7 +68,7 @@ TEST_F(StroketextTest, CopiesLieUnderTheTextAtTheirOffsets) {
 }
 
 TEST_F(StroketextTest, OldFormAlwaysMakesFiveCopiesInStrokeColor) {
-    auto g = book::stroketext_Copy::create(eng, {.text = "Ab", .x = 10, .y = 20, .color = kRed, .strokeWidth = 1,
+    auto g = book::stroketext_copy_dash::create(eng, {.text = "Ab", .x = 10, .y = 20, .color = kRed, .strokeWidth = 1,
                                                  .strokeColor = kGrey});
     ASSERT_EQ(g->numChildren(), 6u);
     const engine::Point want[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {5, 5}};
@@ -88,10 +88,10 @@ TEST_F(StroketextTest, SnapshotFormCoversEveryWholeOffsetAndUpdates) {
     };
     const Case cases[] = {{1, 1}, {2.7f, 2}, {0, 0}, {-3, 0}};
     for (const auto& c : cases) {
-        auto g = book::stroketext_copy::create(eng, {.text = "abc", .x = 300, .y = 200, .fontSize = 10,
+        auto g = book::stroketext_copy_space::create(eng, {.text = "abc", .x = 300, .y = 200, .fontSize = 10,
                                                      .strokeWidth = c.w});
         ASSERT_EQ(g->numChildren(), 1u);
-        auto s = book::stroketext_copy::snapshotOf(*g);
+        auto s = book::stroketext_copy_space::snapshotOf(*g);
         ASSERT_TRUE(s);
         EXPECT_TRUE(s->snapshot);
         EXPECT_FLOAT_EQ(s->x, 300);
@@ -127,9 +127,9 @@ TEST_F(StroketextTest, SnapshotFormCoversEveryWholeOffsetAndUpdates) {
 }
 
 TEST_F(StroketextTest, SnapshotFormBoundsItsOutlineWidth) {
-    auto g = book::stroketext_copy::create(eng, {.text = "x", .strokeWidth = 1e6f});
-    auto s = book::stroketext_copy::snapshotOf(*g);
-    const int w = book::stroketext_copy::kMaxStrokeWidth;
+    auto g = book::stroketext_copy_space::create(eng, {.text = "x", .strokeWidth = 1e6f});
+    auto s = book::stroketext_copy_space::snapshotOf(*g);
+    const int w = book::stroketext_copy_space::kMaxStrokeWidth;
     EXPECT_EQ(s->strokeWidth, w);
     EXPECT_EQ(s->content->numChildren(), size_t((2 * w + 1) * (2 * w + 1)));
     EXPECT_TRUE(eng.diag.seen("outline width"));
@@ -153,13 +153,13 @@ TEST(StroketextSave, AndroidSavesEachSnapshotUnderTheNextNumber) {
     eng.fonts = &be->fonts();
     eng.assets.setFolder(engine::BaseDir::Temporary, tmp.string());
 
-    auto a = book::stroketext_copy::create(eng, {.text = "Hi", .fontSize = 80, .strokeWidth = 3});
-    auto b = book::stroketext_copy::create(eng, {.text = "Ho", .fontSize = 80, .strokeWidth = 3});
-    EXPECT_EQ(book::stroketext_copy::savedAs(*a), "stroked1.png");
-    EXPECT_EQ(book::stroketext_copy::savedAs(*b), "stroked2.png");
+    auto a = book::stroketext_copy_space::create(eng, {.text = "Hi", .fontSize = 80, .strokeWidth = 3});
+    auto b = book::stroketext_copy_space::create(eng, {.text = "Ho", .fontSize = 80, .strokeWidth = 3});
+    EXPECT_EQ(book::stroketext_copy_space::savedAs(*a), "stroked1.png");
+    EXPECT_EQ(book::stroketext_copy_space::savedAs(*b), "stroked2.png");
     SDL_Surface* png = IMG_Load((tmp / "stroked1.png").c_str());
     ASSERT_NE(png, nullptr);
-    auto s = book::stroketext_copy::snapshotOf(*a);
+    auto s = book::stroketext_copy_space::snapshotOf(*a);
     const float ppu = float(android.pixelHeight) / eng.contentHeight();
     EXPECT_NEAR(png->w, s->width * ppu, 1);
     EXPECT_NEAR(png->h, s->height * ppu, 1);
@@ -182,8 +182,8 @@ TEST(StroketextSave, AndroidSavesEachSnapshotUnderTheNextNumber) {
 
     // A picture already there keeps its number: the next free one is taken.
     fs::remove(tmp / "stroked1.png");
-    auto c = book::stroketext_copy::create(eng, {.text = "Ha"});
-    EXPECT_EQ(book::stroketext_copy::savedAs(*c), "stroked1.png");
+    auto c = book::stroketext_copy_space::create(eng, {.text = "Ha"});
+    EXPECT_EQ(book::stroketext_copy_space::savedAs(*c), "stroked1.png");
 
     struct Case {
         const char* what;
@@ -203,8 +203,8 @@ TEST(StroketextSave, AndroidSavesEachSnapshotUnderTheNextNumber) {
         auto hook = eng.onSaveSnapshot;
         if (!k.renderer) eng.onSaveSnapshot = nullptr;
         eng.diag.clearHistory();
-        auto g = book::stroketext_copy::create(eng, {.text = "x"});
-        EXPECT_EQ(book::stroketext_copy::savedAs(*g), "") << k.what;
+        auto g = book::stroketext_copy_space::create(eng, {.text = "x"});
+        EXPECT_EQ(book::stroketext_copy_space::savedAs(*g), "") << k.what;
         EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), before) << k.what;
         if (k.diag) {
             EXPECT_TRUE(eng.diag.seen(k.diag)) << k.what;

@@ -28,7 +28,7 @@ protected:
     }
     book::Plist& pl() { return *f.book().plist; }
     book::ObjectRegistry& build(book::SceneList list) {
-        return pl().createObj({.list = std::move(list), .group = &groups, .pageGroup = f.main().pageGroup()});
+        return pl().createObj({.list = std::move(list), .group = &groups, .pageGroup = f.pageCycle().pageGroup()});
     }
     book::DispatchFn logger(std::string tag) {
         return [this, tag](const TouchRecord& r) { log.push_back(tag + ":" + r.name); };

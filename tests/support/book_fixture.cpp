@@ -85,7 +85,7 @@ bool BookFixture::advanceUntil(const std::function<bool()>& pred, double maxMs) 
 
 bool BookFixture::untilPage(const PageId& id, double maxMs) {
     return advanceUntil([&] {
-        if (!book_->main || book_->main->changing()) return false;
+        if (!book_->page_cycle || book_->page_cycle->changing()) return false;
         auto ps = trace("page");
         return !ps.empty() && ps.back()["id"] == id;
     }, maxMs);

@@ -36,7 +36,7 @@
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/page_list.h"
-#include "book/main.h"
+#include "book/page_cycle.h"
 #include "book/pages/page_module.h"
 #include "book/pages/registry.h"
 #include "engine/include/engine/engine.h"
@@ -112,7 +112,7 @@ public:
     Book& book() { return *book_; }
     Gal& gal() { return *book_->gal; }
     AudioPlayer& audio() { return *book_->audio; }
-    Main& main() { return *book_->main; }
+    PageCycle& pageCycle() { return *book_->page_cycle; }
     engine::VirtualMixer& mixer() { return *mixer_; }
     const std::string& assetDir() const { return ownDir_; }
     std::vector<std::string>& log() { return *log_; }

@@ -19,7 +19,7 @@ std::vector<std::string> armedNames(BookFixture& f) {
 }
 
 bool tapTarget(BookFixture& f, const std::string& name) {
-    auto pg = f.main().pageGroup();
+    auto pg = f.pageCycle().pageGroup();
     if (!pg) return false;
     auto t = PageText::findTarget(*pg, name);
     if (!t) return false;
@@ -71,7 +71,7 @@ PageModulePtr StoryFixture::openPage(const std::string& id) {
     EXPECT_TRUE(f.untilPage(id)) << "page " << id << " did not show";
     EXPECT_TRUE(f.advanceUntil([&] { return f.gal().partCur >= 1; }, 2000));
     f.frames(2);
-    return f.main().page();
+    return f.pageCycle().page();
 }
 
 ObjectRegistry& StoryFixture::objs() { return f.book().plist->registry(); }

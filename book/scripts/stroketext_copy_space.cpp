@@ -1,4 +1,4 @@
-#include "book/scripts/stroketext copy.h"
+#include "book/scripts/stroketext_copy_space.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "book/framework/plist.h"
 #include "engine/include/engine/engine.h"
 
-namespace book::stroketext_copy {
+namespace book::stroketext_copy_space {
 
 namespace {
 
@@ -115,4 +115,4 @@ size_t StrokedSnapshot::copyCount() const {
     return size_t(std::count_if(copies_.begin(), copies_.end(), [](const auto& c) { return !c.expired(); }));
 }
 
-}  // namespace book::stroketext_copy
+}  // namespace book::stroketext_copy_space

@@ -1,10 +1,10 @@
-#include "book/scripts/stroketext - Copy.h"
+#include "book/scripts/stroketext_copy_dash.h"
 
 #include <cmath>
 
 #include "engine/include/engine/engine.h"
 
-namespace book::stroketext_Copy {
+namespace book::stroketext_copy_dash {
 
 std::shared_ptr<engine::Group> create(engine::Engine& eng, const StrokeTextOptions& o) {
     auto g = engine::newGroup(nullptr);
@@ -25,4 +25,4 @@ std::shared_ptr<engine::Group> create(engine::Engine& eng, const StrokeTextOptio
     return g;
 }
 
-}  // namespace book::stroketext_Copy
+}  // namespace book::stroketext_copy_dash

@@ -52,17 +52,17 @@ TEST(StartUp, DefaultsModulesAndTheLanguagePage) {
     // Stage layers, bottom to top: scenes, the touch watcher, tranGroup, guiGroup.
     auto& stage = *f.eng().stage;
     EXPECT_EQ(stage.indexOf(f.eng().sceneLayer.get()), 0);
-    EXPECT_LT(stage.indexOf(b.page_prompts->watcher().get()), stage.indexOf(b.main->tranGroup().get()));
-    EXPECT_LT(stage.indexOf(b.main->tranGroup().get()), stage.indexOf(b.main->guiGroup().get()));
+    EXPECT_LT(stage.indexOf(b.page_prompts->watcher().get()), stage.indexOf(b.page_cycle->tranGroup().get()));
+    EXPECT_LT(stage.indexOf(b.page_cycle->tranGroup().get()), stage.indexOf(b.page_cycle->guiGroup().get()));
     // The language page is built in scene_1 and shown through an in half of kind tranOff.
-    EXPECT_EQ(b.main->currentScene(), "scene_1");
+    EXPECT_EQ(b.page_cycle->currentScene(), "scene_1");
     EXPECT_EQ(sceneEvents(f, 0), (std::vector<std::string>{"scene_1:create", "scene_1:show-will", "scene_1:show-did"}));
     auto pages = f.trace("page");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0]["id"], "lang");
     EXPECT_EQ(pages[0]["last"], "title");
     EXPECT_EQ(f.log().front(), "create:lang");
-    EXPECT_FLOAT_EQ(b.main->pageGroup()->alpha, 0.01f);
+    EXPECT_FLOAT_EQ(b.page_cycle->pageGroup()->alpha, 0.01f);
     f.frames(1);
     auto tran = f.trace("tran");
     ASSERT_FALSE(tran.empty());
@@ -70,16 +70,16 @@ TEST(StartUp, DefaultsModulesAndTheLanguagePage) {
     EXPECT_EQ(tran.back()["kind"], "tranOff");
     EXPECT_TRUE(g.scChange);
     EXPECT_EQ(g.partCur, 1);
-    EXPECT_FLOAT_EQ(b.main->pageGroup()->alpha, 1.f);
-    EXPECT_FLOAT_EQ(b.main->guiGroup()->alpha, 0.f);  // hidden on the language page
+    EXPECT_FLOAT_EQ(b.page_cycle->pageGroup()->alpha, 1.f);
+    EXPECT_FLOAT_EQ(b.page_cycle->guiGroup()->alpha, 0.f);  // hidden on the language page
     f.frames(1);
     EXPECT_EQ(b.gui_nav->resets, 1);
     // The orientation watcher fills gal on the first frame.
     ASSERT_TRUE(g.orientation.has_value());
-    b.main->reportOrientation("landscapeLeft");
+    b.page_cycle->reportOrientation("landscapeLeft");
     f.frames(1);
     EXPECT_EQ(*g.orientation, "landscapeLeft");
-    b.main->reportOrientation("portrait");
+    b.page_cycle->reportOrientation("portrait");
     f.frames(1);
     EXPECT_EQ(*g.orientation, "landscapeLeft");
 }
@@ -155,7 +155,7 @@ TEST(PageCycle, SceneOrderThenTimersABDThenPartOneThenC) {
     ASSERT_LT(inAt, all.size());
     EXPECT_LT(partAt, inAt) << "the in half starts after part 1";
     EXPECT_EQ(tran.back()["kind"], "tranOff");  // page 1 comes in with its table's kind
-    EXPECT_FLOAT_EQ(b.main->pageGroup()->alpha, 1.f);
+    EXPECT_FLOAT_EQ(b.page_cycle->pageGroup()->alpha, 1.f);
     EXPECT_TRUE(order.empty());
     EXPECT_EQ(b.gui_nav->resets, resetsBefore);
 
@@ -164,7 +164,7 @@ TEST(PageCycle, SceneOrderThenTimersABDThenPartOneThenC) {
     EXPECT_TRUE(b.gal->timerStash.count("textIn")) << "the page text's part ran";
     EXPECT_EQ(resetsAtMusic, resetsBefore) << "C runs after the music script";
     EXPECT_EQ(b.gui_nav->resets, resetsBefore + 1);
-    EXPECT_FLOAT_EQ(b.main->guiGroup()->alpha, 1.f);
+    EXPECT_FLOAT_EQ(b.page_cycle->guiGroup()->alpha, 1.f);
 }
 
 TEST(PageCycle, PartPlayAfterTheLastPartTurnsToTheNextPage) {
@@ -178,7 +178,7 @@ TEST(PageCycle, PartPlayAfterTheLastPartTurnsToTheNextPage) {
     b.gal->timer("go", 10, engine::TimerListener([&](const engine::TimerEvent&) { b.gal->partPlay(); }));
     ASSERT_TRUE(f.untilPage("6", 5000));
     EXPECT_EQ(b.gal->pageLast, "5");
-    EXPECT_EQ(b.main->partCounter(), 0);
+    EXPECT_EQ(b.page_cycle->partCounter(), 0);
 }
 
 TEST(PageCycle, TheStoryReadsByTappingTheArmedObjects) {
@@ -257,10 +257,10 @@ TEST(PageCycle, ALanguageChangeRereadsTheTextFileBeforeTheNewPage) {
     Book& b = f.book();
     b.gal->lang = "fr";
     b.gal->changePage("2");
-    EXPECT_EQ(b.main->textLang(), "fr");
+    EXPECT_EQ(b.page_cycle->textLang(), "fr");
     ASSERT_TRUE(f.untilPage("2"));
     b.gal->changePage("3");
-    EXPECT_EQ(b.main->textLang(), "fr");
+    EXPECT_EQ(b.page_cycle->textLang(), "fr");
 }
 
 // --- Faults mended -------------------------------------------------------------------
@@ -357,7 +357,7 @@ TEST_P(EarlyRequest, RightAfterAPageHasShown) {
     f.advance(500);
     b.gal->changePage(PageChangeRecord{.page = "8", .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
     ASSERT_TRUE(f.untilPage("8", 3000));
-    ASSERT_TRUE(b.main->inHalfPending()) << "the request below must come before page 8's in half";
+    ASSERT_TRUE(b.page_cycle->inHalfPending()) << "the request below must come before page 8's in half";
     const size_t trans = f.trace("tran").size();
     b.gal->changePage(PageChangeRecord{.page = "7", .tranOut = c.out, .tranIn = "fadeBlack"});
     EXPECT_FALSE(f.diagSeen("changePage during a page change: ignored"));
@@ -375,7 +375,7 @@ TEST_P(EarlyRequest, RightAfterAPageHasShown) {
     EXPECT_FALSE(f.diagSeen("partPlay of the page being left: ignored"));
     EXPECT_EQ(b.gal->pageLast, "8");
     EXPECT_TRUE(b.gal->scChange);
-    EXPECT_FLOAT_EQ(b.main->pageGroup()->alpha, 1);
+    EXPECT_FLOAT_EQ(b.page_cycle->pageGroup()->alpha, 1);
     EXPECT_FLOAT_EQ(b.page_tran->cover()->alpha, 0);
     // And the book goes on.
     b.gal->changePage("9");
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EarlyRequest,
 TEST(PageCycleFaults, ARequestBeforeTheFirstFrameIsServed) {
     BookFixture f;
     Book& b = f.book();
-    ASSERT_TRUE(b.main->inHalfPending());  // the language page's in half waits for the first frame
+    ASSERT_TRUE(b.page_cycle->inHalfPending());  // the language page's in half waits for the first frame
     b.gal->changePage(PageChangeRecord{.page = "1", .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
     ASSERT_TRUE(f.untilPage("1", 3000));
     ASSERT_TRUE(f.advanceUntil([&] { return partPlayed(f, "1"); }, 500));
@@ -402,7 +402,7 @@ TEST(PageCycleFaults, ARequestBeforeTheFirstFrameIsServed) {
     EXPECT_EQ(ts[1]["kind"], "fadeBlack");
     f.advance(1500);
     EXPECT_FLOAT_EQ(b.page_tran->cover()->alpha, 0);
-    EXPECT_FLOAT_EQ(b.main->pageGroup()->alpha, 1);
+    EXPECT_FLOAT_EQ(b.page_cycle->pageGroup()->alpha, 1);
 }
 
 TEST(PageCycleFaults, ADroppedInHalfLeavesNoKindForTheNextPage) {
@@ -414,7 +414,7 @@ TEST(PageCycleFaults, ADroppedInHalfLeavesNoKindForTheNextPage) {
     // Page 8 was to come in by "iris"; the request for page 7 names no in kind, so page 7
     // comes in by its own ("fadeBlack"), not by the one page 8 never used.
     b.gal->changePage(PageChangeRecord{.page = "8", .tranOut = "none", .tranIn = "iris"});
-    ASSERT_TRUE(b.main->inHalfPending());
+    ASSERT_TRUE(b.page_cycle->inHalfPending());
     b.gal->changePage(PageId("7"));
     ASSERT_TRUE(f.untilPage("7", 3000));
     f.advance(100);
@@ -448,7 +448,7 @@ TEST_P(UnknownPage, IsIgnoredWithADiagnostic) {
     b.gal->changePage(c.request);
     EXPECT_EQ(b.gal->pageCur, c.from);
     EXPECT_EQ(b.gal->pageLast, last);
-    EXPECT_FALSE(b.main->changing());
+    EXPECT_FALSE(b.page_cycle->changing());
     EXPECT_TRUE(f.diagSeen("ignored")) << c.why;
     // The book goes on: the next good request works.
     b.gal->changePage("2");

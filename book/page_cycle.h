@@ -16,12 +16,12 @@ namespace book {
 
 class Book;
 
-class Main {
+class PageCycle {
 public:
-    explicit Main(Book& b);
-    ~Main();
-    Main(const Main&) = delete;
-    Main& operator=(const Main&) = delete;
+    explicit PageCycle(Book& b);
+    ~PageCycle();
+    PageCycle(const PageCycle&) = delete;
+    PageCycle& operator=(const PageCycle&) = delete;
 
     // Start-up steps after the modules are made (Book::start runs the whole order).
     void createPersistentGroups();      // "guiGroup", then "tranGroup", on the stage

@@ -1,13 +1,13 @@
 #pragma once
-// Outlined text drawn into a snapshot, an older form that nothing loads: the text in
-// color over copies in strokeColor at every whole-unit offset (i, j) with i and j from
-// -w to w, except (0, 0), w = strokeWidth; the snapshot is the text's size plus 2w in
-// each direction, placed at (x, y), and comes back inside a new group. On Android the
-// snapshot's picture is also saved as "stroked" + a running number + ".png" in the
-// temporary folder (the first number whose file is not there yet, from 1).
+// "stroketext copy": outlined text drawn into a snapshot, an older form that nothing
+// loads: the text in color over copies in strokeColor at every whole-unit offset (i, j)
+// with i and j from -w to w, except (0, 0), w = strokeWidth; the snapshot is the text's
+// size plus 2w in each direction, placed at (x, y), and comes back inside a new group. On
+// Android the snapshot's picture is also saved as "stroked" + a running number + ".png"
+// in the temporary folder (the first number whose file is not there yet, from 1).
 //
-//     auto g = book::stroketext_copy::create(eng, {.text = "Hello", .strokeWidth = 2});
-//     auto s = book::stroketext_copy::snapshotOf(*g);
+//     auto g = book::stroketext_copy_space::create(eng, {.text = "Hello", .strokeWidth = 2});
+//     auto s = book::stroketext_copy_space::snapshotOf(*g);
 //     s->update(eng, "Bye");   // new text on the text and every copy, redrawn
 //     s->remove();             // the copies go, the text stays
 #include <memory>
@@ -22,7 +22,7 @@ namespace engine {
 class Engine;
 }
 
-namespace book::stroketext_copy {
+namespace book::stroketext_copy_space {
 
 // The largest outline drawn; wider ones are drawn at this width (the copies grow with
 // its square).
@@ -67,4 +67,4 @@ std::string savedAs(const engine::Group& g);
 // The snapshot inside a group that create returned; null for any other group.
 std::shared_ptr<StrokedSnapshot> snapshotOf(const engine::Group& g);
 
-}  // namespace book::stroketext_copy
+}  // namespace book::stroketext_copy_space

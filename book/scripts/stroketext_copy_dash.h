@@ -1,7 +1,7 @@
 #pragma once
-// Outlined text, an older form that nothing loads: always five copies of the text in
-// strokeColor, offset by (-w, -w), (w, -w), (-w, w), (w, w) and (w + 4, w + 4) with
-// w = strokeWidth, and the text in color on top at (x, y).
+// "stroketext - Copy": outlined text, an older form that nothing loads: always five
+// copies of the text in strokeColor, offset by (-w, -w), (w, -w), (-w, w), (w, w) and
+// (w + 4, w + 4) with w = strokeWidth, and the text in color on top at (x, y).
 #include <memory>
 #include <string>
 
@@ -12,7 +12,7 @@ namespace engine {
 class Engine;
 }
 
-namespace book::stroketext_Copy {
+namespace book::stroketext_copy_dash {
 
 struct StrokeTextOptions {
     std::string text{};
@@ -26,4 +26,4 @@ struct StrokeTextOptions {
 
 std::shared_ptr<engine::Group> create(engine::Engine& eng, const StrokeTextOptions& opts);
 
-}  // namespace book::stroketext_Copy
+}  // namespace book::stroketext_copy_dash

@@ -1,4 +1,4 @@
-#include "book/main.h"
+#include "book/page_cycle.h"
 
 #include "book/book.h"
 #include "book/framework/audio_player.h"
@@ -16,13 +16,13 @@
 
 namespace book {
 
-Main::Main(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+PageCycle::PageCycle(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
 
-Main::~Main() {
+PageCycle::~PageCycle() {
     if (orientationListener_) book_.eng.events.removeFrameListener(orientationListener_);
 }
 
-void Main::createPersistentGroups() {
+void PageCycle::createPersistentGroups() {
     auto& stage = *book_.eng.stage;
     guiGroup_ = engine::newGroup(&stage);
     guiGroup_->name = "guiGroup";
@@ -30,7 +30,7 @@ void Main::createPersistentGroups() {
     tranGroup_->name = "tranGroup";
 }
 
-void Main::installOrientationWatcher() {
+void PageCycle::installOrientationWatcher() {
     std::weak_ptr<int> w = alive_;
     orientationListener_ = book_.eng.events.addFrameListener([this, w](const engine::FrameEvent&) {
         if (w.expired()) return;
@@ -39,12 +39,12 @@ void Main::installOrientationWatcher() {
     });
 }
 
-void Main::reportOrientation(const std::string& o) { book_.eng.device.orientation = o; }
+void PageCycle::reportOrientation(const std::string& o) { book_.eng.device.orientation = o; }
 
 // ---------------------------------------------------------------------------
 // changePage
 
-std::optional<PageId> Main::nextPage(const std::optional<PageId>& requested) {
+std::optional<PageId> PageCycle::nextPage(const std::optional<PageId>& requested) {
     const PageId& cur = book_.gal->pageCur;
     if (!requested) {
         auto n = storyNumber(cur);
@@ -65,7 +65,7 @@ std::optional<PageId> Main::nextPage(const std::optional<PageId>& requested) {
     return requested;
 }
 
-void Main::changePage(PageChangeRequest request) {
+void PageCycle::changePage(PageChangeRequest request) {
     auto& diag = book_.eng.diag;
     if (changing_) {
         diag.line("changePage during a page change: ignored");
@@ -127,7 +127,7 @@ void Main::changePage(PageChangeRequest request) {
 // that show's out half kept for its in half goes with it. Refusing the request instead
 // would turn away every request made on the first frame and right after a page has
 // shown; this way every timing of the cycle stays as it is and such a request is served.
-void Main::dropPendingShow() {
+void PageCycle::dropPendingShow() {
     inHalfPending_ = false;
     ++showSerial_;
     book_.gal->tranIn.reset();
@@ -136,13 +136,13 @@ void Main::dropPendingShow() {
 // ---------------------------------------------------------------------------
 // Scenes
 
-void Main::goScene(const std::string& name) {
+void PageCycle::goScene(const std::string& name) {
     auto& scenes = *book_.eng.scenes;
     if (!scenes.defined(name)) newPageScene(name);
     scenes.gotoScene(name);
 }
 
-void Main::newPageScene(const std::string& name) {
+void PageCycle::newPageScene(const std::string& name) {
     std::weak_ptr<int> w = alive_;
     book_.eng.scenes->define(name, [this, w, name](const engine::SceneEvent& e) {
         if (!w.expired()) onSceneEvent(name, e);
@@ -154,7 +154,7 @@ void Main::newPageScene(const std::string& name) {
     textGroup_->name = "textGroup";
 }
 
-void Main::onSceneEvent(const std::string& name, const engine::SceneEvent& e) {
+void PageCycle::onSceneEvent(const std::string& name, const engine::SceneEvent& e) {
     switch (e.phase) {
         case engine::ScenePhase::HideWill: disposeScene(); break;
         case engine::ScenePhase::Create: createScene(e); break;
@@ -163,7 +163,7 @@ void Main::onSceneEvent(const std::string& name, const engine::SceneEvent& e) {
     }
 }
 
-void Main::disposeScene() {
+void PageCycle::disposeScene() {
     Gal& gal = *book_.gal;
     gal.scChange = false;
     partCounter_ = 0;
@@ -180,7 +180,7 @@ void Main::disposeScene() {
     });
 }
 
-void Main::createScene(const engine::SceneEvent& e) {
+void PageCycle::createScene(const engine::SceneEvent& e) {
     auto& stage = *book_.eng.stage;
     if (e.view) {
         e.view->insert(pageGroup_);
@@ -210,7 +210,7 @@ void Main::createScene(const engine::SceneEvent& e) {
     if (book_.plist) book_.plist->enable(pageGroup_, false);
 }
 
-void Main::showScene(const std::string& name) {
+void PageCycle::showScene(const std::string& name) {
     auto& eng = book_.eng;
     Gal& gal = *book_.gal;
     const std::string old = currentScene_;
@@ -262,7 +262,7 @@ void Main::showScene(const std::string& name) {
     gal.tranOff = false;
 }
 
-void Main::startInHalf() {
+void PageCycle::startInHalf() {
     if (book_.page_tran)
         book_.page_tran->create({.tranGroup = tranGroup_,
                                  .pageGroup = pageGroup_,
@@ -275,7 +275,7 @@ void Main::startInHalf() {
 // ---------------------------------------------------------------------------
 // partPlay
 
-void Main::partPlay(PartArg arg) {
+void PageCycle::partPlay(PartArg arg) {
     auto& eng = book_.eng;
     if (changing_) {
         eng.diag.line("partPlay of the page being left: ignored");
