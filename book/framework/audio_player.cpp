@@ -171,7 +171,15 @@ void AudioPlayer::play(const PlayOptions& o) {
             std::optional<int> ch = el.channel ? el.channel : freeChannel();
             const LoopOption& loop = std::holds_alternative<std::monostate>(el.loop) ? o.loop : el.loop;
             std::optional<double> fin = el.fadeIn ? el.fadeIn : o.fadeIn;
-            start(el.name, ch, base, loop, fin, el.vol.value_or(base), o.onComplete, o.channelSlam, o.voExcept);
+            start({.name = el.name,
+                   .channel = ch,
+                   .vol = base,
+                   .loop = loop,
+                   .fadeIn = fin,
+                   .fadeTarget = el.vol.value_or(base),
+                   .onComplete = o.onComplete,
+                   .channelSlam = o.channelSlam,
+                   .voExcept = o.voExcept});
         }
         return;
     }
@@ -185,16 +193,21 @@ void AudioPlayer::play(const PlayOptions& o) {
     book_.gal->timer("playAudio" + std::to_string(n), o.delay.value_or(1),
                      std::function<void()>([this, w, o, ch, vol] {
                          if (w.expired()) return;
-                         start(o.name, ch, vol, o.loop, o.fadeIn, std::nullopt, o.onComplete,
-                               o.channelSlam, o.voExcept);
+                         start({.name = o.name,
+                                .channel = ch,
+                                .vol = vol,
+                                .loop = o.loop,
+                                .fadeIn = o.fadeIn,
+                                .onComplete = o.onComplete,
+                                .channelSlam = o.channelSlam,
+                                .voExcept = o.voExcept});
                      }));
 }
 
-void AudioPlayer::start(const std::string& name, std::optional<int> channel, double vol,
-                        const LoopOption& loop, std::optional<double> fadeIn,
-                        std::optional<double> fadeTarget, std::function<void()> onComplete,
-                        std::optional<int> channelSlam, bool voExcept,
-                        std::function<void(bool)> onEnd) {
+void AudioPlayer::start(const StartOptions& o) {
+    const std::string& name = o.name;
+    const double vol = o.vol;
+    const bool voExcept = o.voExcept;
     if (!book_.gal->scChange) return;
     ClipRecord* r = find(name);
     if (!r) {
@@ -204,14 +217,14 @@ void AudioPlayer::start(const std::string& name, std::optional<int> channel, dou
     auto* m = mixer();
     if (!m) return;
     if (r->type == "stream" && !r->narration) open(*r, name);
-    if (!channel) return;
-    int ch = *channel;
+    if (!o.channel) return;
+    int ch = *o.channel;
     if (m->isPlaying(ch)) {
         auto f = freeChannel();
         if (!f) return;
         ch = *f;
     }
-    if (channelSlam) ch = *channelSlam;
+    if (o.channelSlam) ch = *o.channelSlam;
     if (!chanValid(ch) || !r->audio) return;
 
     m->setVolume(ch, static_cast<float>(vol));
@@ -223,19 +236,19 @@ void AudioPlayer::start(const std::string& name, std::optional<int> channel, dou
         m->setVolume(ch, static_cast<float>(*r->volSet));
     }
     std::weak_ptr<int> w = alive_;
-    const int got = m->play(ch, r->audio, loops(loop),
-                            [this, w, onComplete, onEnd](const engine::ChannelCompletion& c) {
+    const int got = m->play(ch, r->audio, loops(o.loop),
+                            [this, w, onComplete = o.onComplete, onEnd = o.onEnd](const engine::ChannelCompletion& c) {
                                 if (w.expired()) return;
                                 if (onEnd) onEnd(c.completed);
                                 if (c.completed && book_.gal->scChange && onComplete) onComplete();
                             });
     if (got < 0) return;
     if (std::find(r->playedOn.begin(), r->playedOn.end(), got) == r->playedOn.end()) r->playedOn.push_back(got);
-    if (fadeIn) {
+    if (o.fadeIn) {
         m->setVolume(got, 0);
         r->volOrig = vol;
-        const double to = r->volSet ? *r->volSet : fadeTarget.value_or(vol);
-        m->fade(got, static_cast<float>(to), *fadeIn);
+        const double to = r->volSet ? *r->volSet : o.fadeTarget.value_or(vol);
+        m->fade(got, static_cast<float>(to), *o.fadeIn);
     }
 }
 
@@ -254,11 +267,14 @@ void AudioPlayer::sequenceStep(int n, std::shared_ptr<Sequence> s) {
     std::weak_ptr<int> w = alive_;
     engine::TimerHandle h = book_.eng.timers.start(s->delay, [this, w, n, s, name, flag](const engine::TimerEvent&) {
         if (w.expired()) return;
-        start(name, s->channel, startVolume(name, s->vol), {}, std::nullopt, std::nullopt, {}, std::nullopt,
-              s->voExcept, [this, w, n, s, flag](bool completed) {
-                  if (w.expired() || !completed || !listFlags_.count(flag)) return;
-                  sequenceStep(n, s);
-              });
+        start({.name = name,
+               .channel = s->channel,
+               .vol = startVolume(name, s->vol),
+               .voExcept = s->voExcept,
+               .onEnd = [this, w, n, s, flag](bool completed) {
+                   if (w.expired() || !completed || !listFlags_.count(flag)) return;
+                   sequenceStep(n, s);
+               }});
     });
     book_.gal->stashTimer("rand" + std::to_string(n), h);
 }

@@ -181,12 +181,21 @@ private:
     engine::ClipPtr open(ClipRecord& r, const std::string& name);  // a stream: afresh
     double startVolume(const std::string& name, const std::optional<double>& vol) const;
     static int loops(const LoopOption& l);
+    // What one start of a clip takes.
+    struct StartOptions {
+        std::string name{};
+        std::optional<int> channel{};            // nothing: the clip does not start
+        double vol = 1;
+        LoopOption loop{};
+        std::optional<double> fadeIn{};          // ms of a fade from silence up
+        std::optional<double> fadeTarget{};      // the fade's end; default vol
+        std::function<void()> onComplete{};      // at a natural end while the page is live
+        std::optional<int> channelSlam{};
+        bool voExcept = false;
+        std::function<void(bool)> onEnd{};       // at any end: true when natural
+    };
     // The start of a clip (step 4 of a plain play): page live, clip loaded, channel.
-    void start(const std::string& name, std::optional<int> channel, double vol,
-               const LoopOption& loop, std::optional<double> fadeIn,
-               std::optional<double> fadeTarget, std::function<void()> onComplete,
-               std::optional<int> channelSlam, bool voExcept,
-               std::function<void(bool)> onEnd = {});
+    void start(const StartOptions& o);
     void lower();
     void fire(uint64_t id);
     void playVoNow(uint64_t id, const std::string& name);

@@ -214,31 +214,30 @@ void GuiMenu::later(const std::string& name, double ms, std::function<void()> fn
                      }));
 }
 
-void GuiMenu::tween(const engine::ObjectPtr& o, const std::string& tagName, double time, std::optional<float> alpha,
-                    std::optional<float> scale, const std::string& ease, std::function<void()> done,
-                    std::optional<float> x, std::optional<float> y) {
+void GuiMenu::tween(TweenOptions t) {
+    const engine::ObjectPtr& o = t.obj;
     if (!o) return;
     if (!book_.animpresets) {
         // No presets module: land at once.
-        if (alpha) o->alpha = *alpha;
-        if (scale) o->xScale = o->yScale = *scale;
-        if (x) o->x = *x;
-        if (y) o->y = *y;
-        if (done) done();
+        if (t.alpha) o->alpha = *t.alpha;
+        if (t.scale) o->xScale = o->yScale = *t.scale;
+        if (t.x) o->x = *t.x;
+        if (t.y) o->y = *t.y;
+        if (t.done) t.done();
         return;
     }
     TweenParams p;
     p.obj = o;
-    p.tag = tag(tagName);
-    p.time = time;
-    p.x = x;
-    p.y = y;
-    p.alpha = alpha;
-    p.scale = scale;
-    p.ease = ease;
-    if (done) {
+    p.tag = tag(t.tag);
+    p.time = t.time;
+    p.x = t.x;
+    p.y = t.y;
+    p.alpha = t.alpha;
+    p.scale = t.scale;
+    p.ease = t.ease;
+    if (t.done) {
         std::weak_ptr<int> w = alive_;
-        p.onComplete = [w, done = std::move(done)](const engine::ObjectPtr&) {
+        p.onComplete = [w, done = std::move(t.done)](const engine::ObjectPtr&) {
             if (!w.expired()) done();
         };
     }
@@ -338,7 +337,7 @@ void GuiMenu::press(Item& it) {
     } else if (type == "about") {
         if (book_.gui_nav) book_.gui_nav->disable();
         Item* active = find("about_active");
-        if (active) tween(active->obj, "about_active", 100, 1.0f, std::nullopt, "");
+        if (active) tween({.obj = active->obj, .tag = "about_active", .time = 100, .alpha = 1.0f});
         later("about", 500, [this] {
             Gal& g = *book_.gal;
             if (g.hasAudio()) g.audio().globalToLocal();
@@ -368,12 +367,12 @@ void GuiMenu::toggleLang(Item& btn) {
         cancel(n);
         if (*btn.on) {
             g->visible = true;
-            tween(g, n, 500, 1.0f, 1.0f, "outElastic");
+            tween({.obj = g, .tag = n, .time = 500, .alpha = 1.0f, .scale = 1.0f, .ease = "outElastic"});
         } else {
             std::weak_ptr<engine::Group> wg = g;
-            tween(g, n, 100, 0.0f, 0.7f, "inQuad", [wg] {
-                if (auto gg = wg.lock(); gg && gg->alpha <= 0) gg->visible = false;
-            });
+            tween({.obj = g, .tag = n, .time = 100, .alpha = 0.0f, .scale = 0.7f, .ease = "inQuad", .done = [wg] {
+                       if (auto gg = wg.lock(); gg && gg->alpha <= 0) gg->visible = false;
+                   }});
         }
     }
 }
@@ -385,15 +384,15 @@ void GuiMenu::chooseLang(Item& btn) {
     Item* active = find("langB2_active");
     if (!active) return;
     active->obj->alpha = 1;
-    tween(active->obj, "langB2_active", 200, 0.0f, std::nullopt, "", [this] {
-        for (const char* n : {"langB2", "langB3"}) {
-            cancel(n);
-            setVisibleAlpha(*groups_[n], 0);
-        }
-        Gal& g = *book_.gal;
-        if (g.hasAudio()) g.audio().globalToLocal();
-        g.changePage(PageChangeRecord{.page = g.pageCur, .tranOut = "fadeBlack"});
-    });
+    tween({.obj = active->obj, .tag = "langB2_active", .time = 200, .alpha = 0.0f, .done = [this] {
+               for (const char* n : {"langB2", "langB3"}) {
+                   cancel(n);
+                   setVisibleAlpha(*groups_[n], 0);
+               }
+               Gal& g = *book_.gal;
+               if (g.hasAudio()) g.audio().globalToLocal();
+               g.changePage(PageChangeRecord{.page = g.pageCur, .tranOut = "fadeBlack"});
+           }});
 }
 
 void GuiMenu::layoutLang(const std::string& L) {
@@ -434,15 +433,15 @@ void GuiMenu::show() {
         cancel(n);
         g->x = c.x;
         g->y = c.y;
-        tween(g, n, 250, std::nullopt, std::nullopt, "outExpo", {}, home.x, home.y);
+        tween({.obj = g, .tag = n, .time = 250, .ease = "outExpo", .x = home.x, .y = home.y});
     }
     cancel("gp_items");
     gpItems_->visible = true;
-    tween(gpItems_, "gp_items", 125, 1.0f, std::nullopt, "");
+    tween({.obj = gpItems_, .tag = "gp_items", .time = 125, .alpha = 1.0f});
     auto bg = groups_["bg"];
     cancel("bg");
     bg->visible = true;
-    tween(bg, "bg", 250, 1.0f, std::nullopt, "");
+    tween({.obj = bg, .tag = "bg", .time = 250, .alpha = 1.0f});
 }
 
 void GuiMenu::hide() {
@@ -486,7 +485,7 @@ void GuiMenu::off() {
     held_ = true;
     if (Item* n = find("nav_btn")) n->takes = false;
     cancel("nav");
-    tween(groups_["nav"], "nav", 1000, 0.4f, std::nullopt, "linear");
+    tween({.obj = groups_["nav"], .tag = "nav", .time = 1000, .alpha = 0.4f, .ease = "linear"});
 }
 
 }  // namespace book

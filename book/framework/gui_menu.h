@@ -107,9 +107,18 @@ private:
     void toggleLang(Item& btn);
     void chooseLang(Item& btn);
     void later(const std::string& name, double ms, std::function<void()> fn);
-    void tween(const engine::ObjectPtr& o, const std::string& tagName, double time, std::optional<float> alpha,
-               std::optional<float> scale, const std::string& ease, std::function<void()> done = {},
-               std::optional<float> x = std::nullopt, std::optional<float> y = std::nullopt);
+    struct TweenOptions {
+        engine::ObjectPtr obj{};
+        std::string tag{};                   // the menu's name of the tween
+        double time = 0;
+        std::optional<float> alpha{};
+        std::optional<float> scale{};
+        std::string ease{};
+        std::function<void()> done{};        // while the menu exists
+        std::optional<float> x{};
+        std::optional<float> y{};
+    };
+    void tween(TweenOptions t);
     void cancel(const std::string& tagName);
     void setVisibleAlpha(engine::Group& g, float alpha);
     void play(const std::string& clip);
