@@ -30,16 +30,36 @@
 
 namespace book {
 
-Book::Book(engine::Engine& e, BookOptions opts) : eng(e), options(opts) {
+Book::Book(engine::Engine& e, BookOptions opts) : eng(e), options(std::move(opts)) {
     // gal first; loading it computes the device metrics.
-    device = makeModule<Device>(computeDevice(eng.device));
-    config = makeModule<Config>(computeConfig(eng.device));
-    gal = makeModule<Gal>(*this);
-    sc_table = makeModule<ScTable>(*this);
-    registry = makeModule<Registry>(*this);
+    device = std::make_unique<Device>(computeDevice(eng.device));
+    config = std::make_unique<Config>(computeConfig(eng.device));
+    gal = std::make_unique<Gal>(*this);
+    sc_table = std::make_unique<ScTable>(*this);
+    registry = std::make_unique<Registry>(*this);
     registerBookPages(*registry);
-    audio_list = makeModule<AudioList>(*device);
-    page_list = makeModule<PageList>(*this);
+    audio_list = std::make_unique<AudioList>(*device);
+    page_list = std::make_unique<PageList>(*this);
+
+    // The framework, in its start-up order; start() starts those that do something then.
+    settings = std::make_unique<Settings>(*this);
+    textmodule = std::make_unique<Textmodule>(*this);
+    page_text = options.pageText ? options.pageText(*this) : std::make_unique<PageText>(*this);
+    page_tran = std::make_unique<PageTran>(*this);
+    page_prompts = std::make_unique<PagePrompts>(*this);
+    audio_playlist = std::make_unique<AudioPlaylist>(*this);
+    gui_nav = std::make_unique<GuiNav>(*this);
+    gui_menu = std::make_unique<GuiMenu>(*this);
+    plist = std::make_unique<Plist>(*this);
+    animpresets = std::make_unique<Animpresets>(*this);
+    animpresets2 = std::make_unique<Animpresets2>(*this);
+    rigtrigger = std::make_unique<Rigtrigger>(*this);
+    particleDesigner = std::make_unique<ParticleDesigner>(*this);  // the factory's "emitter" rows
+    particles1 = std::make_unique<Particles1>(*this);
+    particles2 = std::make_unique<Particles2>(*this);              // the factory's "particleObjs" rows
+    transition_color = std::make_unique<TransitionColor>(*this);
+    audio = std::make_unique<AudioPlayer>(*this);
+    page_cycle = std::make_unique<PageCycle>(*this);
 }
 
 Book::~Book() {
@@ -71,36 +91,22 @@ void Book::start() {
     g.isTextOn = true;
     g.wasHit = false;
 
-    // The framework, in its order (the scene manager is the engine's own, made before
+    // The framework, in its order (the scene manager is the engine's own, started before
     // the watcher so that its layer lies below the watcher's rectangle).
-    settings = makeModule<Settings>(*this);
-    textmodule = makeModule<Textmodule>(*this);
-    page_text = makeModule<PageText>(*this);
-    page_tran = makeModule<PageTran>(*this);
-    page_prompts = makeModule<PagePrompts>(*this);
-    audio_playlist = makeModule<AudioPlaylist>(*this);
-    gui_nav = makeModule<GuiNav>(*this);
-    gui_menu = makeModule<GuiMenu>(*this);
-    plist = makeModule<Plist>(*this);
-    animpresets = makeModule<Animpresets>(*this);
-    animpresets2 = makeModule<Animpresets2>(*this);
-    rigtrigger = makeModule<Rigtrigger>(*this);
-    particleDesigner = makeModule<ParticleDesigner>(*this);  // the factory's "emitter" rows
-    particles1 = makeModule<Particles1>(*this);
-    particles2 = makeModule<Particles2>(*this);              // the factory's "particleObjs" rows
-    transition_color = makeModule<TransitionColor>(*this);
+    settings->start();
+    textmodule->createLines();
+    page_prompts->start();
 
     // The developer console's print: diagnostics are silent for the reader from here on
     // (the trace still records them).
     DebugConsole(*this).print();
 
     // The sound player, on the interface sounds.
-    audio = makeModule<AudioPlayer>(*this);
+    audio->start();
     audio->create({.list = "global"});
 
     // The random source is seeded by the engine's owner (the clock, or --seed).
 
-    page_cycle = makeModule<PageCycle>(*this);
     page_cycle->createPersistentGroups();
     gui_nav->create({.pageGroup = page_cycle->guiGroup()});
     gui_menu->create({.pageGroup = page_cycle->guiGroup(), .pageText = page_text.get(), .nav = gui_nav.get()});

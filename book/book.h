@@ -3,17 +3,19 @@
 //
 //     engine::Engine eng(...);
 //     book::Book b(eng);
-//     b.start();               // start-up: defaults, modules, GUI, first scene
+//     b.start();               // start-up: defaults, GUI, first scene
 //
-// A Book owns its modules. Each module is declared here by forward declaration only,
-// so that a module's own header is the only one its users need; the modules are held
-// through `Module<T>`, a unique_ptr whose deleter is bound where the module is made,
-// so that a Book can be destroyed where a module's type is not complete.
+// A Book owns its modules and makes every one of them in its constructor, in the order
+// of their dependencies: no module is missing while the book lives. Making a module has
+// no effect outside it; what a module does at start-up (timers, listeners, display
+// objects, files read) happens in start(). Each module is declared here by forward
+// declaration only, so that a module's own header is the only one its users need; the
+// constructor and destructor are defined in book.cpp, where every type is complete.
 //
 // No module keeps static state: a test builds a fresh Book (and a fresh Engine).
+#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 namespace engine {
 class Engine;
@@ -47,28 +49,14 @@ class ScTable;         // presets/sc_table.h: table utilities
 class Registry;        // pages/registry.h: page id -> page module
 class PageCycle;       // page_cycle.h: start-up, scene cycle, part player
 class Settings;        // settings.h: application-resume handling
-
-// Owning pointer to a module; the deleter is bound by makeModule where T is complete.
-template <class T>
-struct ModuleDeleter {
-    void (*destroy)(T*) = nullptr;
-    void operator()(T* p) const {
-        if (destroy) destroy(p);
-    }
-};
-template <class T>
-using Module = std::unique_ptr<T, ModuleDeleter<T>>;
-
-template <class T, class... Args>
-Module<T> makeModule(Args&&... args) {
-    return Module<T>(new T(std::forward<Args>(args)...),
-                     ModuleDeleter<T>{[](T* p) { delete p; }});
-}
+class Book;
 
 struct BookOptions {
     // Start the first scene at the end of start(). Tests that only want the modules
     // can leave the book before its first page.
     bool goFirstScene = true;
+    // Makes the page text in place of the book's own (tests put a stand-in there).
+    std::function<std::unique_ptr<PageText>(Book&)> pageText{};
 };
 
 class Book {
@@ -87,34 +75,32 @@ public:
     engine::Engine& eng;
     BookOptions options;
 
-    // Made by the constructor (available before start()).
-    Module<Device> device;      // computed once from eng.device
-    Module<Config> config;      // build settings from eng.device
-    Module<Gal> gal;            // shared state; its audio() is `audio` below
-    Module<ScTable> sc_table;
-    Module<Registry> registry;  // page modules by page id
-    Module<AudioList> audio_list;
-    Module<PageList> page_list;
-
-    // Made by start(), in the start-up order.
-    Module<Settings> settings;
-    Module<Textmodule> textmodule;
-    Module<PageText> page_text;
-    Module<PageTran> page_tran;
-    Module<PagePrompts> page_prompts;
-    Module<AudioPlaylist> audio_playlist;
-    Module<GuiNav> gui_nav;
-    Module<GuiMenu> gui_menu;
-    Module<Plist> plist;
-    Module<Animpresets> animpresets;
-    Module<Animpresets2> animpresets2;
-    Module<Rigtrigger> rigtrigger;
-    Module<ParticleDesigner> particleDesigner;
-    Module<Particles1> particles1;
-    Module<Particles2> particles2;
-    Module<TransitionColor> transition_color;
-    Module<AudioPlayer> audio;  // the sound player; also gal->audio()
-    Module<PageCycle> page_cycle;  // the page cycle (changePage, partPlay, goScene)
+    // Made by the constructor, in this order.
+    std::unique_ptr<Device> device;      // computed once from eng.device
+    std::unique_ptr<Config> config;      // build settings from eng.device
+    std::unique_ptr<Gal> gal;            // shared state; its audio() is `audio` below
+    std::unique_ptr<ScTable> sc_table;
+    std::unique_ptr<Registry> registry;  // page modules by page id
+    std::unique_ptr<AudioList> audio_list;
+    std::unique_ptr<PageList> page_list;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Textmodule> textmodule;
+    std::unique_ptr<PageText> page_text;
+    std::unique_ptr<PageTran> page_tran;
+    std::unique_ptr<PagePrompts> page_prompts;
+    std::unique_ptr<AudioPlaylist> audio_playlist;
+    std::unique_ptr<GuiNav> gui_nav;
+    std::unique_ptr<GuiMenu> gui_menu;
+    std::unique_ptr<Plist> plist;
+    std::unique_ptr<Animpresets> animpresets;
+    std::unique_ptr<Animpresets2> animpresets2;
+    std::unique_ptr<Rigtrigger> rigtrigger;
+    std::unique_ptr<ParticleDesigner> particleDesigner;
+    std::unique_ptr<Particles1> particles1;
+    std::unique_ptr<Particles2> particles2;
+    std::unique_ptr<TransitionColor> transition_color;
+    std::unique_ptr<AudioPlayer> audio;  // the sound player; also gal->audio()
+    std::unique_ptr<PageCycle> page_cycle;  // the page cycle (changePage, partPlay, goScene)
 
 private:
     bool started_ = false;

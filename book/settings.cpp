@@ -9,7 +9,9 @@
 
 namespace book {
 
-Settings::Settings(Book& b) : book_(b) {
+Settings::Settings(Book& b) : book_(b) {}
+
+void Settings::start() {
     if (!book_.device->isAndroid) return;
     listener_ = book_.eng.events.addSystemListener([this](const engine::SystemEvent& e) {
         if (e.type == engine::SystemEventType::ApplicationResume) onResume();

@@ -11,6 +11,7 @@ class Settings {
 public:
     explicit Settings(Book& b);
     ~Settings();
+    void start();                  // installs the resume handler (Android)
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 

@@ -10,7 +10,9 @@
 
 namespace book {
 
-AudioPlayer::AudioPlayer(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {
+AudioPlayer::AudioPlayer(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+
+void AudioPlayer::start() {
     if (auto* m = mixer()) m->reserveChannels(kReserved + 1);  // channel 0 and 1 .. 10
     book_.gal->musicVol = 0.3;
 }

@@ -115,6 +115,7 @@ class AudioPlayer {
 public:
     explicit AudioPlayer(Book& b);
     ~AudioPlayer();
+    void start();                           // reserves the channels, sets the music volume
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 

@@ -106,7 +106,7 @@ void Gal::resumeAll() {
 }
 
 void Gal::changePage(PageChangeRequest request) {
-    if (!book.page_cycle) {
+    if (!book.started()) {
         book.eng.diag.line("changePage before start-up");
         return;
     }
@@ -114,7 +114,7 @@ void Gal::changePage(PageChangeRequest request) {
 }
 
 void Gal::partPlay(PartArg arg) {
-    if (!book.page_cycle) {
+    if (!book.started()) {
         book.eng.diag.line("partPlay before start-up");
         return;
     }

@@ -8,7 +8,9 @@
 
 namespace book {
 
-PagePrompts::PagePrompts(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {
+PagePrompts::PagePrompts(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+
+void PagePrompts::start() {
     setScreenMaySleep(false);
     restartIdle();
     const Device& d = *book_.device;

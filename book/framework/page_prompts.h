@@ -3,8 +3,8 @@
 // lets it sleep after a minute without touches; a touch that hit nothing that counts
 // as a hit sounds "miss" 50 ms later.
 //
-// Everything happens at load and in the watcher's touch listener: the module offers
-// no operations.
+// Everything happens at start and in the watcher's touch listener: the module offers
+// no other operations.
 #include <memory>
 
 #include "engine/include/engine/display.h"
@@ -19,8 +19,9 @@ public:
     static constexpr double kIdleMs = 60000;
     static constexpr double kMissCheckMs = 50;
 
-    explicit PagePrompts(Book& b);  // load: screen awake, idle timer, touch watcher
+    explicit PagePrompts(Book& b);
     ~PagePrompts();
+    void start();  // screen awake, idle timer, touch watcher
     PagePrompts(const PagePrompts&) = delete;
     PagePrompts& operator=(const PagePrompts&) = delete;
 

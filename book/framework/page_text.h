@@ -86,20 +86,22 @@ struct PageTextItem {
     int textPart() const { return list.textPart; }
 };
 
+// The page cycle calls create, part and dispose; a test may put a stand-in in their
+// place (BookOptions::pageText).
 class PageText {
 public:
     explicit PageText(Book& b);
-    ~PageText();
+    virtual ~PageText();
     PageText(const PageText&) = delete;
     PageText& operator=(const PageText&) = delete;
 
     // `new`: the page's texts, from its page-table entry and the text file.
-    void create(const PageTextOptions& opts);
+    virtual void create(const PageTextOptions& opts);
     void createText();
     // Plays the text of part partCur of gal.
-    void part();
+    virtual void part();
     // Removes every text object (and the snapshots inside them) and empties `text`.
-    void dispose();
+    virtual void dispose();
     // Tweens the page's text group to an alpha.
     void show(const PageTextShowOptions& opts = {});
 

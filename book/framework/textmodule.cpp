@@ -448,7 +448,7 @@ void TextBlock::snapShot() {
 // ---------------------------------------------------------------------------
 // Textmodule
 
-Textmodule::Textmodule(Book& b) : book(b) { createLines(); }
+Textmodule::Textmodule(Book& b) : book(b) {}
 
 void Textmodule::createLines() {
     lang_ = book.gal ? book.gal->lang : std::string("en");

@@ -143,7 +143,7 @@ public:
 
 class Textmodule {
 public:
-    // Reads the file of the current language (createLines).
+    // Reads nothing: createLines reads the file of the current language.
     explicit Textmodule(Book& book);
 
     // Reads "text/" + lang of gal + "_text.txt" into the list of lines, replacing the

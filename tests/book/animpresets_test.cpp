@@ -25,11 +25,6 @@ protected:
     std::shared_ptr<engine::Group> page;
 
     void SetUp() override {
-        if (!book.gal) book.gal = book::makeModule<book::Gal>(book);
-        if (!book.device) book.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
-        book.plist = book::makeModule<book::Plist>(book);
-        book.animpresets = book::makeModule<book::Animpresets>(book);
-        book.animpresets2 = book::makeModule<book::Animpresets2>(book);
         page = engine::newGroup(eng.stage.get());
     }
     book::Animpresets& ap() { return *book.animpresets; }

@@ -2,6 +2,7 @@
 // music carried from page to page and its demotion, and the end of every chain at the
 // page change.
 #include "book/framework/audio_playlist.h"
+#include "book/framework/page_text.h"
 
 #include <set>
 
@@ -19,11 +20,23 @@ FixtureOptions opts(std::map<std::string, double> durations = {}) {
     return FixtureOptions{.device = "2048x1536", .durations = std::move(durations)};
 }
 
-// The book under test, with the page text taken out: the parts advance only when the
-// test calls partPlay, and no narration lowers the music.
+// A page text that shows and says nothing.
+struct SilentText : PageText {
+    using PageText::PageText;
+    void create(const PageTextOptions&) override {}
+    void part() override {}
+    void dispose() override {}
+};
+
+FixtureOptions silent(FixtureOptions o) {
+    o.pageText = [](Book& b) { return std::make_unique<SilentText>(b); };
+    return o;
+}
+
+// The book under test, with a silent page text: the parts advance only when the test
+// calls partPlay, and no narration lowers the music.
 struct Music {
-    explicit Music(FixtureOptions o = opts()) : f(std::move(o)) {
-        f.book().page_text.reset();
+    explicit Music(FixtureOptions o = opts()) : f(silent(std::move(o))) {
         for (auto& [id, n] : kParts) f.setTestPage(id, n);
         f.frames(3);  // the language page has started
     }

@@ -44,7 +44,6 @@ protected:
     std::shared_ptr<engine::Group> page;
 
     void SetUp() override {
-        book.plist = book::makeModule<book::Plist>(book);
         pd = std::make_unique<book::ParticleDesigner>(book);
         page = engine::newGroup(eng.stage.get());
     }

@@ -41,8 +41,6 @@ protected:
     std::shared_ptr<engine::Group> page;
 
     void SetUp() override {
-        book.plist = book::makeModule<book::Plist>(book);
-        book.animpresets = book::makeModule<book::Animpresets>(book);
         p1 = std::make_unique<book::Particles1>(book);
         page = engine::newGroup(eng.stage.get());
     }

@@ -48,10 +48,6 @@ struct Scene {
 
     explicit Scene(engine::DeviceProfile dev = {})
         : dir(assetDir()), eng({.assetRoot = dir.string(), .device = dev}), book(eng, {.goFirstScene = false}) {
-        if (!book.gal) book.gal = book::makeModule<book::Gal>(book);
-        if (!book.device) book.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
-        if (!book.config) book.config = book::makeModule<book::Config>(book::computeConfig(eng.device));
-        book.plist = book::makeModule<book::Plist>(book);
         page = engine::newGroup(eng.stage.get());
         page->name = "pageGroup";
     }
@@ -362,7 +358,8 @@ TEST_F(PlistTest, SkeletalHolderBlocksGroupAnchoringUnlessAddAnchor) {
     s.build({GroupRow{.group = "added", .anchor = "addAnchor"}, ObjectRow{.gen = "rig", .name = "slug", .x = 300, .y = 300},
              rect("box2", 500, 500, 100, 100)});
     EXPECT_TRUE(s.groups.get("added")->anchorChildren);
-    EXPECT_FLOAT_EQ(s.groups.get("added")->x, 500);  // centre of the box: the empty holder adds nothing
+    // Centre of the box and of the holder, whose skeleton (its files missing) spans 150 .. 450.
+    EXPECT_FLOAT_EQ(s.groups.get("added")->x, 350);
     auto holder = s.pl().registry().get("weta");
     ASSERT_TRUE(holder);
     EXPECT_EQ(holder->parent(), s.groups.get("plain").get());
@@ -491,10 +488,7 @@ namespace {
 TEST(PlistText, TextRowsAreLaidOutAndTheirDispatchWordsAnswerOnceEnabled) {
     engine::Engine eng{{.assetRoot = ORBELUNE_FIXTURES}};
     book::Book book{eng, {.goFirstScene = false}};
-    if (!book.gal) book.gal = book::makeModule<book::Gal>(book);
-    if (!book.device) book.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
-    book.textmodule = book::makeModule<book::Textmodule>(book);
-    book.plist = book::makeModule<book::Plist>(book);
+    book.textmodule->createLines();
     auto page = engine::newGroup(eng.stage.get());
     book::GroupTable groups;
     auto& reg = book.plist->createObj(

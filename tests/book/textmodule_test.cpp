@@ -67,10 +67,9 @@ protected:
     std::unique_ptr<book::Textmodule> tm;
 
     void SetUp() override {
-        if (!book.gal) book.gal = book::makeModule<book::Gal>(book);
-        if (!book.device) book.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
         pageGroup = engine::newGroup(eng.stage.get());
         tm = std::make_unique<book::Textmodule>(book);
+        tm->createLines();
     }
 
     void setLang(const std::string& lang) {
@@ -385,10 +384,8 @@ TEST(TextmoduleDisplay, InlineImagesFollowTheDisplaysImageSet) {
     for (const auto& c : cases) {
         engine::Engine eng{{.assetRoot = ORBELUNE_FIXTURES, .device = {.pixelWidth = c.pw, .pixelHeight = c.ph}}};
         book::Book b{eng, {.goFirstScene = false}};
-        if (!b.gal) b.gal = book::makeModule<book::Gal>(b);
-        if (!b.device) b.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
-        if (!b.config) b.config = book::makeModule<book::Config>(book::computeConfig(eng.device));
         book::Textmodule tm(b);
+        tm.createLines();
         auto blk = tm.configText({.part = "image"});
         auto img = std::dynamic_pointer_cast<engine::ImageObject>(blk->word(1));
         ASSERT_TRUE(img);
@@ -670,13 +667,12 @@ TEST(DemoText, NarratedBlocksLayOutWithRealFonts) {
     if (!fonts.ok()) GTEST_SKIP() << "no font renderer";
     eng.fonts = &fonts;
     book::Book b{eng, {.goFirstScene = false}};
-    if (!b.gal) b.gal = book::makeModule<book::Gal>(b);
-    if (!b.device) b.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
     auto pageGroup = engine::newGroup(eng.stage.get());
     const int perPage[] = {3, 3, 3, 3, 1, 2, 2, 2, 3, 2, 3, 1, 2, 2, 3, 3, 3, 2, 3, 2};
     for (const char* lang : {"en", "fr"}) {
         b.gal->lang = lang;
         book::Textmodule tm(b);
+        tm.createLines();
         if (tm.lines().empty()) GTEST_SKIP() << "no demo text";
         const float space = fonts.measure(fonts.resolve("fonts/plathorn-extbla"), 60, " ").width;
         ASSERT_GT(space, 0);

@@ -23,9 +23,6 @@ protected:
     book::GroupTable groups;
 
     void SetUp() override {
-        if (!book.gal) book.gal = book::makeModule<book::Gal>(book);
-        if (!book.device) book.device = book::makeModule<book::Device>(book::computeDevice(eng.device));
-        book.plist = book::makeModule<book::Plist>(book);
         book.gal->orientation = "landscapeLeft";
         page = engine::newGroup(eng.stage.get());
     }

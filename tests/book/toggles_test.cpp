@@ -25,9 +25,6 @@ protected:
     std::shared_ptr<engine::RectObject> a, b;
 
     void SetUp() override {
-        book.plist = book::makeModule<book::Plist>(book);
-        book.animpresets = book::makeModule<book::Animpresets>(book);
-        book.animpresets2 = book::makeModule<book::Animpresets2>(book);
         page = engine::newGroup(eng.stage.get());
         a = rect("arm_r1");
         b = rect("arm_point2");

@@ -103,8 +103,6 @@ TEST_F(ColorTweenTest, TextGetsItsTextColourAndImagesTheirTint) {
 }
 
 TEST_F(ColorTweenTest, ASkeletalHolderIsTintedWholeThroughItsDriverAtEveryStep) {
-    book.plist = book::makeModule<book::Plist>(book);
-    book.rigtrigger = book::makeModule<book::Rigtrigger>(book);
     book::GroupTable groups;
     auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "g"},
                                                  book::ObjectRow{.gen = "rig", .name = "hero", .x = 500, .y = 600,
@@ -129,8 +127,6 @@ TEST_F(ColorTweenTest, ASkeletalHolderIsTintedWholeThroughItsDriverAtEveryStep) 
 
 TEST_F(ColorTweenTest, AGroupIsPaintedThroughEverythingItHolds) {
     // A landscape layer: images, a nested group and a skeletal holder.
-    book.plist = book::makeModule<book::Plist>(book);
-    book.rigtrigger = book::makeModule<book::Rigtrigger>(book);
     book::GroupTable groups;
     auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "fore"},
                                                  book::ObjectRow{.gen = "rect", .name = "hill", .w = 100, .h = 50},

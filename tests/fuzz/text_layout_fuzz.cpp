@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         out.write(text.data(), std::streamsize(text.size()));
     }
     book::Textmodule tm(*w.book);
+    tm.createLines();
     auto page = engine::newGroup(nullptr);
     static const char* const kJustify[] = {"left", "right", "centre", ""};
     int blocks = 0;

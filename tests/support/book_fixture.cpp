@@ -50,11 +50,11 @@ BookFixture::BookFixture(FixtureOptions o) : opts_(std::move(o)) {
     eng_->mixer = mixer_.get();
     eng_->trace.setRecording(true);
     engine::headless::wireEngineTrace(*eng_);
-    book_ = std::make_unique<Book>(*eng_, BookOptions{.goFirstScene = opts_.goFirstScene});
+    book_ = std::make_unique<Book>(*eng_, BookOptions{.goFirstScene = opts_.goFirstScene, .pageText = opts_.pageText});
     if (opts_.testPages) addTestPages();
     if (opts_.beforeStart) opts_.beforeStart(*book_);
     if (opts_.start) book_->start();
-    if (!opts_.musicScripts && book_->audio_playlist) book_->audio_playlist->part.clear();
+    if (!opts_.musicScripts) book_->audio_playlist->part.clear();
 }
 
 BookFixture::~BookFixture() {
@@ -85,7 +85,7 @@ bool BookFixture::advanceUntil(const std::function<bool()>& pred, double maxMs) 
 
 bool BookFixture::untilPage(const PageId& id, double maxMs) {
     return advanceUntil([&] {
-        if (!book_->page_cycle || book_->page_cycle->changing()) return false;
+        if (book_->page_cycle->changing()) return false;
         auto ps = trace("page");
         return !ps.empty() && ps.back()["id"] == id;
     }, maxMs);

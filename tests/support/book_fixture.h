@@ -98,6 +98,7 @@ struct FixtureOptions {
     bool testPages = true;              // a TestPage for every page id (add real ones in beforeStart)
     bool musicScripts = true;           // false: the page music scripts are emptied at start
     std::function<void(Book&)> beforeStart{};
+    std::function<std::unique_ptr<PageText>(Book&)> pageText{};  // BookOptions::pageText
 };
 
 class BookFixture {
