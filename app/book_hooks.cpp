@@ -6,8 +6,8 @@
 
 #include "book/book.h"
 #include "book/framework/gal.h"
+#include "book/framework/registry.h"
 #include "book/page_cycle.h"
-#include "book/pages/registry.h"
 #include "book/pages/overlay_pgate.h"
 #include "book/pages/page_about.h"
 #include "engine/include/engine/engine.h"

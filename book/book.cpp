@@ -1,6 +1,7 @@
 #include "book/book.h"
 
 #include "book/config.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/audio_list.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/audio_playlist.h"
@@ -9,16 +10,16 @@
 #include "book/framework/gui_menu.h"
 #include "book/framework/gui_nav.h"
 #include "book/framework/page_list.h"
-#include "book/framework/particleDesigner.h"
 #include "book/framework/page_prompts.h"
 #include "book/framework/page_text.h"
 #include "book/framework/page_tran.h"
+#include "book/framework/particleDesigner.h"
 #include "book/framework/plist.h"
+#include "book/framework/registry.h"
 #include "book/framework/rigtrigger.h"
 #include "book/framework/textmodule.h"
 #include "book/page_cycle.h"
-#include "book/pages/registry.h"
-#include "book/presets/animpresets.h"
+#include "book/pages/book_pages.h"
 #include "book/presets/animpresets2.h"
 #include "book/presets/particles1.h"
 #include "book/presets/particles2.h"
@@ -73,6 +74,8 @@ Book::~Book() {
     audio.reset();
 }
 
+PageFlow& Book::pageFlow() { return *page_cycle; }
+
 void Book::start() {
     if (started_) return;
     started_ = true;
@@ -108,7 +111,10 @@ void Book::start() {
     // The random source is seeded by the engine's owner (the clock, or --seed).
 
     page_cycle->createPersistentGroups();
-    gui_nav->create({.pageGroup = page_cycle->guiGroup()});
+    // The settings menu's button rests while the page map is open.
+    gui_nav->create({.pageGroup = page_cycle->guiGroup(),
+                     .onOpen = [this] { gui_menu->off(); },
+                     .onReset = [this] { gui_menu->on(); }});
     gui_menu->create({.pageGroup = page_cycle->guiGroup(), .pageText = page_text.get(), .nav = gui_nav.get()});
     eng.systemServices().setStatusBarHidden(true);
     page_cycle->installOrientationWatcher();

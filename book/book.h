@@ -25,6 +25,7 @@ namespace book {
 
 // The modules of the book (each in its own header under book/).
 class Gal;             // framework/gal.h: shared state, stashes, changePage/partPlay
+class PageFlow;        // framework/gal.h: the page cycle as the framework sees it
 struct Device;         // framework/device.h: device metrics
 struct Config;         // config.h: build settings
 class AudioList;       // framework/audio_list.h: the sound lists
@@ -39,14 +40,14 @@ class GuiMenu;         // framework/gui_menu.h: settings menu
 class AudioPlaylist;   // framework/audio_playlist.h: page music scripts
 class PagePrompts;     // framework/page_prompts.h: idle and miss watcher
 class Rigtrigger;      // framework/rigtrigger.h: skeletal-animation driver
-class Animpresets;     // presets/animpresets.h: tagged tweens
+class Animpresets;     // framework/animpresets.h: tagged tweens
 class Animpresets2;    // presets/animpresets2.h
 class Particles1;        // presets/particles1.h: smoke plume and further image presets
 class Particles2;        // presets/particles2.h: sprite burst and leaf shower
 class ParticleDesigner;  // framework/particleDesigner.h: emitter loader
 class TransitionColor;   // scripts/transition_color.h: colour tweens
 class ScTable;         // presets/sc_table.h: table utilities
-class Registry;        // pages/registry.h: page id -> page module
+class Registry;        // framework/registry.h: page id -> page module factory
 class PageCycle;       // page_cycle.h: start-up, scene cycle, part player
 class Settings;        // settings.h: application-resume handling
 class Book;
@@ -71,6 +72,9 @@ public:
     // Call once.
     void start();
     bool started() const { return started_; }
+
+    // The page cycle as the framework reaches it.
+    PageFlow& pageFlow();
 
     engine::Engine& eng;
     BookOptions options;

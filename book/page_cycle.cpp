@@ -9,8 +9,8 @@
 #include "book/framework/page_text.h"
 #include "book/framework/page_tran.h"
 #include "book/framework/plist.h"
+#include "book/framework/registry.h"
 #include "book/framework/textmodule.h"
-#include "book/pages/registry.h"
 #include "book/presets/sc_table.h"
 #include "engine/include/engine/engine.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "book/framework/gal.h"
-#include "book/pages/page_module.h"
+#include "book/framework/page_module.h"
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/scenes.h"
 
@@ -16,7 +16,7 @@ namespace book {
 
 class Book;
 
-class PageCycle {
+class PageCycle final : public PageFlow {
 public:
     explicit PageCycle(Book& b);
     ~PageCycle();
@@ -27,9 +27,9 @@ public:
     void createPersistentGroups();      // "guiGroup", then "tranGroup", on the stage
     void installOrientationWatcher();
 
-    void changePage(PageChangeRequest request = {});
-    void partPlay(PartArg arg = {});
-    void goScene(const std::string& name);
+    void changePage(PageChangeRequest request = {}) override;
+    void partPlay(PartArg arg = {}) override;
+    void goScene(const std::string& name) override;
     void newPageScene(const std::string& name);
 
     // The orientation the system reports is eng.device.orientation; the watcher copies a
@@ -47,7 +47,7 @@ public:
     void setTextLang(const std::string& l) { textLang_ = l; }
     const std::string& currentScene() const { return currentScene_; }
     // A page change is under way: from changePage until the new page has shown.
-    bool changing() const { return changing_; }
+    bool changing() const override { return changing_; }
     // The page has shown but its in half has not started yet (the 1 ms after its show,
     // unless the out half was "tranOff"). A changePage then drops that in half.
     bool inHalfPending() const { return inHalfPending_; }

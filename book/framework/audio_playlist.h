@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "book/framework/audio_player.h"
-#include "book/pages/page_module.h"
+#include "book/framework/page_module.h"
 #include "engine/include/engine/events.h"
 
 namespace book {

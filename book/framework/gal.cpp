@@ -2,7 +2,6 @@
 
 #include "book/book.h"
 #include "book/framework/audio_player.h"
-#include "book/page_cycle.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {
@@ -110,7 +109,7 @@ void Gal::changePage(PageChangeRequest request) {
         book.eng.diag.line("changePage before start-up");
         return;
     }
-    book.page_cycle->changePage(std::move(request));
+    book.pageFlow().changePage(std::move(request));
 }
 
 void Gal::partPlay(PartArg arg) {
@@ -118,7 +117,7 @@ void Gal::partPlay(PartArg arg) {
         book.eng.diag.line("partPlay before start-up");
         return;
     }
-    book.page_cycle->partPlay(std::move(arg));
+    book.pageFlow().partPlay(std::move(arg));
 }
 
 }  // namespace book

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "book/pages/page_module.h"
+#include "book/framework/page_module.h"
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/timers.h"
 #include "engine/include/engine/tweens.h"
@@ -32,6 +32,20 @@ using PageChangeRequest = std::variant<std::monostate, PageId, int, PageChangeRe
 
 // The argument of partPlay: nothing (or an event), or a part number / page id.
 using PartArg = std::variant<std::monostate, int, std::string>;
+
+// The page cycle as the framework sees it: gal forwards changePage and partPlay to it.
+// The book's page cycle (PageCycle) implements it; Book::pageFlow() gives it.
+class PageFlow {
+public:
+    virtual void changePage(PageChangeRequest request) = 0;
+    virtual void partPlay(PartArg arg) = 0;
+    virtual void goScene(const std::string& name) = 0;
+    // A page change is under way: from changePage until the new page has shown.
+    virtual bool changing() const = 0;
+
+protected:
+    ~PageFlow() = default;
+};
 
 class Gal {
 public:

@@ -4,12 +4,11 @@
 
 #include "book/book.h"
 #include "book/framework/anchorgroups.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/gui_nav.h"
-#include "book/page_cycle.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {
@@ -291,7 +290,7 @@ void GuiMenu::lockPress() {
 // while the open page map holds it, and to nothing once a page change has begun (the
 // next page's show gives the menu button back).
 void GuiMenu::restoreAfterLock() {
-    if (book_.page_cycle && book_.page_cycle->changing()) return;
+    if (book_.pageFlow().changing()) return;
     for (auto& [n, it] : items_) {
         if (!it.button || it.type == "R") continue;
         if (n == "nav_btn" && held_) continue;

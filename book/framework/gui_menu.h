@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "book/pages/page_module.h"
+#include "book/framework/page_module.h"
 #include "engine/include/engine/display.h"
 
 namespace book {

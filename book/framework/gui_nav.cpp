@@ -6,12 +6,11 @@
 
 #include "book/book.h"
 #include "book/framework/anchorgroups.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
-#include "book/framework/gui_menu.h"
 #include "book/framework/plist.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 #include "engine/include/engine/widgets.h"
 
@@ -137,6 +136,8 @@ void GuiNav::create(const GuiNavOptions& o) {
         return;
     }
     guiGroup_ = o.pageGroup;
+    onOpen_ = o.onOpen;
+    onReset_ = o.onReset;
     buildBackground();
     buildBubbles();
     buildButton();
@@ -398,7 +399,7 @@ void GuiNav::enable() {
     Gal& gal = *book_.gal;
     const Device& d = *book_.device;
     setListening(false);
-    if (book_.gui_menu) book_.gui_menu->off();
+    if (onOpen_) onOpen_();
     radial_->alpha = 0;
     setOpen(true);
 
@@ -550,7 +551,7 @@ void GuiNav::reset() {
         state = "off";
         return;
     }
-    if (book_.gui_menu) book_.gui_menu->on();
+    if (onReset_) onReset_();
 
     // Every child of the field out of sight; a pop-in or glow still running is stopped,
     // so that it cannot bring its bubble back over the closed (or the next opened) map.

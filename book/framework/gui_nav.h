@@ -19,13 +19,14 @@
 //
 // Every timer of the map is a named timer of gal ("off", "bg1", "fill", "bub", "exit",
 // "delay", "nPage", "lastPage"), so a page change ends those that have not fired.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "book/pages/page_module.h"
+#include "book/framework/page_module.h"
 #include "engine/include/engine/display.h"
 
 namespace engine {
@@ -38,6 +39,10 @@ class Book;
 
 struct GuiNavOptions {
     GroupPtr pageGroup{};  // the group to build into: the GUI group
+    // Called as the map opens and at every reset (the book rests the settings menu's
+    // button while the map is open). Either may be empty.
+    std::function<void()> onOpen{};
+    std::function<void()> onReset{};
 };
 
 class GuiNav {
@@ -121,6 +126,7 @@ private:
     std::string suffix() const;
 
     Book& book_;
+    std::function<void()> onOpen_, onReset_;
     std::shared_ptr<engine::Group> guiGroup_;
     std::shared_ptr<engine::Group> gpScreen_, gpBg_, gpNav_, gpBtn_;
     std::shared_ptr<engine::ScrollView> scroll_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "book/pages/page_module.h"
+#include "book/framework/page_module.h"
 #include "engine/include/engine/types.h"
 
 namespace book {

@@ -29,8 +29,8 @@
 #include <string>
 
 #include "book/framework/page_list.h"
+#include "book/framework/page_module.h"
 #include "book/framework/wordsync_en.h"
-#include "book/pages/page_module.h"
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/types.h"
 

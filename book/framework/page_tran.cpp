@@ -1,12 +1,12 @@
 #include "book/framework/page_tran.h"
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/page_list.h"
 #include "book/framework/plist.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "book/pages/page_module.h"
+#include "book/framework/page_module.h"
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/tweens.h"
 #include "engine/include/engine/types.h"

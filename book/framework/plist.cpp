@@ -10,7 +10,6 @@
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/textmodule.h"
-#include "book/presets/sc_table.h"
 #include "engine/include/engine/engine.h"
 
 #if __has_include("book/framework/audio_player.h")
@@ -625,11 +624,7 @@ void Plist::printImg(const engine::DisplayObject& o) {
         kv["id"] = po->id;
         kv["tag"] = po->tag;
     }
-    if (book_.sc_table) {
-        book_.sc_table->kvPrint(kv);
-        return;
-    }
-    for (auto& [k, v] : kv) diag(k + " = " + v);
+    for (auto& [k, v] : kv) diag("k, v = " + k + " " + v);  // as sc_table's kvPrint
 }
 
 void Plist::addShadow(const AddShadowOptions& opts) {

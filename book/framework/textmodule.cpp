@@ -12,7 +12,7 @@
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
-#include "book/scripts/stroketext.h"
+#include "book/framework/stroketext.h"
 #include "engine/include/engine/engine.h"
 #include "engine/include/engine/resources.h"
 

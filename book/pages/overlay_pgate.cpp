@@ -5,9 +5,9 @@
 
 #include "book/book.h"
 #include "book/framework/anchorgroups.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
-#include "book/presets/animpresets.h"
 #include "book/presets/sc_table.h"
 #include "book/scripts/transition_color.h"
 #include "engine/include/engine/engine.h"

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "book/framework/page_module.h"
 #include "book/framework/plist.h"
-#include "book/pages/page_module.h"
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/types.h"
 

@@ -1,8 +1,8 @@
 #include "book/pages/page_12.h"
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/gal.h"
-#include "book/presets/animpresets.h"
 #include "book/presets/particles2.h"
 #include "engine/include/engine/engine.h"
 

@@ -1,11 +1,11 @@
 #include "book/pages/page_13.h"
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/gal.h"
 #include "book/framework/rigtrigger.h"
 #include "book/pages/page_12.h"
-#include "book/presets/animpresets.h"
 #include "book/presets/particles2.h"
 #include "engine/include/engine/engine.h"
 

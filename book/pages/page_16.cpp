@@ -3,9 +3,9 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/gal.h"
 #include "book/pages/page_17.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/gal.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "book/framework/animpresets.h"
 #include "book/pages/page_template.h"
-#include "book/presets/animpresets.h"
 
 namespace book {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/gal.h"
 #include "book/framework/gui_nav.h"
 #include "book/framework/rigtrigger.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

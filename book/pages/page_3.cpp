@@ -1,7 +1,7 @@
 #include "book/pages/page_3.h"
 
 #include "book/book.h"
-#include "book/presets/animpresets.h"
+#include "book/framework/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

@@ -1,9 +1,9 @@
 #include "book/pages/page_9.h"
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/gal.h"
 #include "book/framework/rigtrigger.h"
-#include "book/presets/animpresets.h"
 #include "book/presets/animpresets2.h"
 #include "engine/include/engine/engine.h"
 

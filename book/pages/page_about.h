@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "book/framework/page_module.h"
 #include "book/framework/plist.h"
-#include "book/pages/page_module.h"
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/types.h"
 

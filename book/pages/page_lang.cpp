@@ -2,10 +2,10 @@
 
 #include "book/book.h"
 #include "book/config.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

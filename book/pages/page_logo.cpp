@@ -1,10 +1,10 @@
 #include "book/pages/page_logo.h"
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/rigtrigger.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "book/framework/page_module.h"
 #include "book/framework/plist.h"
-#include "book/pages/page_module.h"
 #include "engine/include/engine/types.h"
 
 namespace book {

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "book/framework/page_module.h"
 #include "book/framework/plist.h"
-#include "book/pages/page_module.h"
 
 namespace book {
 

@@ -4,11 +4,11 @@
 
 #include "book/book.h"
 #include "book/framework/anchorgroups.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/rigtrigger.h"
-#include "book/presets/animpresets.h"
 #include "book/scripts/transition_color.h"
 #include "engine/include/engine/engine.h"
 

@@ -5,10 +5,10 @@
 
 #include "book/book.h"
 #include "book/framework/anchorgroups.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
-#include "book/presets/animpresets.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

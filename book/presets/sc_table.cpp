@@ -7,7 +7,7 @@
 
 #include "book/book.h"
 #include "book/framework/plist.h"
-#include "book/pages/registry.h"
+#include "book/framework/registry.h"
 #include "engine/include/engine/engine.h"
 
 namespace book {

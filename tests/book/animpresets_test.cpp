@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
-#include "book/presets/animpresets.h"
 #include "book/presets/animpresets2.h"
 #include "engine/include/engine/engine.h"
 

@@ -9,10 +9,10 @@
 #include <set>
 
 #include "book/book.h"
+#include "book/framework/animpresets.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/plist.h"
-#include "book/presets/animpresets.h"
 #include "book/presets/particles1.h"
 #include "engine/include/engine/engine.h"
 #include "tests/support/book_fixture.h"

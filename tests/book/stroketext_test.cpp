@@ -7,9 +7,9 @@
 
 #include <SDL2/SDL_image.h>
 
+#include "book/framework/stroketext.h"
 #include "book/scripts/stroketext_copy_dash.h"
 #include "book/scripts/stroketext_copy_space.h"
-#include "book/scripts/stroketext.h"
 #include "engine/include/engine/engine.h"
 #include "engine/sdl/sdl_backend.h"
 

@@ -1,4 +1,4 @@
-#include "book/presets/animpresets.h"
+#include "book/framework/animpresets.h"
 
 #include <cmath>
 

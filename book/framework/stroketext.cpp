@@ -1,4 +1,4 @@
-#include "book/scripts/stroketext.h"
+#include "book/framework/stroketext.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 #pragma once
 // The page-module registry: page id -> factory. "Loading" a page module makes it once;
 // it stays loaded, keeping its state, until `unrequire` forgets it, and the next load
-// makes it afresh. The book's own pages are added by registerBookPages(); tests and
-// tools may add their own with add().
+// makes it afresh. The registry knows no page of its own: the book fills it with its
+// pages' factories as it is made; tests and tools may add their own with add().
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "book/pages/page_module.h"
+#include "book/framework/page_module.h"
 
 namespace book {
 
@@ -51,8 +51,5 @@ private:
     std::map<PageId, PageModulePtr> loaded_;
     std::map<PageId, size_t> made_;
 };
-
-// Adds the factory of every page module of the book that exists in this build.
-void registerBookPages(Registry& r);
 
 }  // namespace book
