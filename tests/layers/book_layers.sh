@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The book's layers run one way down: framework/ names no page, preset, script or the page
-# cycle; presets/ and scripts/ name no page and not the page cycle; no source file name
-# holds a space.
+# cycle; presets/ and scripts/ name no page; none of them, nor pages/, names the book's
+# assembly above them (the page cycle, settings); no source file name holds a space.
 #   book_layers.sh SOURCE_DIR
 set -uo pipefail
 root=${1:?usage: book_layers.sh SOURCE_DIR}
@@ -14,19 +14,24 @@ report() {  # report WHAT HITS
     fail=1
   fi
 }
+code() { grep -vE '^[^:]+:[0-9]+:\s*//'; }  # leaves out comment lines of grep -n output
 
 # Includes of a higher layer.
+top='page_cycle\.h|settings\.h|google\.h'
 report "framework/ includes a page, preset, script or the page cycle" \
-  "$(grep -rnE '#include "book/(pages/|presets/|scripts/|page_cycle\.h|settings\.h|google\.h)' "$book/framework")"
+  "$(grep -rnE "#include \"book/(pages/|presets/|scripts/|$top)" "$book/framework")"
 report "presets/ or scripts/ include a page or the page cycle" \
-  "$(grep -rnE '#include "book/(pages/|page_cycle\.h|settings\.h|google\.h)' "$book/presets" "$book/scripts")"
+  "$(grep -rnE "#include \"book/(pages/|$top)" "$book/presets" "$book/scripts")"
+report "pages/ include the page cycle" \
+  "$(grep -rnE "#include \"book/($top)" "$book/pages")"
 
-# Calls through the book's members of a higher layer (the book's header declares every
-# module, so a call needs no include of its own to compile where the type is complete
-# elsewhere). Comment lines are left out.
-members='page_cycle|registerBookPages|animpresets2|particles1|particles2|transition_color|sc_table|settings'
+# Calls through the book's members of a higher layer: the book's header declares every
+# module, so such a call needs no include in the file that makes it.
+above='page_cycle|settings'
 report "framework/ reaches a preset, script, page or the page cycle through the book" \
-  "$(grep -rnE "(\.|->)($members)\b|\b(PageCycle|registerBookPages)\b" "$book/framework" | grep -vE '^[^:]+:[0-9]+:\s*//')"
+  "$(grep -rnE "(\.|->)($above|animpresets2|particles1|particles2|transition_color|sc_table)\b|\b(PageCycle|registerBookPages)\b" "$book/framework" | code)"
+report "presets/, scripts/ or pages/ reach the page cycle through the book" \
+  "$(grep -rnE "(\.|->)($above)\b|\bPageCycle\b" "$book/presets" "$book/scripts" "$book/pages" | code)"
 
 # File names with a space.
 report "file names with a space" \
