@@ -92,8 +92,7 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
     // The parental gate over the current page, opened as its opener would: on the about
     // page into its "gate" group, the page's group losing touch while it shows; elsewhere
     // into a group of its own on top of everything, gone again once the gate has closed.
-    runner.onGate = [&app]() {
-        book::Book& b = app.book;
+    runner.onGate = [&app, &b]() {
         if (!b.page_cycle || !b.plist) return false;
         if (auto about = std::dynamic_pointer_cast<book::PageAbout>(b.page_cycle->page())) {
             auto group = about->groups.get("gate");

@@ -405,8 +405,8 @@ void Page1::rudoPose(const PoseArg& arg) {
 void Page1::showPose(const std::string& pose) {
     for (const char* p : kPoses) {
         const bool on = pose == p;
-        for (const char* part : {"rudo_head_", "rudo_arms_"})
-            if (auto o = obj(std::string(part) + p)) o->alpha = on ? 1.f : 0.f;
+        for (const char* prefix : {"rudo_head_", "rudo_arms_"})
+            if (auto o = obj(std::string(prefix) + p)) o->alpha = on ? 1.f : 0.f;
     }
     auto g = groups.get("rudo2");
     if (!g || !book.animpresets) {

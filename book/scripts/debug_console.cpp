@@ -324,11 +324,11 @@ Btl& DebugConsole::btl() {
 
 void DebugConsole::suffix() { book_.eng.diag.line("Imagesuffix = " + book_.eng.device.imageSuffix); }
 
-void DebugConsole::fontNames(std::string_view text) {
+void DebugConsole::fontNames(std::string_view fragment) {
     std::vector<std::string> names = probes_.fontNames ? probes_.fontNames() : book_.eng.fontMetrics().installedFonts();
     for (auto& n : assetFonts(book_.eng.assets)) names.push_back(std::move(n));
     for (const auto& n : names)
-        if (n.find(text) != std::string::npos) book_.eng.diag.line("fonts = " + n);
+        if (n.find(fragment) != std::string::npos) book_.eng.diag.line("fonts = " + n);
 }
 
 }  // namespace book

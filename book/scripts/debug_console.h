@@ -75,10 +75,10 @@ public:
     Btl& btl();
     // "Imagesuffix = " + the image suffix the display chose.
     void suffix();
-    // "fonts = " + name, for every font whose name holds `text` (a capital N by default):
+    // "fonts = " + name, for every font whose name holds `fragment` (a capital N by default):
     // the fonts installed on the system (the renderer's font list, or the probe's), then
     // the font files in the asset root's "fonts/" folder.
-    void fontNames(std::string_view text = "N");
+    void fontNames(std::string_view fragment = "N");
 
     // State
     bool added = false;                      // the performance label refreshes every frame

@@ -252,7 +252,7 @@ void ParticleEmitter::redraw() {
     mesh_->indices.clear();
     mesh_->vertices.reserve(particles_.size() * 4);
     mesh_->indices.reserve(particles_.size() * 6);
-    static constexpr float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    static constexpr float quadCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     static constexpr float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const Particle& q : particles_) {
         if (q.size <= 0) continue;
@@ -260,7 +260,7 @@ void ParticleEmitter::redraw() {
         const Color c{clamp01(q.color.r), clamp01(q.color.g), clamp01(q.color.b), clamp01(q.color.a)};
         const int base = int(mesh_->vertices.size());
         for (int k = 0; k < 4; ++k) {
-            const float lx = corners[k][0] * h, ly = corners[k][1] * h;
+            const float lx = quadCorners[k][0] * h, ly = quadCorners[k][1] * h;
             MeshVertex v;
             v.x = q.x + cs * lx - sn * ly;   // turned clockwise on screen
             v.y = -q.y + sn * lx + cs * ly;  // designer y up, screen y down

@@ -75,12 +75,12 @@ void SkeletonView::rebuildMeshes() {
         const Color c = times(times(skeleton_.tint, sp.color), a.color);
         if (c.a <= 0) continue;
         if (!skeleton_.slotQuad(s, quad)) continue;
-        const BlendMode blend = blendOf(d.slots[size_t(s)].blend);
-        if (!mesh || a.page != runPage || blend != runBlend) {
+        const BlendMode slotBlend = blendOf(d.slots[size_t(s)].blend);
+        if (!mesh || a.page != runPage || slotBlend != runBlend) {
             mesh = nextMesh();
             runPage = a.page;
-            runBlend = blend;
-            mesh->blend = blend;
+            runBlend = slotBlend;
+            mesh->blend = slotBlend;
             mesh->texture = d.atlas && size_t(a.page) < d.atlas->pages.size() ? d.atlas->pages[size_t(a.page)].file
                                                                               : std::string();
             mesh->name = d.name + ":" + (d.atlas && size_t(a.page) < d.atlas->pages.size()

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkeletonCase{"15_vorla", {"loop", "head2"}, {{"loop", 1}}, {}},
         SkeletonCase{"17_machine", {"loop", "stop"}, {}, {}},
         SkeletonCase{"20_vorla", {"fly"}, {{"fly", 1}}, {}}),
-    [](const ::testing::TestParamInfo<SkeletonCase>& info) { return std::string("data_") + info.param.data; });
+    [](const ::testing::TestParamInfo<SkeletonCase>& i) { return std::string("data_") + i.param.data; });
 
 TEST(Assets, SpriteSheetAndEmitter) {
   std::string png = readFile(kAssets / "sprites" / "pop.png");

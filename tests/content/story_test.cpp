@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, WordCountTest,
                                            CountCase{"en", "5_1", 25}, CountCase{"fr", "5_1", 30},
                                            CountCase{"en", "20_2", 1}, CountCase{"fr", "20_2", 2},
                                            CountCase{"fr", "4_2", 30}),
-                         [](const ::testing::TestParamInfo<CountCase>& info) {
-                           return std::string(info.param.lang) + "_" + info.param.key;
+                         [](const ::testing::TestParamInfo<CountCase>& i) {
+                           return std::string(i.param.lang) + "_" + i.param.key;
                          });
 
 TEST(Story, WholeTablesHoldTheBooksNumberOfWords) {
