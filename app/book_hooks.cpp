@@ -31,7 +31,7 @@ BookAppPtr startBook(engine::Engine& eng) {
     return app;
 }
 
-bool hasPage(const BookApp& app, const std::string& id) { return app.book.registry && app.book.registry->has(id); }
+bool hasPage(const BookApp& app, const std::string& id) { return app.book.registry->has(id); }
 
 namespace {
 
@@ -60,7 +60,7 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
     // Pages that wait for a control other than an armed tap target: the way forward a
     // reader would take.
     runner.autoplayControl = [&b]() -> std::string {
-        if (!b.page_cycle || b.page_cycle->changing()) return "";
+        if (b.page_cycle->changing()) return "";
         const auto& page = b.gal->pageCur;
         if (page == "lang") return "bub_" + b.gal->lang;
         if (page == "title") return "bub";  // the play bubble
@@ -74,7 +74,7 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
     // Story page 18's game: each moss piece dragged onto its spot, once per visit.
     auto placed = std::make_shared<std::set<std::string>>();
     runner.autoplayDrag = [&b, placed]() -> std::pair<std::string, std::string> {
-        if (!b.page_cycle || b.page_cycle->changing() || b.gal->pageCur != "18" || b.gal->partCur != 3) {
+        if (b.page_cycle->changing() || b.gal->pageCur != "18" || b.gal->partCur != 3) {
             placed->clear();
             return {};
         }
@@ -93,7 +93,6 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
     // page into its "gate" group, the page's group losing touch while it shows; elsewhere
     // into a group of its own on top of everything, gone again once the gate has closed.
     runner.onGate = [&app, &b]() {
-        if (!b.page_cycle || !b.plist) return false;
         if (auto about = std::dynamic_pointer_cast<book::PageAbout>(b.page_cycle->page())) {
             auto group = about->groups.get("gate");
             if (!group || !about->pageGroup) return false;

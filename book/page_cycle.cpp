@@ -94,27 +94,24 @@ void PageCycle::changePage(PageChangeRequest request) {
     gal.pageCur = *next;
     if (gal.lang != textLang_) {
         textLang_ = gal.lang;
-        if (book_.textmodule) book_.textmodule->createLines();
+        book_.textmodule->createLines();
     }
     const std::string nextScene = currentScene_ == "scene_1" ? "scene_2" : "scene_1";
     if (inHalfPending_) dropPendingShow();
     changing_ = true;
     GroupPtr pg = pageGroup_, tg = textGroup_;
     std::weak_ptr<int> w = alive_;
-    if (book_.page_tran)
-        book_.page_tran->create({.tranGroup = tranGroup_,
-                                 .pageGroup = pg,
-                                 .textGroup = tg,
-                                 .guiGroup = guiGroup_,
-                                 .callBack = [this, w, nextScene] {
-                                     if (!w.expired()) goScene(nextScene);
-                                 },
-                                 .tranOut = tranOut,
-                                 .tranIn = tranIn});
-    else
-        goScene(nextScene);
-    if (book_.gui_menu) book_.gui_menu->hide();
-    if (book_.plist && pg) book_.plist->enable(pg, false);
+    book_.page_tran->create({.tranGroup = tranGroup_,
+                             .pageGroup = pg,
+                             .textGroup = tg,
+                             .guiGroup = guiGroup_,
+                             .callBack = [this, w, nextScene] {
+                                 if (!w.expired()) goScene(nextScene);
+                             },
+                             .tranOut = tranOut,
+                             .tranIn = tranIn});
+    book_.gui_menu->hide();
+    if (pg) book_.plist->enable(pg, false);
 }
 
 // A request that comes after a page has shown but before its in half has started (the
@@ -169,11 +166,11 @@ void PageCycle::disposeScene() {
     partCounter_ = 0;
     gal.cancelAll();
     if (page_) page_->dispose();
-    if (book_.audio_playlist) book_.audio_playlist->dispose();
-    if (book_.page_text) book_.page_text->dispose();
-    if (book_.plist) book_.plist->dispose();
+    book_.audio_playlist->dispose();
+    book_.page_text->dispose();
+    book_.plist->dispose();
     page_.reset();
-    if (book_.sc_table) book_.sc_table->unrequire(Registry::moduleName(gal.pageLast));
+    book_.sc_table->unrequire(Registry::moduleName(gal.pageLast));
     std::weak_ptr<int> w = alive_;
     book_.eng.timers.start(1, [this, w](const engine::TimerEvent&) {
         if (!w.expired()) book_.eng.systemServices().collectGarbage();
@@ -203,11 +200,10 @@ void PageCycle::createScene(const engine::SceneEvent& e) {
                                  .refreshTG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : textGroup_; },
                                  .refreshPG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : pageGroup_; }});
     }
-    if (book_.page_text)
-        book_.page_text->create({.pageGroup = textGroup_,
-                                 .guiGroup = guiGroup_,
-                                 .refreshPG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : pageGroup_; }});
-    if (book_.plist) book_.plist->enable(pageGroup_, false);
+    book_.page_text->create({.pageGroup = textGroup_,
+                             .guiGroup = guiGroup_,
+                             .refreshPG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : pageGroup_; }});
+    book_.plist->enable(pageGroup_, false);
 }
 
 void PageCycle::showScene(const std::string& name) {
@@ -228,10 +224,8 @@ void PageCycle::showScene(const std::string& name) {
     eng.timers.start(1, [this, live](const engine::TimerEvent&) {
         if (!live()) return;
         Gal& g = *book_.gal;
-        if (book_.audio) {
-            book_.audio->dispose();
-            book_.audio->create({.list = "p" + g.pageCur});
-        }
+        book_.audio->dispose();
+        book_.audio->create({.list = "p" + g.pageCur});
         g.isPaused = false;
         g.scChange = true;
     });
@@ -240,7 +234,7 @@ void PageCycle::showScene(const std::string& name) {
         if (!live()) return;
         partPlay();
         book_.eng.timers.start(1, [this, live](const engine::TimerEvent&) {
-            if (!live() || !book_.gui_nav) return;
+            if (!live()) return;
             if (book_.gal->pageCur == "about") book_.gui_nav->last();
             else book_.gui_nav->reset();
         });
@@ -263,12 +257,11 @@ void PageCycle::showScene(const std::string& name) {
 }
 
 void PageCycle::startInHalf() {
-    if (book_.page_tran)
-        book_.page_tran->create({.tranGroup = tranGroup_,
-                                 .pageGroup = pageGroup_,
-                                 .textGroup = textGroup_,
-                                 .guiGroup = guiGroup_,
-                                 .tranType = "in"});
+    book_.page_tran->create({.tranGroup = tranGroup_,
+                             .pageGroup = pageGroup_,
+                             .textGroup = textGroup_,
+                             .guiGroup = guiGroup_,
+                             .tranType = "in"});
     if (pageGroup_) pageGroup_->alpha = 1;
 }
 
@@ -295,7 +288,7 @@ void PageCycle::partPlay(PartArg arg) {
         eng.trace.emit("part", {{"page", gal.pageCur}, {"n", n}});
         std::weak_ptr<int> w = alive_;
         eng.timers.start(0, [this, w](const engine::TimerEvent&) {
-            if (!w.expired() && book_.page_text) book_.page_text->part();
+            if (!w.expired()) book_.page_text->part();
         });
         std::weak_ptr<PageModule> wp = page_;
         eng.timers.start(0, [wp, n](const engine::TimerEvent&) {
@@ -304,9 +297,9 @@ void PageCycle::partPlay(PartArg arg) {
             const auto& parts = p->parts();
             if (n >= 1 && n <= static_cast<int>(parts.size()) && parts[n - 1]) parts[n - 1]();
         });
-        if (book_.audio_playlist && book_.audio_playlist->script(gal.pageCur, n)) {
+        if (book_.audio_playlist->script(gal.pageCur, n)) {
             eng.timers.start(0, [this, w, n](const engine::TimerEvent&) {
-                if (w.expired() || !book_.audio_playlist) return;
+                if (w.expired()) return;
                 if (const ScriptFn* s = book_.audio_playlist->script(book_.gal->pageCur, n)) (*s)();
             });
         }

@@ -23,11 +23,11 @@ Settings::~Settings() {
 }
 
 void Settings::onResume() {
-    if (book_.page_cycle && book_.page_cycle->changing()) {
+    if (book_.page_cycle->changing()) {
         book_.eng.diag.line("application resume during a page change: ignored");
         return;
     }
-    if (book_.audio) book_.audio->globalToLocal();
+    book_.audio->globalToLocal();
     book_.gal->changePage(book_.gal->pageCur);
 }
 

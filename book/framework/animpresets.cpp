@@ -90,10 +90,8 @@ struct Animpresets::Chain {
 
     // Clears the tag and calls the completion (the end of a "linear" tween).
     static void finish(Animpresets& a, const std::string& tag, const Done& cb, const ObjectPtr& obj) {
-        if (a.book.gal) {
-            a.book.gal->cancelTransition(tag);
-            a.book.gal->transitionStash.erase(tag);
-        }
+        a.book.gal->cancelTransition(tag);
+        a.book.gal->transitionStash.erase(tag);
         if (cb) cb(obj);
     }
 
@@ -138,10 +136,8 @@ struct Animpresets::Chain {
         back.onComplete = [c, st] {
             if (!c.ok()) return;
             Animpresets& a2 = *c.self;
-            if (a2.book.gal) {
-                a2.book.gal->cancelTransition(st->tag);
-                a2.book.gal->transitionStash.erase(st->tag);
-            }
+            a2.book.gal->cancelTransition(st->tag);
+            a2.book.gal->transitionStash.erase(st->tag);
             --st->passes;
             if (st->endless || st->passes > 0) {
                 reflectPass(c, st);
@@ -271,11 +267,11 @@ struct Animpresets::Chain {
             bool wrap = false;
             if (st->p.direction >= 0 && o->x >= sw + half) {
                 wrap = true;
-                if (a.book.gal) a.book.gal->cancelTransition(o->name);
+                a.book.gal->cancelTransition(o->name);
                 o->x = -half;
             } else if (st->p.direction < 0 && o->x <= -half) {
                 wrap = true;
-                if (a.book.gal) a.book.gal->cancelTransition(o->name);
+                a.book.gal->cancelTransition(o->name);
                 o->x = float(sw + half);
             }
             if (wrap) driftLeg(c, st, o);
@@ -337,7 +333,7 @@ std::string Animpresets::tagFor(const TweenParams& p) const {
 }
 
 void Animpresets::stash(const std::string& tag, engine::TweenHandle h) {
-    if (book.gal) book.gal->stashTransition(tag, h);
+    book.gal->stashTransition(tag, h);
 }
 
 void Animpresets::create(const TweenParams& p) {
@@ -349,14 +345,13 @@ void Animpresets::create(const TweenParams& p) {
         st->p.obj = nullptr;
         st->p.objs.clear();
         st->p.onComplete = nullptr;
-        st->screenWidth = book.device ? book.device->screenWidth : book.eng.contentWidth();
+        st->screenWidth = book.device->screenWidth;
         st->displace = p.displace ? *p.displace : float(2 * st->screenWidth);
         for (auto& o : p.objs) st->objs.push_back(o);
         ++parallaxCounter_;
         for (auto& o : p.objs) Chain::driftLeg(c, st, o);
-        if (book.gal)
-            book.gal->timer("posCheck" + std::to_string(parallaxCounter_), 100,
-                            std::function<void()>([c, st] { Chain::driftCheck(c, st); }), -1);
+        book.gal->timer("posCheck" + std::to_string(parallaxCounter_), 100,
+                        std::function<void()>([c, st] { Chain::driftCheck(c, st); }), -1);
         return;
     }
     if (!p.obj) {
@@ -483,10 +478,7 @@ void Animpresets::create(const TweenParams& p) {
             step(set0, 800, "inOutQuad", 14);
             begin = [c, st] { Chain::seqStep(c, st, 0); };
         }
-        if (book.gal)
-            book.gal->timer(fixedTag, p.delay, std::function<void()>(begin));
-        else
-            begin();
+        book.gal->timer(fixedTag, p.delay, std::function<void()>(begin));
         return;
     }
     if (p.preset == "bounce") {
@@ -596,20 +588,17 @@ void Animpresets::tether(const TetherOptions& o) {
 }
 
 void Animpresets::cancel(const TagRef& r) {
-    if (!book.gal) return;
     const std::string tag = !r.tag.empty() ? r.tag : (r.obj ? r.obj->name : std::string());
     book.gal->cancelTransition(tag);
 }
 
 void Animpresets::pause(const TagRef& r) {
-    if (!book.gal) return;
     const std::string tag = !r.tag.empty() ? r.tag : (r.obj ? r.obj->name : std::string());
     auto it = book.gal->transitionStash.find(tag);
     if (it != book.gal->transitionStash.end()) book.eng.tweens.pause(it->second);
 }
 
 void Animpresets::resume(const TagRef& r) {
-    if (!book.gal) return;
     const std::string tag = !r.tag.empty() ? r.tag : (r.obj ? r.obj->name : std::string());
     auto it = book.gal->transitionStash.find(tag);
     if (it != book.gal->transitionStash.end()) book.eng.tweens.resume(it->second);

@@ -48,7 +48,7 @@ int AudioPlayer::loops(const LoopOption& l) {
 // Lists
 
 void AudioPlayer::create(const ListOptions& opts) {
-    const SoundList* list = book_.audio_list ? book_.audio_list->find(opts.list) : nullptr;
+    const SoundList* list = book_.audio_list->find(opts.list);
     if (!list) {
         book_.eng.diag.line("** NO AUDIO, audioList is empty **");
         return;
@@ -69,7 +69,7 @@ void AudioPlayer::loadEntry(const AudioListEntry& e, const std::string& kind, co
     ClipRecord r;
     r.list = e;
     r.type = kind;
-    r.format = e.format.value_or(book_.audio_list ? book_.audio_list->ext : std::string(".ogg"));
+    r.format = e.format.value_or(book_.audio_list->ext);
     r.file = e.file;
     if (kind == "stream") {
         r.subDir = "stream/";
@@ -383,7 +383,7 @@ void AudioPlayer::vo(const VoOptions& o) {
     auto* m = mixer();
     voName_ = o.name;
     const std::string path = "audio/" + book_.gal->lang + "/" + o.name +
-                             (book_.audio_list ? book_.audio_list->ext : std::string(".ogg"));
+                             (book_.audio_list->ext);
     ClipRecord nr;
     nr.type = "stream";
     nr.narration = true;

@@ -67,31 +67,30 @@ std::function<void()> AudioPlaylist::inVisit(std::function<void()> fn) {
     };
 }
 
-AudioPlayer* AudioPlaylist::player() const { return book_.audio.get(); }
+AudioPlayer& AudioPlaylist::player() const { return *book_.audio; }
 Gal& AudioPlaylist::gal() const { return *book_.gal; }
 
 // ---------------------------------------------------------------------------
 // Steps
 
 void AudioPlaylist::play(const PlayOptions& o) {
-    if (AudioPlayer* p = player()) p->play(o);
+    player().play(o);
 }
 
 void AudioPlaylist::stop(const std::string& name) {
-    if (AudioPlayer* p = player()) p->stop({.name = name});
+    player().stop({.name = name});
 }
 
 bool AudioPlaylist::idle(const std::string& name) const {
-    const AudioPlayer* p = player();
-    return !p || !p->isChannelPlaying({.name = name});
+    return !player().isChannelPlaying({.name = name});
 }
 
 void AudioPlaylist::fade(const std::string& name, double vol, double time) {
-    if (AudioPlayer* p = player()) p->fade({.name = name, .vol = vol, .time = time});
+    player().fade({.name = name, .vol = vol, .time = time});
 }
 
 void AudioPlaylist::demote(const NameArg& names) {
-    if (AudioPlayer* p = player()) p->globalToLocal(names);
+    player().globalToLocal(names);
 }
 
 void AudioPlaylist::timer(const std::string& name, double ms, std::function<void()> fn, int iterations) {
@@ -490,7 +489,7 @@ void AudioPlaylist::buildPages11to20() {
         fade("beats19_2", 0, 3000);
         play({.name = "theme_1", .loop = kLoop, .delay = 3000});
         timer("faders", 30000, [this] { fade("theme_1", 0, 20000); });
-        if (AudioPlayer* p = player()) p->printClip();
+        player().printClip();
     };
 }
 

@@ -60,7 +60,7 @@ private:
     std::function<void()> inVisit(std::function<void()> fn);
     void endVisit();
 
-    AudioPlayer* player() const;
+    AudioPlayer& player() const;
     Gal& gal() const;
 
     // The script steps.

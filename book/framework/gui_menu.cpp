@@ -216,15 +216,6 @@ void GuiMenu::later(const std::string& name, double ms, std::function<void()> fn
 void GuiMenu::tween(TweenOptions t) {
     const engine::ObjectPtr& o = t.obj;
     if (!o) return;
-    if (!book_.animpresets) {
-        // No presets module: land at once.
-        if (t.alpha) o->alpha = *t.alpha;
-        if (t.scale) o->xScale = o->yScale = *t.scale;
-        if (t.x) o->x = *t.x;
-        if (t.y) o->y = *t.y;
-        if (t.done) t.done();
-        return;
-    }
     TweenParams p;
     p.obj = o;
     p.tag = tag(t.tag);
@@ -244,7 +235,7 @@ void GuiMenu::tween(TweenOptions t) {
 }
 
 void GuiMenu::cancel(const std::string& tagName) {
-    if (book_.animpresets) book_.animpresets->cancel({.tag = tag(tagName)});
+    book_.animpresets->cancel({.tag = tag(tagName)});
 }
 
 // A closed part of the menu is out of sight altogether, so that nothing looks it up by name.
@@ -254,7 +245,7 @@ void GuiMenu::setVisibleAlpha(engine::Group& g, float alpha) {
 }
 
 void GuiMenu::play(const std::string& clip) {
-    if (book_.gal->hasAudio()) book_.gal->audio().play({.name = clip});
+    book_.gal->audio().play({.name = clip});
 }
 
 void GuiMenu::showState(const std::string& type, bool on) {
@@ -310,7 +301,7 @@ void GuiMenu::press(Item& it) {
     auto reloadPage = [this] {
         later("about", 500, [this] {
             Gal& g = *book_.gal;
-            if (g.hasAudio()) g.audio().globalToLocal();
+            g.audio().globalToLocal();
             g.changePage(PageChangeRecord{.page = g.pageCur, .tranIn = "fadeBlack"});
         });
     };
@@ -323,23 +314,21 @@ void GuiMenu::press(Item& it) {
         }
     } else if (type == "text") {
         gal.isTextOn = *it.on;
-        if (book_.gui_nav) book_.gui_nav->disable();
+        book_.gui_nav->disable();
         reloadPage();
     } else if (type == "vo") {
         gal.isVoOn = *it.on;
-        if (gal.hasAudio()) {
-            if (*it.on) gal.audio().voPlay();
-            else gal.audio().voStop();
-        }
-        if (book_.gui_nav) book_.gui_nav->disable();
+        if (*it.on) gal.audio().voPlay();
+        else gal.audio().voStop();
+        book_.gui_nav->disable();
         reloadPage();
     } else if (type == "about") {
-        if (book_.gui_nav) book_.gui_nav->disable();
+        book_.gui_nav->disable();
         Item* active = find("about_active");
         if (active) tween({.obj = active->obj, .tag = "about_active", .time = 100, .alpha = 1.0f});
         later("about", 500, [this] {
             Gal& g = *book_.gal;
-            if (g.hasAudio()) g.audio().globalToLocal();
+            g.audio().globalToLocal();
             g.changePage(PageChangeRecord{.page = "about", .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
             if (Item* a = find("about_active")) {
                 cancel("about_active");
@@ -379,7 +368,7 @@ void GuiMenu::toggleLang(Item& btn) {
 void GuiMenu::chooseLang(Item& btn) {
     const std::string L = btn.lang;
     layoutLang(L);
-    if (book_.gui_nav) book_.gui_nav->disable();
+    book_.gui_nav->disable();
     Item* active = find("langB2_active");
     if (!active) return;
     active->obj->alpha = 1;
@@ -389,7 +378,7 @@ void GuiMenu::chooseLang(Item& btn) {
                    setVisibleAlpha(*groups_[n], 0);
                }
                Gal& g = *book_.gal;
-               if (g.hasAudio()) g.audio().globalToLocal();
+               g.audio().globalToLocal();
                g.changePage(PageChangeRecord{.page = g.pageCur, .tranOut = "fadeBlack"});
            }});
 }

@@ -67,10 +67,7 @@ GuiNav::~GuiNav() = default;
 // Images
 
 std::string GuiNav::suffix() const {
-    if (book_.plist) return book_.plist->screenSuffix();
-    const auto& d = book_.eng.device;
-    const bool displaySmallSet = d.imageSuffix == "@2";
-    return displaySmallSet || std::max(d.pixelWidth, d.pixelHeight) > 2048 ? "" : "@2";
+    return book_.plist->screenSuffix();
 }
 
 std::optional<std::string> GuiNav::imagePath(const std::string& rel) {
@@ -368,7 +365,7 @@ bool GuiNav::onButtonTouch(const engine::TouchEvent& e) {
     setListening(false);
     Gal& gal = *book_.gal;
     const bool closing = state == "exit" || state == "last";
-    if (gal.hasAudio()) gal.audio().play({.name = closing ? "off" : "on"});
+    gal.audio().play({.name = closing ? "off" : "on"});
     std::weak_ptr<int> w = alive_;
     if (state == "off") {
         showButtonImage("btn_map_on");
@@ -382,7 +379,7 @@ bool GuiNav::onButtonTouch(const engine::TouchEvent& e) {
         gal.timer("lastPage", 200, std::function<void()>([this, w] {
                       if (w.expired()) return;
                       Gal& g = *book_.gal;
-                      if (g.hasAudio()) g.audio().globalToLocal();
+                      g.audio().globalToLocal();
                       g.changePage(PageChangeRecord{.page = g.pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
                       showButtonImage("btn_map_off");
                   }));
@@ -419,7 +416,7 @@ void GuiNav::enable() {
 
     std::weak_ptr<int> w = alive_;
     gal.timer("bg1", 1, std::function<void()>([this, w] {
-                  if (w.expired() || !book_.animpresets) return;
+                  if (w.expired()) return;
                   book_.animpresets->create({.obj = filter_, .tag = tag("filter"), .time = 500, .alpha = 0.85f, .ease = "inQuad"});
                   book_.animpresets->create({.obj = dots_, .tag = tag("dots"), .time = 500, .alpha = 1.0f, .ease = "inQuad"});
               }));
@@ -447,11 +444,9 @@ void GuiNav::popWave() {
         engine::ObjectPtr c = gpNav_->child(pos - 1);
         if (!c || c == radial_) return false;
         c->xScale = c->yScale = 0.8f;
-        if (book_.animpresets) {
-            book_.animpresets->cancel({.tag = tag(c->name)});
-            book_.animpresets->create(
-                {.obj = c, .tag = tag(c->name), .time = 500, .delay = delay, .alpha = 1.0f, .scale = 1.0f, .ease = "outElastic"});
-        }
+        book_.animpresets->cancel({.tag = tag(c->name)});
+        book_.animpresets->create(
+            {.obj = c, .tag = tag(c->name), .time = 500, .delay = delay, .alpha = 1.0f, .scale = 1.0f, .ease = "outElastic"});
         return true;
     };
     double delay = 0;
@@ -474,15 +469,14 @@ void GuiNav::popWave() {
 void GuiNav::markThumb(const Bubble& b) {
     if (!radial_ || !b.thumb) return;
     radial_->alpha = 0;
-    if (book_.animpresets) book_.animpresets->cancel({.tag = tag("radial")});
+    book_.animpresets->cancel({.tag = tag("radial")});
     const engine::Point p = gpNav_->contentToLocal(b.thumb->localToContent({0, 0}));
     radial_->x = p.x + 4;
     radial_->y = p.y + 4;
     radial_->xScale = radial_->yScale = 0.6f;
     const float to = radial_->width > 0 ? b.thumb->width / radial_->width * 1.6f : 1.0f;
-    if (book_.animpresets)
-        book_.animpresets->create(
-            {.obj = radial_, .tag = tag("radial"), .time = 1000, .alpha = 1.0f, .scale = to, .ease = "outElastic"});
+    book_.animpresets->create(
+        {.obj = radial_, .tag = tag("radial"), .time = 1000, .alpha = 1.0f, .scale = to, .ease = "outElastic"});
 }
 
 // ---------------------------------------------------------------------------
@@ -534,11 +528,11 @@ void GuiNav::choose(size_t index, double heldMs) {
     book_.gal->timer("nPage", std::max(0.0, 500 - heldMs), std::function<void()>([this, w, page] {
                          if (w.expired()) return;
                          Gal& g = *book_.gal;
-                         if (g.hasAudio()) g.audio().globalToLocal();
+                         g.audio().globalToLocal();
                          g.changePage(PageChangeRecord{.page = page, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
                      }));
     markThumb(b);
-    if (book_.gal->hasAudio()) book_.gal->audio().play({.name = "on"});
+    book_.gal->audio().play({.name = "on"});
 }
 
 // ---------------------------------------------------------------------------
@@ -556,7 +550,7 @@ void GuiNav::reset() {
     // Every child of the field out of sight; a pop-in or glow still running is stopped,
     // so that it cannot bring its bubble back over the closed (or the next opened) map.
     for (auto& c : gpNav_->children()) {
-        if (book_.animpresets) book_.animpresets->cancel({.tag = tag(c->name)});
+        book_.animpresets->cancel({.tag = tag(c->name)});
         c->alpha = 0;
     }
     if (capture_) {
@@ -576,10 +570,8 @@ void GuiNav::reset() {
                      }));
 
     fillImages(false);
-    if (book_.animpresets) {
-        book_.animpresets->cancel({.tag = tag("filter")});
-        book_.animpresets->cancel({.tag = tag("dots")});
-    }
+    book_.animpresets->cancel({.tag = tag("filter")});
+    book_.animpresets->cancel({.tag = tag("dots")});
     filter_->alpha = 0;
     dots_->alpha = 0;
     replaceTitleImage();

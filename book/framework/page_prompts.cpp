@@ -56,7 +56,7 @@ bool PagePrompts::onTouch(const engine::TouchEvent& e) {
         if (w.expired()) return;
         Gal& gal = *book_.gal;
         if (gal.wasHit) gal.wasHit = false;
-        else if (book_.audio) book_.audio->play({.name = "miss"});
+        else book_.audio->play({.name = "miss"});
     });
     return false;  // the touch goes on to the page objects below
 }

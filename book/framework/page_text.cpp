@@ -41,7 +41,7 @@ void PageText::create(const PageTextOptions& o) {
     entry_.reset();
     if (auto it = entryMakers_.find(gal.pageCur); it != entryMakers_.end() && it->second) {
         entry_ = it->second(maker);
-    } else if (book_.page_list) {
+    } else {
         // The page table rebuilds its entries at every call: keep a copy of ours.
         if (const PageEntry* e = book_.page_list->create({.callBack = maker})) entry_ = *e;
     }
@@ -58,7 +58,7 @@ void PageText::createText() {
         book_.eng.diag.line("page text: no text group for page " + gal.pageCur);
         return;
     }
-    const Device d = book_.device ? *book_.device : Device{};
+    const Device d = *book_.device;
     int textPart = 0;
     const auto& records = *entry_->text;
     for (size_t i = 0; i < records.size(); ++i) {
@@ -97,39 +97,33 @@ void PageText::createText() {
         } else {
             o.textPart = ++textPart;
             o.part = r.part.value_or(gal.pageCur + "_" + std::to_string(o.textPart));
-            if (book_.textmodule) {
-                std::optional<TextRepos> repos;
-                if (r.repos) {
-                    const PartRepos& pr = *r.repos;
-                    repos = TextRepos{.start = pr.start.value_or(1),
-                                      .last = pr.last,
-                                      .justify = pr.justify.value_or(""),
-                                      .anchor = pr.anchor ? std::optional<TextAnchor>(TextAnchor{
-                                                                static_cast<float>(pr.anchor->x),
-                                                                static_cast<float>(pr.anchor->y)})
-                                                          : std::nullopt,
-                                      .x = static_cast<float>(pr.x.value_or(0)),
-                                      .y = static_cast<float>(pr.y.value_or(0))};
-                }
-                auto block = book_.textmodule->configText(
-                    {.pageGroup = opts_.pageGroup,
-                     .part = o.part,
-                     .x = static_cast<float>(o.x),
-                     .y = static_cast<float>(o.y),
-                     .anchor = {static_cast<float>(o.anchor.x), static_cast<float>(o.anchor.y)},
-                     .lineSpace = o.lineSpace ? std::optional<float>(static_cast<float>(*o.lineSpace)) : std::nullopt,
-                     .fill = o.fill,
-                     .stroke = o.stroke,
-                     .justify = o.justify,
-                     .wordsync = o.wordsync,
-                     .repos = repos});
-                opts_.pageGroup->insert(block);
-                obj = block;
-            } else {
-                book_.eng.diag.line("page text: no text layout for " + o.part);
-                obj = engine::newGroup(opts_.pageGroup.get());
-                obj->name = o.name;
+            std::optional<TextRepos> repos;
+            if (r.repos) {
+                const PartRepos& pr = *r.repos;
+                repos = TextRepos{.start = pr.start.value_or(1),
+                                  .last = pr.last,
+                                  .justify = pr.justify.value_or(""),
+                                  .anchor = pr.anchor ? std::optional<TextAnchor>(TextAnchor{
+                                                            static_cast<float>(pr.anchor->x),
+                                                            static_cast<float>(pr.anchor->y)})
+                                                      : std::nullopt,
+                                  .x = static_cast<float>(pr.x.value_or(0)),
+                                  .y = static_cast<float>(pr.y.value_or(0))};
             }
+            auto block = book_.textmodule->configText(
+                {.pageGroup = opts_.pageGroup,
+                 .part = o.part,
+                 .x = static_cast<float>(o.x),
+                 .y = static_cast<float>(o.y),
+                 .anchor = {static_cast<float>(o.anchor.x), static_cast<float>(o.anchor.y)},
+                 .lineSpace = o.lineSpace ? std::optional<float>(static_cast<float>(*o.lineSpace)) : std::nullopt,
+                 .fill = o.fill,
+                 .stroke = o.stroke,
+                 .justify = o.justify,
+                 .wordsync = o.wordsync,
+                 .repos = repos});
+            opts_.pageGroup->insert(block);
+            obj = block;
             obj->alpha = static_cast<float>(o.alpha);
         }
         const std::string name = o.name;
@@ -227,8 +221,7 @@ void PageText::turn(const std::string& k) {
                          .comDisable = o.comDisable};
             gal.timer("playVO", 1, std::function<void()>([this, w, build, vo] {
                           if (w.expired() || !current(build)) return;
-                          if (book_.audio) book_.audio->vo(vo);
-                          else book_.eng.diag.line("page text: no sound player for narration " + vo.name);
+                          book_.audio->vo(vo);
                       }));
         });
     }));
@@ -384,10 +377,6 @@ void PageText::prompt(const PromptRequest& req) {
         diag.line("prompt for \"" + req.name + "\": page " + page + " has no such object: nothing armed");
         return;
     }
-    if (!book_.plist) {
-        diag.line("prompt for \"" + req.name + "\": no object factory: nothing armed");
-        return;
-    }
     PageObject& po = ensurePageObject(*obj);
     if (po.name.empty()) po.name = obj->name;
     std::weak_ptr<int> w = alive_;
@@ -406,11 +395,8 @@ void PageText::tap(const std::weak_ptr<engine::DisplayObject>& wobj, const std::
     Gal& gal = *book_.gal;
     gal.wasHit = true;
     const std::string clip = sound.value_or("hit");
-    if (clip != "none") {
-        if (book_.audio) book_.audio->play({.name = clip});
-        else book_.eng.diag.line("prompt: no sound player for " + clip);
-    }
-    if (auto o = wobj.lock(); o && book_.plist) book_.plist->enable(o, false);
+    if (clip != "none") book_.audio->play({.name = clip});
+    if (auto o = wobj.lock(); o) book_.plist->enable(o, false);
     gal.partPlay();
 }
 

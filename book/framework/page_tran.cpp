@@ -85,7 +85,7 @@ void PageTran::create(const PageTranOptions& o) {
     std::string name;
     if (o.tranOut) {
         name = *o.tranOut;
-    } else if (book_.page_list) {
+    } else {
         auto it = book_.page_list->entries.find(PageList::key(page));
         if (it != book_.page_list->entries.end()) name = in ? it->second.inKind() : it->second.outKind();
     }
@@ -151,7 +151,7 @@ void PageTran::create(const PageTranOptions& o) {
     }
 
     // 10: the page's own sounds fall silent; global sounds and carried music play on.
-    if (!in && book_.audio) book_.audio->fadeNonList();
+    if (!in) book_.audio->fadeNonList();
 }
 
 // The finish of a half: once, and only for a half with a callBack. "next" starts the
@@ -369,40 +369,15 @@ std::vector<GroupPtr> PageTran::cameraLayers(const TranKind& k, const GroupPtr& 
 
 void PageTran::fade(const engine::ObjectPtr& obj, float alpha, double time, const std::string& tag,
                     std::function<void()> onComplete) {
-    if (book_.animpresets) {
-        TweenParams p{.obj = obj, .tag = tag, .time = time, .alpha = alpha};
-        if (onComplete) p.onComplete = [cb = std::move(onComplete)](const engine::ObjectPtr&) { cb(); };
-        book_.animpresets->create(p);
-        return;
-    }
-    // Without the presets (a book made without them): the same tween, stashed by tag.
-    Gal& gal = *book_.gal;
-    std::weak_ptr<int> w = alive_;
-    auto h = book_.eng.tweens.to(obj, {.props = {{"alpha", alpha}},
-                                       .time = time,
-                                       .onComplete = [this, w, tag, cb = std::move(onComplete)] {
-                                           if (w.expired()) return;
-                                           if (cb) {
-                                               book_.gal->cancelTransition(tag);
-                                               book_.gal->transitionStash.erase(tag);
-                                               cb();
-                                           }
-                                       }});
-    gal.stashTransition(tag, h);
+    TweenParams p{.obj = obj, .tag = tag, .time = time, .alpha = alpha};
+    if (onComplete) p.onComplete = [cb = std::move(onComplete)](const engine::ObjectPtr&) { cb(); };
+    book_.animpresets->create(p);
 }
 
 void PageTran::tether(float start, float done, std::function<void(float)> callBack,
                       std::function<void()> onComplete) {
-    if (book_.animpresets) {
-        book_.animpresets->tether({.start = start, .done = done, .callBack = std::move(callBack),
-                                   .onComplete = std::move(onComplete)});
-        return;
-    }
-    book_.eng.tweens.value({.from = start,
-                            .to = done,
-                            .setter = std::move(callBack),
-                            .time = 1000,
-                            .onComplete = std::move(onComplete)});
+    book_.animpresets->tether({.start = start, .done = done, .callBack = std::move(callBack),
+                               .onComplete = std::move(onComplete)});
 }
 
 }  // namespace book

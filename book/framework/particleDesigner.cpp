@@ -20,7 +20,7 @@ std::string joinFolder(const std::string& dir, const std::string& file) {
 }  // namespace
 
 ParticleDesigner::ParticleDesigner(Book& b) : book(b), alive_(std::make_shared<int>(0)) {
-    if (book.plist) registerKind(*book.plist);
+    registerKind(*book.plist);
 }
 
 ParticleDesigner::~ParticleDesigner() = default;

@@ -7,15 +7,11 @@
 #include "book/book.h"
 #include "book/config.h"
 #include "book/framework/anchorgroups.h"
+#include "book/framework/audio_player.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/textmodule.h"
 #include "engine/include/engine/engine.h"
-
-#if __has_include("book/framework/audio_player.h")
-#include "book/framework/audio_player.h"
-#define PLIST_HAS_AUDIO_PLAYER 1
-#endif
 
 namespace book {
 
@@ -138,7 +134,7 @@ std::string Plist::screenSuffix() const {
     const auto& d = book_.eng.device;
     const int longSide = std::max(d.pixelWidth, d.pixelHeight);
     bool displayAppliesSmallSet = d.imageSuffix == "@2";
-    if (book_.config) displayAppliesSmallSet = displayAppliesSmallSet || book_.config->displayImageSuffix(d) == "@2";
+    displayAppliesSmallSet = displayAppliesSmallSet || book_.config->displayImageSuffix(d) == "@2";
     if (displayAppliesSmallSet || longSide > 2048) return "";
     return "@2";
 }
@@ -164,10 +160,6 @@ void Plist::installKinds() {
         return engine::newRect(nullptr, r.x.value_or(0), r.y.value_or(0), sizeOf(r.w), sizeOf(r.h));
     };
     kinds["text"] = [](Plist& pl, ObjectRow& r, const BuildContext& c) -> engine::ObjectPtr {
-        if (!pl.book_.textmodule) {
-            pl.diag("text layout not available for " + r.name);
-            return engine::newGroup(nullptr);
-        }
         TextConfig cfg;
         if (c.pageGroup) cfg.pageGroup = std::static_pointer_cast<engine::Group>(c.pageGroup->shared_from_this());
         cfg.part = r.part;
@@ -191,7 +183,7 @@ void Plist::installKinds() {
         return block;
     };
     kinds["textImg"] = [place](Plist& pl, ObjectRow& r, const BuildContext& c) -> engine::ObjectPtr {
-        const std::string lang = pl.book_.gal ? pl.book_.gal->lang : std::string("en");
+        const std::string lang = pl.book_.gal->lang;
         const std::string base = "text/" + lang + "_" + r.name;
         const std::string measured = base + r.extension.value_or(".png");
         const std::string shown = base + c.extension;
@@ -253,7 +245,7 @@ void Plist::installKinds() {
                                                 r.options.height, r.options.numFrames,
                                                 r.options.sheetContentWidth, r.options.sheetContentHeight);
         if (!sheet) return nullptr;
-        if (pl.book_.gal) pl.book_.gal->spriteStash[r.name] = sheet;
+        pl.book_.gal->spriteStash[r.name] = sheet;
         // "bounce" runs the frames back and forth; "forward" (or nothing) from first to last.
         if (!r.loopDirection.empty() && r.loopDirection != "forward" && r.loopDirection != "bounce")
             pl.diag("sprite " + r.name + ": unknown loopDirection " + r.loopDirection + ", forward used");
@@ -750,21 +742,13 @@ bool Plist::onTouch(const engine::TouchEvent& e) {
         if (*fn) (*fn)(rec);
     }
     if (prompt) {
-        if (book_.gal) book_.gal->wasHit = true;
+        book_.gal->wasHit = true;
         if (*prompt != "none") playSound(*prompt);
     }
     return true;
 }
 
-void Plist::playSound(const std::string& name) {
-#ifdef PLIST_HAS_AUDIO_PLAYER
-    if (book_.gal && book_.gal->hasAudio()) {
-        book_.gal->audio().play({.name = name});
-        return;
-    }
-#endif
-    diag("no sound player for " + name);
-}
+void Plist::playSound(const std::string& name) { book_.gal->audio().play({.name = name}); }
 
 // ---------------------------------------------------------------------------
 // Tilt
@@ -836,13 +820,13 @@ void Plist::startTilt() {
 }
 
 void Plist::onAccel(const engine::AccelEvent& e) {
-    const bool left = book_.gal && book_.gal->orientation && *book_.gal->orientation == "landscapeLeft";
+    const bool left = book_.gal->orientation && *book_.gal->orientation == "landscapeLeft";
     const double sign = left ? 1.0 : -1.0;
     accelData = e.gy * sign;
     accelY = e.gx * sign;
     hasAccelSample = true;
     if (!accel) return;
-    const double center = book_.device ? book_.device->screenCenterX : book_.eng.contentWidth() / 2.0;
+    const double center = book_.device->screenCenterX;
     const double shift = center * accelData;
     const int n = layerCount();
     for (int i = 1; i <= n; ++i) {
@@ -905,7 +889,6 @@ void Plist::blinkFrame() {
         if (!cpo.isBlinking || obj->alpha < 0.9f) comp->alpha = 0;
         if (cpo.blinkTimer) continue;
         cpo.blinkTimer = true;
-        if (!book_.gal) continue;
         const int r = book_.eng.random.range(1, 3);
         std::weak_ptr<int> alive = alive_;
         std::weak_ptr<engine::DisplayObject> wo = obj, wc = comp;

@@ -224,7 +224,7 @@ void Rig::deliverMissing() {
 void Rig::frame() {
     if (moduleAlive_.expired()) return;
     if (!animationIsPlaying || !skeleton) return;
-    if (book_.gal && book_.gal->isPaused) return;  // the module is alive, so is the book
+    if (book_.gal->isPaused) return;  // the module is alive, so is the book
     const auto keep = shared_from_this();  // a callback may drop the holder meanwhile
     const double t = clockSeconds() - startTime.value_or(clockSeconds());
     const double dt = (t - lastTime) * timeMultiplier;
@@ -348,7 +348,6 @@ std::optional<double> Rig::findAniDur(std::string_view n) const {
 
 Rigtrigger::Rigtrigger(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {
     // The factory's kind "rig" builds through this driver from now on.
-    if (!book_.plist) return;
     std::weak_ptr<int> alive = alive_;
     book_.plist->kinds["rig"] = [this, alive](Plist&, ObjectRow& row, const BuildContext& ctx) -> engine::ObjectPtr {
         if (alive.expired()) return nullptr;

@@ -451,7 +451,7 @@ void TextBlock::snapShot() {
 Textmodule::Textmodule(Book& b) : book(b) {}
 
 void Textmodule::createLines() {
-    lang_ = book.gal ? book.gal->lang : std::string("en");
+    lang_ = book.gal->lang;
     const std::string path = "text/" + lang_ + "_text.txt";
     lines_.clear();
     auto text = book.eng.assets.readText(path);  // a missing file gives its own diagnostic line
@@ -479,7 +479,7 @@ std::shared_ptr<TextBlock> Textmodule::configText(const TextConfig& cfg) {
     result->name = "textGroup";
     result->key = cfg.part;
 
-    const Device dev = book.device ? *book.device : Device{};
+    const Device dev = *book.device;
     auto finiteOr = [](std::optional<float> v, float dflt) { return (v && std::isfinite(*v)) ? *v : dflt; };
     const float ratio = finiteOr(cfg.fontRatio, float(dev.scale));
     float fontSize = cfg.fontSize;
@@ -503,7 +503,7 @@ std::shared_ptr<TextBlock> Textmodule::configText(const TextConfig& cfg) {
 
     auto pageGroup = cfg.pageGroup.lock();
     const std::string suffix =
-        book.config ? book.config->displayImageSuffix(book.eng.device) : book.eng.device.imageSuffix;
+        book.config->displayImageSuffix(book.eng.device);
     Builder b(book.eng, *result, pageGroup, cfg, lang_, suffix, startSize, ratio, wrap);
     for (size_t i = range->first; i < range->end; ++i) b.fileLine(lines_[i], i + 1);
     b.finish();

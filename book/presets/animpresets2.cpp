@@ -22,7 +22,7 @@ struct Animpresets2::Impl {
     struct Ctx {
         Animpresets2* self = nullptr;
         std::weak_ptr<int> alive;
-        bool ok() const { return !alive.expired() && self->book.gal && self->book.animpresets; }
+        bool ok() const { return !alive.expired(); }
         Gal& gal() const { return *self->book.gal; }
         Animpresets& presets() const { return *self->book.animpresets; }
     };
@@ -263,7 +263,7 @@ void Animpresets2::parallax(const DriftOptions& o) {
     auto d = std::make_shared<Impl::Drift>();
     d->speed = o.speed;
     d->direction = o.direction < 0 ? -1 : 1;
-    d->screenWidth = book.device ? book.device->screenWidth : book.eng.contentWidth();
+    d->screenWidth = book.device->screenWidth;
     for (auto& obj : o.obj) {
         if (gone(obj)) continue;
         auto st = std::make_shared<Impl::DriftObj>();

@@ -21,15 +21,11 @@ engine::Size turnedBox(float w, float h, float deg) {
     return {float(w * c + h * s), float(w * s + h * c)};
 }
 
-double screenW(const Book& b) { return b.device ? b.device->screenWidth : b.eng.contentWidth(); }
-double screenH(const Book& b) { return b.device ? b.device->screenHeight : b.eng.contentHeight(); }
+double screenW(const Book& b) { return b.device->screenWidth; }
+double screenH(const Book& b) { return b.device->screenHeight; }
 
 int whole(double v) { return int(std::lround(v)); }
 
-Animpresets* presets(Book& b, const char* who) {
-    if (!b.animpresets) b.eng.diag.line(std::string("particles1: ") + who + ": animation presets not loaded");
-    return b.animpresets.get();
-}
 
 bool gone(const std::shared_ptr<engine::DisplayObject>& o) { return !o || o->removed(); }
 
@@ -133,8 +129,7 @@ void Particles1::rise(const std::shared_ptr<Plume>& p, size_t i) {
     SmokeParticle& sp = p->particles[i];
     auto img = sp.obj.lock();
     if (gone(img)) return;
-    Animpresets* ap = presets(p->self->book, "smoke");
-    if (!ap) return;
+    Animpresets* ap = p->self->book.animpresets.get();
     ap->create({.obj = img,
                 .autoTag = true,
                 .time = sp.time * 1000.0,
@@ -181,8 +176,7 @@ void Particles1::rings(const RingsOptions& o) {
     if (!book.eng.assets.exists(file)) book.eng.diag.line("particles1: rings: image \"" + file + "\" is missing");
     if (auto full = book.eng.assets.resolve(file)) ring->fill.image = *full;
     ring->alpha = 0.65f;
-    if (Animpresets* ap = presets(book, "rings"))
-        ap->create({.obj = ring, .tag = "ring1", .time = 500, .alpha = 0, .scale = 6, .ease = "outQuad"});
+    book.animpresets->create({.obj = ring, .tag = "ring1", .time = 500, .alpha = 0, .scale = 6, .ease = "outQuad"});
 }
 
 // ---------------------------------------------------------------------------
@@ -192,7 +186,6 @@ void Particles1::rings(const RingsOptions& o) {
 // page change stops only the throws still pending.
 
 void Particles1::sparkles(const SparklesOptions& o) {
-    if (!book.gal) return;
     constexpr double kGravity = 9.8 * 30;  // units per second squared
     constexpr double kLife = 5000;         // ms
     std::weak_ptr<engine::Group> parent = o.group ? o.group : book.eng.stage;
@@ -264,14 +257,14 @@ void Particles1::rain(const RainOptions& o) {
         1,
         [this, alive, r](const engine::TimerEvent&) {
             if (alive.expired()) return;
-            if (book.gal && book.gal->isPaused) return;
+            if (book.gal->isPaused) return;
             for (auto& d : r->drops) {
                 auto img = d.obj.lock();
                 if (!gone(img)) animateObject(*r, d);
             }
         },
         -1);
-    if (book.gal) book.gal->stashTimer(nextRunningName(), h);
+    book.gal->stashTimer(nextRunningName(), h);
 }
 
 void Particles1::spawnDrop(Rain& r, int i) {
@@ -404,8 +397,7 @@ void Particles1::sunRays(const SunRaysOptions& o) {
     if (o.animation != "rotation") return;
     if (o.blink)
         for (auto& ray : rays) blinkRay(r, ray);
-    if (Animpresets* ap = presets(book, "sunRays"))
-        ap->create({.obj = o.group, .tag = "rot", .time = o.time, .rotation = 360, .loop = true});
+    book.animpresets->create({.obj = o.group, .tag = "rot", .time = o.time, .rotation = 360, .loop = true});
 }
 
 void Particles1::blinkRay(const std::shared_ptr<Rays>& r, std::weak_ptr<engine::ImageObject> wray) {
@@ -413,8 +405,7 @@ void Particles1::blinkRay(const std::shared_ptr<Rays>& r, std::weak_ptr<engine::
     auto ray = wray.lock();
     if (gone(ray)) return;
     Particles1& self = *r->self;
-    Animpresets* ap = presets(self.book, "sunRays");
-    if (!ap) return;
+    Animpresets* ap = self.book.animpresets.get();
     ap->create({.obj = ray,
                 .autoTag = true,
                 .time = 4000,
@@ -430,15 +421,14 @@ void Particles1::blinkRay(const std::shared_ptr<Rays>& r, std::weak_ptr<engine::
                         Particles1& s2 = *r->self;
                         ray2->rotation = r->nextAngle + float(s2.book.eng.random.range(-r->seed, r->seed));
                         r->nextAngle += r->step;
-                        if (Animpresets* ap2 = presets(s2.book, "sunRays"))
-                            ap2->create({.obj = ray2,
-                                         .autoTag = true,
-                                         .time = 4000,
-                                         .alpha = r->alpha,
-                                         .ease = "inQuad",
-                                         .onComplete = [r, wray](const engine::ObjectPtr&) { blinkRay(r, wray); }});
+                        s2.book.animpresets->create({.obj = ray2,
+                                                     .autoTag = true,
+                                                     .time = 4000,
+                                                     .alpha = r->alpha,
+                                                     .ease = "inQuad",
+                                                     .onComplete = [r, wray](const engine::ObjectPtr&) { blinkRay(r, wray); }});
                     });
-                    if (s.book.gal) s.book.gal->stashTimer(s.nextRunningName(), h);
+                    s.book.gal->stashTimer(s.nextRunningName(), h);
                 }});
 }
 
@@ -477,20 +467,18 @@ void Particles1::flicker(const std::shared_ptr<Beam>& b, std::weak_ptr<engine::I
     const int t = rnd.range(1, 4);
     ray->height = float(L);
     ray->rotation = float(-45 + k);
-    Animpresets* ap = presets(self.book, "beams");
-    if (!ap) return;
+    Animpresets* ap = self.book.animpresets.get();
     ap->create({.obj = ray,
                 .autoTag = true,
                 .time = double(t),
                 .alpha = 0.2f,
                 .onComplete = [b, wray, t](const engine::ObjectPtr& o) {
                     if (b->alive.expired()) return;
-                    if (Animpresets* ap2 = presets(b->self->book, "beams"))
-                        ap2->create({.obj = o,
-                                     .autoTag = true,
-                                     .time = double(t),
-                                     .alpha = 0,
-                                     .onComplete = [b, wray](const engine::ObjectPtr&) { flicker(b, wray); }});
+                    b->self->book.animpresets->create({.obj = o,
+                                                       .autoTag = true,
+                                                       .time = double(t),
+                                                       .alpha = 0,
+                                                       .onComplete = [b, wray](const engine::ObjectPtr&) { flicker(b, wray); }});
                 }});
 }
 
@@ -537,8 +525,7 @@ void Particles1::placeStar(std::weak_ptr<engine::ImageObject> wstar, const StarT
     star->alpha = 0;
     // A twinkle lasts at least 1 ms, whatever the longest one asked for.
     const int t = rnd.range(1, std::max(1, o.time));
-    Animpresets* ap = presets(book, "starTwinkle");
-    if (!ap) return;
+    Animpresets* ap = book.animpresets.get();
     StarTwinkleOptions keep = o;
     keep.group = nullptr;
     keep.obj = std::string();

@@ -36,10 +36,6 @@ struct Particles2::Shower {
 
 namespace {
 
-Animpresets* presets(Book& b) {
-    if (!b.animpresets) b.eng.diag.line("particles2: animation presets not loaded, particles stand still");
-    return b.animpresets.get();
-}
 
 }  // namespace
 
@@ -57,7 +53,7 @@ const ParticlesControl* particlesControl(const engine::ObjectPtr& obj) {
 }
 
 Particles2::Particles2(Book& b) : book(b), alive_(std::make_shared<int>(0)) {
-    if (book.plist) registerKind(*book.plist);
+    registerKind(*book.plist);
 }
 
 Particles2::~Particles2() = default;
@@ -118,7 +114,7 @@ std::shared_ptr<engine::Group> Particles2::buildPop(const ParticlePresetOptions&
                          {2, 1032, kPopFrame, kPopFrame},
                          {517, 2, kPopFrame, kPopFrame},
                          {517, 517, kPopFrame, kPopFrame}};
-        if (book.gal) book.gal->spriteStash["pop_" + std::to_string(n) + "_" + std::to_string(q)] = sheet;
+        book.gal->spriteStash["pop_" + std::to_string(n) + "_" + std::to_string(q)] = sheet;
         engine::SpriteSequence seq{.name = "imageSprite", .start = 1, .count = 5, .frames = {}, .time = o.time,
                                    .loopCount = 1};
         auto sp = eng.newSprite(nullptr, sheet, {seq});
@@ -207,8 +203,8 @@ void Particles2::placeLeaf(const std::shared_ptr<Shower>& s, int n, std::optiona
     if (!holder || holder->removed() || !leaf || leaf->removed()) return;
     Book& b = s->self->book;
     auto& rnd = b.eng.random;
-    const double W = b.device ? b.device->screenWidth : b.eng.contentWidth();
-    const double H = b.device ? b.device->screenHeight : b.eng.contentHeight();
+    const double W = b.device->screenWidth;
+    const double H = b.device->screenHeight;
 
     holder->x = float(rnd.range(0, int(W)));
     holder->y = y ? float(*y) : float(rnd.range(0, int(H)));
@@ -218,8 +214,7 @@ void Particles2::placeLeaf(const std::shared_ptr<Shower>& s, int n, std::optiona
     const int d = rnd.range(1, 2) == 1 ? -1 : 1;
     leaf->rotation = 45.f * float(d);
 
-    Animpresets* ap = presets(b);
-    if (!ap) return;
+    Animpresets* ap = b.animpresets.get();
     const std::string tag = std::to_string(n);
     ap->create({.obj = leaf,
                 .tag = "leaf" + tag,
@@ -249,10 +244,8 @@ void Particles2::deleteLeaves() {
     s->running = false;
     for (size_t i = 0; i < s->holders.size(); ++i) {
         const std::string tag = std::to_string(i + 1);
-        if (book.gal) {
-            book.gal->cancelTransition("leaf" + tag);
-            book.gal->cancelTransition("leagGP" + tag);
-        }
+        book.gal->cancelTransition("leaf" + tag);
+        book.gal->cancelTransition("leagGP" + tag);
         if (auto h = s->holders[i].lock()) h->removeSelf();
     }
     if (auto g = s->group.lock()) g->removeSelf();

@@ -13,8 +13,7 @@
 namespace book {
 
 bool ScTable::unrequire(const std::string& name) {
-    if (book_.registry) return book_.registry->unrequire(name);
-    return true;
+    return book_.registry->unrequire(name);
 }
 
 size_t ScTable::randomIndex(size_t n) { return static_cast<size_t>(book_.eng.random.range(1, static_cast<int>(n))); }
