@@ -15,6 +15,11 @@ Engine::Engine(EngineOptions opts)
     contentWidth_ = shortSide > 0 ? float(std::floor(double(contentHeight_) * longSide / shortSide + 1e-9))
                                   : contentHeight_;
     trace.setClock([this] { return frame_; });
+    scopes.setOnEnd([this](ScopeId owner) {
+        timers.endScope(owner);
+        tweens.endScope(owner);
+        events.endScope(owner);
+    });
     diagToTrace_ = diag.addObserver([this](const std::string& msg) { trace.emit("diag", {{"msg", msg}}); });
     stage = newGroup();
     stage->name = "stage";
@@ -25,6 +30,7 @@ Engine::Engine(EngineOptions opts)
 }
 
 Engine::~Engine() {
+    scopes.setOnEnd(nullptr);  // scopes that end from here on own nothing the engine still runs
     // Pending callbacks may hold objects of the tree; drop them before the tree goes.
     timers.cancelAll();
     tweens.cancelAll();

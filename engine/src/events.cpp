@@ -14,9 +14,9 @@ const char* touchPhaseName(TouchPhase p) {
 
 // ---- Per frame -------------------------------------------------------------
 
-ListenerId Events::addFrameListener(FrameListener l) {
+ListenerId Events::addFrameListener(FrameListener l, ScopeId owner) {
     const ListenerId id = nextId_++;
-    frame_.add(id, std::move(l));
+    frame_.add(id, std::move(l), owner);
     return id;
 }
 void Events::removeFrameListener(ListenerId id) { frame_.remove(id); }
@@ -129,18 +129,18 @@ std::shared_ptr<DisplayObject> Events::focus(int touchId) const {
     return f && !f->removed() ? f : nullptr;
 }
 
-ListenerId Events::addTouchListener(TouchListener l) {
+ListenerId Events::addTouchListener(TouchListener l, ScopeId owner) {
     const ListenerId id = nextId_++;
-    stageTouch_.add(id, std::move(l));
+    stageTouch_.add(id, std::move(l), owner);
     return id;
 }
 void Events::removeTouchListener(ListenerId id) { stageTouch_.remove(id); }
 
 // ---- Accelerometer ---------------------------------------------------------
 
-ListenerId Events::addAccelListener(AccelListener l) {
+ListenerId Events::addAccelListener(AccelListener l, ScopeId owner) {
     const ListenerId id = nextId_++;
-    accel_.add(id, std::move(l));
+    accel_.add(id, std::move(l), owner);
     return id;
 }
 void Events::removeAccelListener(ListenerId id) { accel_.remove(id); }
@@ -154,9 +154,9 @@ size_t Events::accelListenerCount() const { return accel_.items.size(); }
 
 // ---- System ----------------------------------------------------------------
 
-ListenerId Events::addSystemListener(SystemListener l) {
+ListenerId Events::addSystemListener(SystemListener l, ScopeId owner) {
     const ListenerId id = nextId_++;
-    system_.add(id, std::move(l));
+    system_.add(id, std::move(l), owner);
     return id;
 }
 void Events::removeSystemListener(ListenerId id) { system_.remove(id); }
@@ -169,9 +169,9 @@ void Events::dispatchSystem(const SystemEvent& e) {
 
 // ---- Bus -------------------------------------------------------------------
 
-ListenerId Events::addBusListener(const std::string& name, BusListener l) {
+ListenerId Events::addBusListener(const std::string& name, BusListener l, ScopeId owner) {
     const ListenerId id = nextId_++;
-    bus_[name].add(id, std::move(l));
+    bus_[name].add(id, std::move(l), owner);
     busNames_[id] = name;
     return id;
 }
@@ -193,6 +193,23 @@ void Events::dispatchBus(const BusEvent& e) {
     auto snapshot = it->second.items;  // the list itself may go while we walk it
     for (auto& entry : snapshot)
         if (entry->alive && entry->fn) entry->fn(e);
+}
+
+// ---- Owners ----------------------------------------------------------------
+
+void Events::endScope(ScopeId owner) {
+    if (!owner) return;
+    frame_.removeOwned(owner);
+    stageTouch_.removeOwned(owner);
+    accel_.removeOwned(owner);
+    system_.removeOwned(owner);
+    std::vector<ListenerId> removed;
+    for (auto it = bus_.begin(); it != bus_.end();) {
+        it->second.removeOwned(owner, &removed);
+        if (it->second.items.empty()) it = bus_.erase(it);  // a running dispatch holds its own snapshot
+        else ++it;
+    }
+    for (ListenerId id : removed) busNames_.erase(id);
 }
 
 }  // namespace engine

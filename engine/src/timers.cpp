@@ -6,7 +6,7 @@
 
 namespace engine {
 
-TimerHandle Timers::start(double delayMs, TimerListener listener, int iterations) {
+TimerHandle Timers::start(double delayMs, TimerListener listener, int iterations, ScopeId owner) {
     const TimerHandle h = pool_.acquire();
     Slot& s = pool_.at(h.index);
     s.delay = delayMs > 0 ? delayMs : 0;
@@ -16,6 +16,7 @@ TimerHandle Timers::start(double delayMs, TimerListener listener, int iterations
     // A timer started during a pass waits for the next one; one started between passes
     // may fire in the coming pass.
     s.startedInPass = pass_;
+    s.owner = owner;
     s.listener = listener ? std::make_shared<TimerListener>(std::move(listener)) : nullptr;
     return h;
 }
@@ -55,6 +56,12 @@ double Timers::remaining(TimerHandle h) const {
 size_t Timers::activeCount() const { return pool_.liveCount(); }
 
 void Timers::cancelAll() { pool_.releaseAll(); }
+
+void Timers::endScope(ScopeId owner) {
+    if (!owner) return;
+    for (uint32_t i = 0; i < pool_.size(); ++i)
+        if (pool_.live(i) && pool_.at(i).owner == owner) pool_.release(i);
+}
 
 void Timers::update(double now) {
     now_ = now;

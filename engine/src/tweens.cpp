@@ -80,6 +80,22 @@ void Tweens::cancelTarget(const DisplayObject* target) {
     }
 }
 
+void Tweens::endScope(ScopeId owner) {
+    if (!owner) return;
+    for (uint32_t i = 0; i < pool_.size(); ++i) {
+        if (!pool_.live(i)) continue;
+        Slot& s = pool_.at(i);
+        if (s.plain && s.v.owner == owner) {
+            pool_.release(i);  // a running setter stays intact until the update is over
+        } else if (!s.plain && s.o.owner == owner) {
+            // A running onStart or onComplete is a copy: clearing these does not touch it.
+            s.o.onStart = nullptr;
+            s.o.onComplete = nullptr;
+            s.o.owner = {};
+        }
+    }
+}
+
 size_t Tweens::activeCount() const { return pool_.liveCount(); }
 
 void Tweens::begin(Slot& s, DisplayObject* target) {

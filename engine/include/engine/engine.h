@@ -18,6 +18,7 @@
 #include "engine/include/engine/random.h"
 #include "engine/include/engine/resources.h"
 #include "engine/include/engine/scenes.h"
+#include "engine/include/engine/scope.h"
 #include "engine/include/engine/system.h"
 #include "engine/include/engine/timers.h"
 #include "engine/include/engine/trace.h"
@@ -40,6 +41,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Services
+    Scopes scopes{};  // owner scopes: Scope(engine) in a module, its id on what it starts
     Diagnostics diag{};
     Random random{};
     Timers timers{};

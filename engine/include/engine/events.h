@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/include/engine/display.h"
+#include "engine/include/engine/scope.h"
 
 namespace engine {
 
@@ -49,13 +50,14 @@ using BusListener = std::function<void(const BusEvent&)>;
 
 // Ids returned by add*Listener; remove with the same id. Adding or removing
 // during a dispatch is safe: a listener added during a dispatch is first called
-// on the next one; a removed one is never called again.
+// on the next one; a removed one is never called again. A listener added with an
+// owner scope is removed when that scope ends.
 using ListenerId = int;
 
 class Events {
 public:
     // Per frame
-    ListenerId addFrameListener(FrameListener l);
+    ListenerId addFrameListener(FrameListener l, ScopeId owner = {});
     void removeFrameListener(ListenerId id);
     void dispatchFrame(const FrameEvent& e);
     size_t frameListenerCount() const;
@@ -68,7 +70,7 @@ public:
     void dispatchTouch(TouchEvent e);
     void setFocus(const std::shared_ptr<DisplayObject>& obj, int touchId);  // null releases
     std::shared_ptr<DisplayObject> focus(int touchId) const;
-    ListenerId addTouchListener(TouchListener l);
+    ListenerId addTouchListener(TouchListener l, ScopeId owner = {});
     void removeTouchListener(ListenerId id);
     // Observes every touch after dispatch: the object that took it (or null).
     std::function<void(const TouchEvent&, const DisplayObject* hit)> onTouchObserved{};
@@ -77,29 +79,46 @@ public:
     // Samples per second delivered by the engine from the current gravity reading.
     void setAccelerometerInterval(double hz) { accelHz_ = hz; }
     double accelerometerInterval() const { return accelHz_; }
-    ListenerId addAccelListener(AccelListener l);
+    ListenerId addAccelListener(AccelListener l, ScopeId owner = {});
     void removeAccelListener(ListenerId id);
     void dispatchAccel(const AccelEvent& e);
     size_t accelListenerCount() const;
 
     // System
-    ListenerId addSystemListener(SystemListener l);
+    ListenerId addSystemListener(SystemListener l, ScopeId owner = {});
     void removeSystemListener(ListenerId id);
     void dispatchSystem(const SystemEvent& e);
 
     // Global bus of named events
-    ListenerId addBusListener(const std::string& name, BusListener l);
+    ListenerId addBusListener(const std::string& name, BusListener l, ScopeId owner = {});
     void removeBusListener(ListenerId id);
     void dispatchBus(const BusEvent& e);
+
+    // Removes every listener of that owner (frame, stage touch, accelerometer, system, bus).
+    void endScope(ScopeId owner);
 
 private:
     // A listener list that may change while it is being dispatched: dispatch walks a
     // snapshot; a removed entry is flagged dead so the snapshot skips it.
     template <class L>
     struct List {
-        struct Entry { ListenerId id; L fn; bool alive = true; };
+        struct Entry { ListenerId id; L fn; ScopeId owner{}; bool alive = true; };
         std::vector<std::shared_ptr<Entry>> items{};
-        void add(ListenerId id, L fn) { items.push_back(std::make_shared<Entry>(Entry{id, std::move(fn)})); }
+        void add(ListenerId id, L fn, ScopeId owner) {
+            items.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), owner}));
+        }
+        void removeOwned(ScopeId owner, std::vector<ListenerId>* removed = nullptr) {
+            size_t w = 0;
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (items[i]->owner == owner) {
+                    items[i]->alive = false;
+                    if (removed) removed->push_back(items[i]->id);
+                } else {
+                    items[w++] = items[i];
+                }
+            }
+            items.resize(w);
+        }
         bool remove(ListenerId id) {
             for (size_t i = 0; i < items.size(); ++i)
                 if (items[i]->id == id) { items[i]->alive = false; items.erase(items.begin() + long(i)); return true; }

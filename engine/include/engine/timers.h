@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/include/engine/handle.h"
+#include "engine/include/engine/scope.h"
 #include "engine/include/engine/slot_pool.h"
 
 namespace engine {
@@ -25,7 +26,11 @@ using TimerListener = std::function<void(const TimerEvent&)>;
 class Timers {
 public:
     // iterations: 1 (default) fires once, n fires n times, -1 (or 0) repeats until cancelled.
-    TimerHandle start(double delayMs, TimerListener listener, int iterations = 1);
+    // A timer with an owner is cancelled when that scope ends.
+    TimerHandle start(double delayMs, TimerListener listener, int iterations = 1, ScopeId owner = {});
+    TimerHandle start(double delayMs, TimerListener listener, ScopeId owner) {
+        return start(delayMs, std::move(listener), 1, owner);
+    }
     void cancel(TimerHandle h);            // stops it, even when due in the same pass
     void pause(TimerHandle h);             // keeps the remaining time
     void resume(TimerHandle h);
@@ -42,6 +47,7 @@ public:
     void setNow(double now) { now_ = now; }
     double now() const { return now_; }
     void cancelAll();
+    void endScope(ScopeId owner);  // cancels every timer of that owner
 
 private:
     struct Slot {
@@ -53,6 +59,7 @@ private:
         int fired = 0;
         uint64_t order = 0;        // start order, ties on due time
         uint64_t startedInPass = 0;
+        ScopeId owner{};
         std::shared_ptr<TimerListener> listener{};
     };
     SlotPool<Slot, TimerTag> pool_{};

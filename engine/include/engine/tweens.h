@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/include/engine/handle.h"
+#include "engine/include/engine/scope.h"
 #include "engine/include/engine/slot_pool.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ struct TweenOptions {
     bool delta = false;                      // props[].to are offsets from the start values
     std::function<void()> onStart{};           // when the delay ends
     std::function<void()> onComplete{};        // after the last pass (not on cancel)
+    ScopeId owner{};                           // when it ends: onStart and onComplete are dropped, the motion goes on
 };
 
 // A tween of a plain value: from -> to, each step handed to the setter.
@@ -50,6 +52,7 @@ struct ValueTweenOptions {
     int iterations = 1;
     bool reflect = false;
     std::function<void()> onComplete{};
+    ScopeId owner{};                         // when it ends, the tween is cancelled (its setter is a callback)
 };
 
 class Tweens {
@@ -65,6 +68,7 @@ public:
     bool active(TweenHandle h) const;  // neither finished nor cancelled
     void cancelAll();
     void cancelTarget(const DisplayObject* target);  // every tween on this object
+    void endScope(ScopeId owner);                    // drops the callbacks of that owner
     size_t activeCount() const;
 
     void update(double now);           // frame step
