@@ -272,18 +272,13 @@ ClipHeader readClipHeader(std::string_view bytes) {
 
 // ---------------------------------------------------------------------------------------
 
-VirtualMixer::VirtualMixer(const Assets& assets, Diagnostics& diag) : assets_(assets), diag_(diag) {
-    ch_.resize(kMinChannels);
-}
+VirtualMixer::VirtualMixer(const Assets& assets, Diagnostics& diag)
+    : Mixer(diag, kMinChannels), assets_(assets), voices_(kMinChannels) {}
 
-bool VirtualMixer::open(int channels) {
-    halt(-1);
-    ch_.resize(static_cast<size_t>(std::max(channels, kMinChannels)));
-    reserved_ = std::min(reserved_, this->channels());
+bool VirtualMixer::openVoices(int channels) {
+    voices_.resize(static_cast<size_t>(channels));
     return true;
 }
-
-void VirtualMixer::reserveChannels(int n) { reserved_ = std::clamp(n, 0, channels()); }
 
 ClipPtr VirtualMixer::load(const std::string& file, bool stream) {
     auto clip = std::make_shared<Clip>();
@@ -310,121 +305,54 @@ ClipPtr VirtualMixer::load(const std::string& file, bool stream) {
     return clip;
 }
 
-void VirtualMixer::free(const ClipPtr& clip) {
-    if (!clip) return;
-    if (onFree) onFree(clip);
-    for (int i = 0; i < channels(); ++i)
-        if (ch_[i].active && ch_[i].clip == clip) stop(i);
-    clip->empty = true;
-    clip->durationMs = 0;
+double VirtualMixer::played(const Voice& v, double t) const {
+    return v.playedMs + (v.paused ? 0.0 : std::max(0.0, t - v.sinceMs));
 }
 
-double VirtualMixer::played(const Channel& c, double t) const {
-    return c.playedMs + (c.paused ? 0.0 : std::max(0.0, t - c.sinceMs));
+void VirtualMixer::startVoice(int channel, const ClipPtr& clip, int loops, uint64_t voice) {
+    voices_[channel] = Voice{.id = voice, .clip = clip, .loops = loops, .sinceMs = now()};
 }
 
-void VirtualMixer::stop(int i) {
-    Channel& c = ch_[i];
-    c.level.hold(now());  // a halt ends a running fade, on an idle channel too
-    if (!c.active) return;
-    ClipPtr clip = std::move(c.clip);
-    pending_.push_back({std::move(c.onDone), {.channel = i, .completed = false, .clip = clip}});
-    c = Channel{.level = {.vol = c.level.vol}};
-    if (onStop) onStop(clip, i, false);
+void VirtualMixer::pauseVoice(int channel) {
+    Voice& v = voices_[channel];
+    v.playedMs = played(v, now());
+    v.paused = true;
 }
 
-int VirtualMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) {
-    if (!clip) {
-        diag_.line("audio: play without a clip");
-        return -1;
-    }
-    if (channel == -1) {
-        for (int i = reserved_; i < channels(); ++i)
-            if (!ch_[i].active) {
-                channel = i;
-                break;
-            }
-        if (channel == -1) return -1;
-    }
-    if (!inRange(channel)) {
-        diag_.line("audio: no channel " + std::to_string(channel) + " for '" + clip->name + "'");
-        return -1;
-    }
-    stop(channel);
-    Channel& c = ch_[channel];
-    c.level.hold(now());
-    c.clip = clip;
-    c.onDone = std::move(onDone);
-    c.loops = loops < -1 ? -1 : loops;
-    c.active = true;
-    c.paused = false;
-    c.playedMs = 0;
-    c.sinceMs = now();
-    if (onPlay) onPlay(clip, channel, c.level.vol, c.loops);
-    return channel;
-}
-
-void VirtualMixer::pauseChannel(int channel) {
-    Channel& c = ch_[channel];
-    c.playedMs = played(c, now());
-    c.paused = true;
-}
-
-void VirtualMixer::resumeChannel(int channel) {
-    Channel& c = ch_[channel];
-    c.paused = false;
-    c.sinceMs = now();
-}
-
-ClipPtr VirtualMixer::clipOn(int channel) const {
-    if (!inRange(channel) || !ch_[channel].active) return nullptr;
-    return ch_[channel].clip;
+void VirtualMixer::resumeVoice(int channel) {
+    Voice& v = voices_[channel];
+    v.paused = false;
+    v.sinceMs = now();
 }
 
 double VirtualMixer::positionMs(int channel) const {
-    if (!inRange(channel) || !ch_[channel].active) return 0;
-    const Channel& c = ch_[channel];
-    double d = c.clip->durationMs;
+    if (!inRange(channel) || voices_[channel].id == 0) return 0;
+    const Voice& v = voices_[channel];
+    double d = v.clip->durationMs;
     if (d <= 0) return 0;
-    double p = played(c, now());
-    if (c.loops >= 0) p = std::min(p, d * (c.loops + 1));
+    double p = played(v, now());
+    if (v.loops >= 0) p = std::min(p, d * (v.loops + 1));
     const double pass = wholePasses(p, d);
     return std::max(0.0, p - pass * d);
 }
 
-void VirtualMixer::update(double nowMs) {
-    lastUpdate_ = nowMs;
-    inUpdate_ = true;
-    for (auto& c : ch_) c.level.settle(nowMs);
-    // Natural ends, in channel order. An empty clip ends on the first update after its start.
-    std::vector<Pending> ended;
-    for (int i = 0; i < channels(); ++i) {
-        Channel& c = ch_[i];
-        if (!c.active) continue;
-        double d = c.clip->durationMs;
+// An empty clip ends on the first update after its start.
+void VirtualMixer::endedVoices(double nowMs, std::vector<uint64_t>& out) {
+    for (Voice& v : voices_) {
+        if (v.id == 0) continue;
+        double d = v.clip->durationMs;
         bool done;
         if (d <= 0) {
             done = true;
-        } else if (c.loops < 0 || c.paused) {
+        } else if (v.loops < 0 || v.paused) {
             done = false;
         } else {
-            done = timeReached(d * (c.loops + 1), played(c, nowMs));
+            done = timeReached(d * (v.loops + 1), played(v, nowMs));
         }
         if (!done) continue;
-        ClipPtr clip = std::move(c.clip);
-        ended.push_back({std::move(c.onDone), {.channel = i, .completed = true, .clip = clip}});
-        // A fade runs on after the clip's end.
-        ChannelVolume level = c.level.ramp ? c.level : ChannelVolume{};
-        level.vol = c.level.at(nowMs);
-        c = Channel{.level = level};
-        if (onStop) onStop(clip, i, true);
+        out.push_back(v.id);
+        v = Voice{};
     }
-    std::vector<Pending> batch = std::move(pending_);
-    pending_.clear();
-    for (auto& e : ended) batch.push_back(std::move(e));
-    for (auto& p : batch)
-        if (p.onDone) p.onDone(p.c);
-    inUpdate_ = false;
 }
 
 }  // namespace engine

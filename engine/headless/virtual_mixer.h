@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/src/channel_volume.h"
 #include "engine/include/engine/audio.h"
 
 namespace engine {
@@ -31,57 +30,33 @@ public:
     // Opened with kMinChannels channels; open() may change the number.
     VirtualMixer(const Assets& assets, Diagnostics& diag);
 
-    bool open(int channels) override;
-    int channels() const override { return static_cast<int>(ch_.size()); }
-    void reserveChannels(int n) override;
-    int reservedChannels() const override { return reserved_; }
-
     ClipPtr load(const std::string& file, bool stream) override;
-    void free(const ClipPtr& clip) override;
-
-    int play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) override;
-    ClipPtr clipOn(int channel) const override;
-
-    void update(double nowMs) override;
 
     // For tests: how far into the current pass the channel is, in ms (0 when idle).
     double positionMs(int channel) const;
-    // For tests: called as free() begins, before it halts the channels still playing the clip.
-    std::function<void(const ClipPtr&)> onFree;
 
 protected:
-    void haltChannel(int channel) override { stop(channel); }
-    void pauseChannel(int channel) override;
-    void resumeChannel(int channel) override;
-    bool channelActive(int channel) const override { return ch_[channel].active; }
-    bool channelPaused(int channel) const override { return ch_[channel].paused; }
-    ChannelVolume& channelLevel(int channel) override { return ch_[channel].level; }
-    const ChannelVolume& channelLevel(int channel) const override { return ch_[channel].level; }
+    bool openVoices(int channels) override;
+    void startVoice(int channel, const ClipPtr& clip, int loops, uint64_t voice) override;
+    void stopVoice(int channel, uint64_t) override { voices_[channel] = Voice{}; }
+    void pauseVoice(int channel) override;
+    void resumeVoice(int channel) override;
+    void endedVoices(double nowMs, std::vector<uint64_t>& out) override;
 
 private:
-    struct Channel {
+    struct Voice {
+        uint64_t id = 0;  // 0: idle
         ClipPtr clip{};
-        CompletionFn onDone{};
         int loops = 0;
-        bool active = false;
         bool paused = false;
         double playedMs = 0;  // played before sinceMs
         double sinceMs = 0;   // when the current unpaused stretch began
-        ChannelVolume level{};
-    };
-    struct Pending {
-        CompletionFn onDone;
-        ChannelCompletion c;
     };
 
-    double played(const Channel& c, double t) const;
-    void stop(int channel);  // a stop: queued completion, onStop at once
+    double played(const Voice& v, double t) const;
 
     const Assets& assets_;
-    Diagnostics& diag_;
-    std::vector<Channel> ch_;
-    std::vector<Pending> pending_;
-    int reserved_ = 0;
+    std::vector<Voice> voices_;
     uint64_t nextId_ = 1;
 };
 

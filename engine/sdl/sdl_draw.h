@@ -16,7 +16,7 @@
 #include "engine/include/engine/display.h"
 #include "engine/sdl/sdl_decode.h"
 #include "engine/sdl/sdl_fonts.h"
-#include "engine/sdl/sdl_geometry.h"
+#include "engine/src/geometry.h"
 #include "engine/sdl/sdl_html.h"
 
 namespace engine::sdl {

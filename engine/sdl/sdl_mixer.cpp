@@ -73,23 +73,18 @@ Mix_Chunk* loadMp4Chunk(const std::string& bytes, std::string& error) {
 
 }  // namespace
 
-SdlMixer::SdlMixer(const Assets& assets, Diagnostics& diag) : assets_(assets), diag_(diag) {}
+SdlMixer::SdlMixer(const Assets& assets, Diagnostics& diag) : Mixer(diag, 0), assets_(assets) {}
 
 SdlMixer::~SdlMixer() { close(); }
 
 void SdlMixer::close() {
     if (!open_) return;
-    for (int i = 0; i < channels(); ++i) {
-        if (auto it = tokens_.find(ch_[i].gen); it != tokens_.end()) it->second->stopping = true;
-    }
+    for (auto& [gen, token] : tokens_) token->stopping = true;
     Mix_HaltChannel(-1);
     tokens_.clear();
-    outstanding_.clear();
-    stopped_.clear();
     ended_.clear();
     data_.clear();
     streams_.clear();
-    ch_.clear();
     Mix_CloseAudio();
     if (initedMix_) Mix_Quit();
     initedMix_ = false;
@@ -97,14 +92,9 @@ void SdlMixer::close() {
     open_ = false;
 }
 
-bool SdlMixer::open(int channels) {
-    const int n = std::max(channels, kMinChannels);
+bool SdlMixer::openVoices(int n) {
     if (open_) {
-        halt(-1);
         Mix_AllocateChannels(n);
-        ch_.resize(static_cast<size_t>(n));
-        reserved_ = std::min(reserved_, n);
-        for (int i = 0; i < n; ++i) apply(i);
         return true;
     }
     // The sound libraries that SDL probes print lines of their own when there is no
@@ -127,12 +117,8 @@ bool SdlMixer::open(int channels) {
     }
     open_ = true;
     Mix_AllocateChannels(n);
-    ch_.assign(static_cast<size_t>(n), Channel{});
-    for (int i = 0; i < n; ++i) apply(i);
     return true;
 }
-
-void SdlMixer::reserveChannels(int n) { reserved_ = std::clamp(n, 0, channels()); }
 
 ClipPtr SdlMixer::load(const std::string& file, bool stream) {
     auto clip = std::make_shared<Clip>();
@@ -181,18 +167,9 @@ ClipPtr SdlMixer::load(const std::string& file, bool stream) {
     return clip;
 }
 
-void SdlMixer::free(const ClipPtr& clip) {
-    if (!clip) return;
-    for (int i = 0; i < channels(); ++i)
-        if (ch_[i].gen != 0 && ch_[i].clip == clip) stop(i);
-    data_.erase(clip->id);
-    clip->empty = true;
-    clip->durationMs = 0;
-}
-
-void SdlMixer::apply(int i) {
-    if (!open_ || !inRange(i)) return;
-    Mix_Volume(i, static_cast<int>(std::lround(ch_[i].level.at(now()) * MIX_MAX_VOLUME)));
+void SdlMixer::voiceVolume(int i, float v) {
+    if (!open_) return;
+    Mix_Volume(i, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
 int SdlMixer::deviceVolume(int channel) const {
@@ -200,162 +177,62 @@ int SdlMixer::deviceVolume(int channel) const {
     return Mix_Volume(channel, -1);
 }
 
-void SdlMixer::stop(int i) {
-    Channel& c = ch_[i];
-    c.level.hold(now());  // a halt ends a running fade, on an idle channel too
-    if (c.gen == 0) {
-        apply(i);
-        return;
-    }
-    const uint64_t gen = c.gen;
-    if (auto it = tokens_.find(gen); it != tokens_.end()) {
+void SdlMixer::stopVoice(int i, uint64_t voice) {
+    if (auto it = tokens_.find(voice); it != tokens_.end()) {
         it->second->stopping = true;
         Mix_HaltChannel(i);  // SDL_mixer is done with the token when this returns
         tokens_.erase(it);
     }
-    stopped_.push_back(gen);
-    ClipPtr clip = std::move(c.clip);
-    c.clip = nullptr;
-    c.gen = 0;
-    c.paused = false;
-    apply(i);
-    if (onStop) onStop(clip, i, false);
 }
 
-int SdlMixer::play(int channel, const ClipPtr& clip, int loops, CompletionFn onDone) {
-    if (!clip) {
-        diag_.line("audio: play without a clip");
-        return -1;
-    }
-    if (channel == -1) {
-        for (int i = reserved_; i < channels(); ++i)
-            if (ch_[i].gen == 0) {
-                channel = i;
-                break;
-            }
-        if (channel == -1) return -1;
-    }
-    if (!inRange(channel)) {
-        diag_.line("audio: no channel " + std::to_string(channel) + " for '" + clip->name + "'");
-        return -1;
-    }
-    stop(channel);
-    Channel& c = ch_[channel];
-    c.level.hold(now());
-    const uint64_t gen = nextGen_++;
-    c.gen = gen;
-    c.clip = clip;
-    c.paused = false;
-    if (loops < -1) loops = -1;
-    outstanding_[gen] = Outstanding{channel, clip, std::move(onDone)};
-    apply(channel);
-    if (onPlay) onPlay(clip, channel, c.level.vol, loops);
-
+void SdlMixer::startVoice(int channel, const ClipPtr& clip, int loops, uint64_t voice) {
     auto it = data_.find(clip->id);
     if (clip->empty || it == data_.end()) {
-        ended_.push_back(gen);  // silence of length 0
-        return channel;
+        ended_.push_back(voice);  // silence of length 0
+        return;
     }
     Mix_HaltChannel(channel);  // nothing of ours plays there now; clear whatever does
     auto token = std::make_unique<Token>();
     token->posted = posted_.get();
-    token->gen = gen;
+    token->gen = voice;
     if (Mix_RegisterEffect(channel, passThrough, channelDone, token.get()) == 0) {
         diag_.line(std::string("audio: cannot watch channel ") + std::to_string(channel) + " (" + Mix_GetError() + ")");
-        ended_.push_back(gen);
-        return channel;
+        ended_.push_back(voice);
+        return;
     }
     Token* t = token.get();
-    tokens_[gen] = std::move(token);
+    tokens_[voice] = std::move(token);
     if (Mix_PlayChannel(channel, it->second.chunk.get(), loops) < 0) {
         diag_.line("audio: cannot play '" + clip->name + "' (" + Mix_GetError() + ")");
         t->stopping = true;
         Mix_UnregisterAllEffects(channel);
-        tokens_.erase(gen);
-        ended_.push_back(gen);
+        tokens_.erase(voice);
+        ended_.push_back(voice);
     }
-    return channel;
 }
 
-void SdlMixer::pauseChannel(int channel) {
-    ch_[channel].paused = true;
-    Mix_Pause(channel);
-}
+void SdlMixer::pauseVoice(int channel) { Mix_Pause(channel); }
 
-void SdlMixer::resumeChannel(int channel) {
-    ch_[channel].paused = false;
-    Mix_Resume(channel);
-}
+void SdlMixer::resumeVoice(int channel) { Mix_Resume(channel); }
 
-ClipPtr SdlMixer::clipOn(int channel) const {
-    if (!inRange(channel) || ch_[channel].gen == 0) return nullptr;
-    return ch_[channel].clip;
-}
-
-void SdlMixer::deliver(uint64_t gen, bool completed,
-                       std::vector<std::pair<CompletionFn, ChannelCompletion>>& out) {
-    auto it = outstanding_.find(gen);
-    if (it == outstanding_.end()) return;  // already delivered (a stop that raced an end)
-    Outstanding o = std::move(it->second);
-    outstanding_.erase(it);
-    if (completed) {
-        tokens_.erase(gen);  // SDL_mixer has called its done notice
-        Channel& c = ch_[o.channel];
-        if (c.gen == gen) {
-            c.clip = nullptr;
-            c.gen = 0;
-            c.paused = false;
-        }
-        if (onStop) onStop(o.clip, o.channel, true);
-    }
-    out.push_back({std::move(o.onDone), {.channel = o.channel, .completed = completed, .clip = o.clip}});
-}
-
-void SdlMixer::update(double nowMs) {
-    lastUpdate_ = nowMs;
-    inUpdate_ = true;
-    for (int i = 0; i < channels(); ++i) {
-        ChannelVolume& level = ch_[i].level;
-        if (!level.ramp) continue;
-        level.settle(nowMs);
-        apply(i);
-    }
-
+// The silent voices first, then what the audio thread reported; the core puts them in
+// channel order.
+void SdlMixer::endedVoices(double, std::vector<uint64_t>& out) {
     std::vector<std::pair<uint64_t, bool>> ends;
     {
         std::lock_guard<std::mutex> lock(posted_->m);
         ends.swap(posted_->ends);
     }
-    std::vector<uint64_t> stops = std::move(stopped_);
-    stopped_.clear();
-    std::vector<uint64_t> silent = std::move(ended_);
+    out = std::move(ended_);
     ended_.clear();
-
-    // Natural ends: the silent plays and what the audio thread reported, by channel.
-    struct End {
-        int channel;
-        uint64_t gen;
-    };
-    std::vector<End> natural;
-    for (uint64_t g : silent)
-        if (auto it = outstanding_.find(g); it != outstanding_.end()) natural.push_back({it->second.channel, g});
     for (auto [g, byItself] : ends) {
-        if (!byItself) continue;  // a halt of ours: already queued as a stop
-        if (auto it = outstanding_.find(g); it != outstanding_.end()) natural.push_back({it->second.channel, g});
+        if (!byItself) continue;  // a halt of ours: already a stop
+        tokens_.erase(g);         // SDL_mixer has called its done notice
+        out.push_back(g);
     }
-    std::stable_sort(natural.begin(), natural.end(), [](const End& a, const End& b) { return a.channel < b.channel; });
-
-    std::vector<std::pair<CompletionFn, ChannelCompletion>> out;
-    for (uint64_t g : stops) deliver(g, false, out);
-    for (const End& e : natural) deliver(e.gen, true, out);
-
     // Decoded audio that no clip refers to any more.
     std::erase_if(data_, [](const auto& kv) { return kv.second.owner.expired(); });
     std::erase_if(streams_, [](const auto& kv) { return kv.second.expired(); });
-
-    for (auto& [fn, c] : out)
-        if (fn) fn(c);
-    inUpdate_ = false;
 }
 
 }  // namespace engine::sdl

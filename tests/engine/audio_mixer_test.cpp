@@ -1,4 +1,5 @@
-// The virtual mixer on the virtual clock: channel states, fades, completions.
+// The virtual mixer on the virtual clock: channel states, fades, completions; and the
+// mixer's front over a scripted back end.
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -541,6 +542,82 @@ TEST(AudioMixer, FreeHaltsEveryChannelPlayingTheClip) {
     ASSERT_EQ(r.done.size(), 3u);
     EXPECT_TRUE(r.done[2].completed);
     r.mix.free(nullptr);
+}
+
+
+// ---- The front alone ------------------------------------------------------------------
+
+// A back end that does only what a back end does: it records the voices it is asked to
+// start, stop, pause and resume, and reports the ends it is told to, in any order.
+class ScriptedVoices : public engine::Mixer {
+public:
+    explicit ScriptedVoices(engine::Diagnostics& d) : Mixer(d, 0) {}
+    ClipPtr load(const std::string& file, bool) override {
+        auto c = std::make_shared<engine::Clip>();
+        c->name = file;
+        c->empty = false;
+        c->durationMs = 1000;
+        return c;
+    }
+    std::vector<std::string> calls;
+    std::vector<uint64_t> voiceOn = std::vector<uint64_t>(kMinChannels, 0);
+    std::vector<uint64_t> toEnd;  // reported at the next update
+
+protected:
+    bool openVoices(int n) override { return log("open", n); }
+    void startVoice(int ch, const ClipPtr&, int, uint64_t v) override {
+        voiceOn[ch] = v;
+        log("start", ch);
+    }
+    void stopVoice(int ch, uint64_t) override { log("stop", ch); }
+    void pauseVoice(int ch) override { log("pause", ch); }
+    void resumeVoice(int ch) override { log("resume", ch); }
+    void endedVoices(double, std::vector<uint64_t>& out) override {
+        out = std::move(toEnd);
+        toEnd.clear();
+    }
+
+private:
+    bool log(const char* what, int n) {
+        calls.push_back(what + std::string(" ") + std::to_string(n));
+        return true;
+    }
+};
+
+TEST(AudioMixer, TheFrontChoosesChannelsAndOrdersTheEndsWhateverTheBackEndReports) {
+    engine::Diagnostics diag;
+    ScriptedVoices m(diag);
+    EXPECT_EQ(m.channels(), 0);
+    ASSERT_TRUE(m.open(8));
+    m.reserveChannels(10);
+    std::vector<std::pair<int, bool>> done;
+    auto record = [&](const ChannelCompletion& c) { done.emplace_back(c.channel, c.completed); };
+    auto a = m.load("a", false), b = m.load("b", false), c = m.load("c", false);
+    EXPECT_EQ(m.play(-1, a, 0, record), 10);
+    EXPECT_EQ(m.play(-1, b, 0, record), 11);
+    EXPECT_EQ(m.play(-1, c, 0, record), 12);
+    m.pause(11);
+    m.pause(11);  // already paused: not passed on
+    m.pause(20);  // idle: not passed on
+    m.resume(11);
+    const uint64_t endedC = m.voiceOn[12];
+    m.toEnd = {m.voiceOn[12], m.voiceOn[10]};  // out of channel order
+    m.halt(11);
+    m.update(0);
+    EXPECT_EQ(done, (std::vector<std::pair<int, bool>>{{11, false}, {10, true}, {12, true}}));
+    EXPECT_FALSE(m.isActive(-1));
+
+    // A voice that ended by itself but was replaced before the update is the stop it was.
+    done.clear();
+    EXPECT_EQ(m.play(12, c, 0, record), 12);
+    m.toEnd = {m.voiceOn[12]};
+    m.play(12, a, 0, record);
+    m.toEnd.push_back(endedC);  // long gone: passed over
+    m.update(0);
+    EXPECT_EQ(done, (std::vector<std::pair<int, bool>>{{12, false}}));
+    EXPECT_EQ(m.clipOn(12), a);
+    EXPECT_EQ(m.calls, (std::vector<std::string>{"open 32", "start 10", "start 11", "start 12", "pause 11",
+                                                 "resume 11", "stop 11", "start 12", "stop 12", "start 12"}));
 }
 
 }  // namespace

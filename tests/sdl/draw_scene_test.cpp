@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "tests/support/sdl_scene.h"
-#include "engine/sdl/sdl_geometry.h"
+#include "engine/src/geometry.h"
 
 using namespace engine;
 using sdltest::near;
@@ -132,7 +132,7 @@ TEST_F(FixtureScene, SwirlTurnsTheMiddleOfThePicture) {
     int differs = 0, checked = 0;
     for (float px = -150; px <= 150; px += 20) {
         for (float py = -150; py <= 150; py += 20) {
-            float th = -sdl::swirlAngle(0.1f, std::hypot(px, py) / R);
+            float th = -swirlAngle(0.1f, std::hypot(px, py) / R);
             float sx = px * std::cos(th) - py * std::sin(th), sy = px * std::sin(th) + py * std::cos(th);
             if (std::fabs(sx) < 30 || std::fabs(sy) < 30) continue;
             Rgb want = sy < 0 ? (sx < 0 ? Rgb{255, 0, 0} : Rgb{0, 255, 0}) : (sx < 0 ? Rgb{0, 0, 255} : Rgb{255, 255, 255});

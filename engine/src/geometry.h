@@ -7,7 +7,7 @@
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/types.h"
 
-namespace engine::sdl {
+namespace engine {
 
 struct Vtx {
     float x = 0, y = 0;
@@ -76,4 +76,4 @@ std::vector<Vtx> clipToBox(const std::vector<Vtx>& poly, const Box& b);
 // whether anything was split.
 bool splitLargeTriangles(TriMesh& mesh, float maxArea, float maxEdge, const Box& keep);
 
-}  // namespace engine::sdl
+}  // namespace engine

@@ -1,9 +1,9 @@
-#include "engine/sdl/sdl_geometry.h"
+#include "engine/src/geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace engine::sdl {
+namespace engine {
 
 namespace {
 
@@ -367,4 +367,4 @@ bool splitLargeTriangles(TriMesh& mesh, float maxArea, float maxEdge, const Box&
     return any;
 }
 
-}  // namespace engine::sdl
+}  // namespace engine
