@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         if (sdlMixer->open(32)) mixer = std::move(sdlMixer);  // else its diagnostic says so; the book reads silently
     }
     if (!mixer) {
-        mixer = std::make_unique<engine::VirtualMixer>(eng.assets, eng.diag);
+        mixer = std::make_unique<engine::headless::VirtualMixer>(eng.assets, eng.diag);
         mixer->open(32);
     }
     mixer->clock = [&eng] { return eng.now(); };

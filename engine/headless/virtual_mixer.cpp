@@ -9,7 +9,7 @@
 #include "engine/include/engine/diag.h"
 #include "engine/include/engine/resources.h"
 
-namespace engine {
+namespace engine::headless {
 
 namespace {
 
@@ -355,4 +355,4 @@ void VirtualMixer::endedVoices(double nowMs, std::vector<uint64_t>& out) {
     }
 }
 
-}  // namespace engine
+}  // namespace engine::headless

@@ -9,9 +9,11 @@
 #include "engine/include/engine/audio.h"
 
 namespace engine {
-
 class Assets;
 class Diagnostics;
+}  // namespace engine
+
+namespace engine::headless {
 
 // What a sound file's header says about its length.
 struct ClipHeader {
@@ -60,4 +62,4 @@ private:
     uint64_t nextId_ = 1;
 };
 
-}  // namespace engine
+}  // namespace engine::headless

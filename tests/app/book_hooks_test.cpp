@@ -27,7 +27,7 @@ struct App {
         engine::parseDeviceSpec(device, dev);
         eng = std::make_unique<engine::Engine>(engine::EngineOptions{.assetRoot = ORBELUNE_ASSETS, .device = dev, .seed = 7});
         eng->diag.setSilenced(true);
-        mixer = std::make_unique<engine::VirtualMixer>(eng->assets, eng->diag);
+        mixer = std::make_unique<engine::headless::VirtualMixer>(eng->assets, eng->diag);
         mixer->open(32);
         mixer->clock = [e = eng.get()] { return e->now(); };
         eng->mixer = mixer.get();
@@ -86,7 +86,7 @@ struct App {
     static std::string key(int d) { return std::to_string(d == 0 ? 10 : d); }
 
     std::unique_ptr<engine::Engine> eng;
-    std::unique_ptr<engine::VirtualMixer> mixer;
+    std::unique_ptr<engine::headless::VirtualMixer> mixer;
     app::BookAppPtr book;
     std::unique_ptr<engine::headless::Runner> runner;
 };

@@ -14,7 +14,7 @@ using test::FixtureOptions;
 struct Player : ::testing::Test {
     BookFixture f{FixtureOptions{.musicScripts = false}};
     AudioPlayer& a = f.audio();
-    engine::VirtualMixer& m = f.mixer();
+    engine::headless::VirtualMixer& m = f.mixer();
 
     void SetUp() override {
         f.advance(100);

@@ -85,7 +85,7 @@ TEST(AudioFiles, HeaderTable) {
         {"just the capture pattern", "OggS", false, 0, ""},
     };
     for (const auto& k : cases) {
-        engine::ClipHeader h = engine::readClipHeader(k.bytes);
+        engine::headless::ClipHeader h = engine::headless::readClipHeader(k.bytes);
         EXPECT_EQ(h.ok, k.ok) << k.name << ": " << h.error;
         EXPECT_NEAR(h.durationMs, k.ms, 1e-9) << k.name;
         EXPECT_EQ(h.format, k.format) << k.name;
@@ -100,7 +100,7 @@ TEST(AudioFiles, BadFilesGiveOneLineAndAnEmptyClipThatCompletesAtOnce) {
     for (const char* f : files) {
         engine::Diagnostics diag;
         engine::Assets assets(ORBELUNE_FIXTURES, &diag);
-        engine::VirtualMixer mix(assets, diag);
+        engine::headless::VirtualMixer mix(assets, diag);
         auto clip = mix.load(f, true);
         ASSERT_NE(clip, nullptr) << f;
         EXPECT_TRUE(clip->empty) << f;
@@ -142,8 +142,8 @@ TEST(AudioFiles, EveryDemoSoundHasAnAacTwinOfTheSameLength) {
             s << f.rdbuf();
             return s.str();
         };
-        engine::ClipHeader ogg = engine::readClipHeader(read(e.path()));
-        engine::ClipHeader m4a = engine::readClipHeader(read(twin));
+        engine::headless::ClipHeader ogg = engine::headless::readClipHeader(read(e.path()));
+        engine::headless::ClipHeader m4a = engine::headless::readClipHeader(read(twin));
         ASSERT_TRUE(ogg.ok) << e.path() << ": " << ogg.error;
         ASSERT_TRUE(m4a.ok) << twin << ": " << m4a.error;
         EXPECT_EQ(m4a.format, "m4a");
@@ -156,7 +156,7 @@ TEST(AudioFiles, EveryDemoSoundHasAnAacTwinOfTheSameLength) {
 TEST(AudioFiles, PathsOutsideTheAssetRootLoadNothing) {
     engine::Diagnostics diag;
     engine::Assets assets(std::string(ORBELUNE_FIXTURES) + "/audio", &diag);
-    engine::VirtualMixer mix(assets, diag);
+    engine::headless::VirtualMixer mix(assets, diag);
     for (const char* f : {"../audio/tone_500ms.ogg", "/etc/passwd", ""}) {
         auto clip = mix.load(f, false);
         EXPECT_TRUE(clip->empty) << f;

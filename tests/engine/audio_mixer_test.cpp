@@ -16,7 +16,7 @@ namespace {
 
 using engine::ChannelCompletion;
 using engine::ClipPtr;
-using engine::VirtualMixer;
+using engine::headless::VirtualMixer;
 
 constexpr double kFrame = 1000.0 / 60.0;
 

@@ -45,7 +45,7 @@ BookFixture::BookFixture(FixtureOptions o) : opts_(std::move(o)) {
     // The asset folder needs the book's list of files: a first device record gives it.
     if (root.empty()) root = makeAssets(computeDevice(dev));
     eng_ = std::make_unique<engine::Engine>(engine::EngineOptions{.assetRoot = root, .device = dev, .seed = opts_.seed});
-    mixer_ = std::make_unique<engine::VirtualMixer>(eng_->assets, eng_->diag);
+    mixer_ = std::make_unique<engine::headless::VirtualMixer>(eng_->assets, eng_->diag);
     mixer_->clock = [e = eng_.get()] { return e->now(); };
     eng_->mixer = mixer_.get();
     eng_->trace.setRecording(true);

@@ -114,7 +114,7 @@ public:
     Gal& gal() { return *book_->gal; }
     AudioPlayer& audio() { return *book_->audio; }
     PageCycle& pageCycle() { return *book_->page_cycle; }
-    engine::VirtualMixer& mixer() { return *mixer_; }
+    engine::headless::VirtualMixer& mixer() { return *mixer_; }
     const std::string& assetDir() const { return ownDir_; }
     std::vector<std::string>& log() { return *log_; }
 
@@ -154,7 +154,7 @@ private:
     std::string ownDir_;
     std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
     std::unique_ptr<engine::Engine> eng_;
-    std::unique_ptr<engine::VirtualMixer> mixer_;
+    std::unique_ptr<engine::headless::VirtualMixer> mixer_;
     std::unique_ptr<Book> book_;
 };
 
