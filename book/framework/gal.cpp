@@ -9,7 +9,6 @@ namespace book {
 Gal::Gal(Book& b) : book(b) {}
 
 AudioPlayer& Gal::audio() { return *book.audio; }
-bool Gal::hasAudio() const { return book.audio != nullptr; }
 
 engine::TimerHandle Gal::timer(std::optional<std::string> name, double delay,
                                engine::TimerListener listener, int iterations) {

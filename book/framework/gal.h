@@ -82,9 +82,8 @@ public:
     bool done = false;
     bool ready = false;
 
-    // The sound player (made at start-up).
+    // The sound player.
     AudioPlayer& audio();
-    bool hasAudio() const;
 
     // Stashes of page-bound handles. Storing under a name in use replaces the stored
     // handle without stopping the older timer or tween. Reach them through gal at each use.

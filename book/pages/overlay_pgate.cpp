@@ -51,7 +51,7 @@ std::string OverlayPgate::challengeText(const std::vector<int>& d) {
 }
 
 engine::ObjectPtr OverlayPgate::object(const std::string& name) const {
-    return book_.plist ? book_.plist->registry().get(name) : nullptr;
+    return book_.plist->registry().get(name);
 }
 
 void OverlayPgate::create(const GateParams& params) {
@@ -66,13 +66,13 @@ void OverlayPgate::create(const GateParams& params) {
     keys.clear();
     challenge_.clear();
 
-    const Device d = book_.device ? *book_.device : Device{};
+    const Device d = *book_.device;
     const float W = float(d.screenWidth), H = float(d.screenHeight);
     const float CX = float(d.screenCenterX), CY = float(d.screenCenterY);
     const float k = float(d.guiScale());
 
     // 1. The page below takes no touches.
-    if (book_.plist && params_.gEnable) book_.plist->enable(params_.gEnable, false);
+    if (params_.gEnable) book_.plist->enable(params_.gEnable, false);
 
     // 2. The scene list, built with the overlay's group as its page group.
     stage = {
@@ -92,11 +92,6 @@ void OverlayPgate::create(const GateParams& params) {
                   .anchor = AnchorPoint{0.5f, 0}},
         GroupRow{.group = "numPad", .anchor = std::string("none"), .parent = "gate"},
     };
-    if (!book_.plist) {
-        eng_.diag.line("overlay_pgate: no object factory");
-        showing_ = false;
-        return;
-    }
     auto& objs = book_.plist->createObj({.list = stage, .group = &groups, .pageGroup = params_.group});
     stageObjects_.clear();
     for (auto& row : stage)
@@ -118,16 +113,11 @@ void OverlayPgate::create(const GateParams& params) {
     // 7. Open: an empty entry, the screen dims, the box slides down into place.
     restart();
     auto bg = groups.get("bg");
-    if (book_.animpresets) {
-        if (bg) book_.animpresets->create({.obj = bg, .time = 500, .alpha = 1});
-        if (gate) {
-            const float restY = gate->y;
-            gate->y = restY - 800;
-            book_.animpresets->create({.obj = gate, .time = 500, .y = restY, .alpha = 1, .ease = "outExpo"});
-        }
-    } else {
-        if (bg) bg->alpha = 1;
-        if (gate) gate->alpha = 1;
+    if (bg) book_.animpresets->create({.obj = bg, .time = 500, .alpha = 1});
+    if (gate) {
+        const float restY = gate->y;
+        gate->y = restY - 800;
+        book_.animpresets->create({.obj = gate, .time = 500, .y = restY, .alpha = 1, .ease = "outExpo"});
     }
 
     // 8. Listen to the pad, the delete key and the exit button.
@@ -146,7 +136,7 @@ void OverlayPgate::buildKeys() {
         PageObject& po = ensurePageObject(*key);
         po.name = key->name;
         po.dispatch = std::string("code");
-        if (book_.plist) book_.plist->addEvent(key);
+        book_.plist->addEvent(key);
         keys.push_back(key);
         auto label = eng_.newText(pad.get(), i == 9 ? "0" : std::to_string(i + 1), kFont, 88);
         if (label) {
@@ -157,7 +147,7 @@ void OverlayPgate::buildKeys() {
         }
     }
     anchorgroups::create(*pad, 0.5f, 0.5f);
-    const float CX = book_.device ? float(book_.device->screenCenterX) : 1024.f;
+    const float CX = float(book_.device->screenCenterX);
     pad->x = CX;
     pad->y = 1100;
 }
@@ -167,7 +157,7 @@ void OverlayPgate::showChallenge() {
     if (!gate) return;
     auto g = engine::newGroup(gate.get());
     g->name = "challenge";
-    g->x = book_.device ? float(book_.device->screenCenterX) : 1024.f;
+    g->x = float(book_.device->screenCenterX);
     if (auto t = eng_.newText(g.get(), challengeText(challenge_), kFont, 100)) {
         t->name = "challengeText";
         t->fill.color = kBlack;
@@ -210,7 +200,7 @@ void OverlayPgate::restart() {
         if (auto t = w.lock()) t->removeSelf();
     digitTexts_.clear();
     allCorrect_ = true;
-    nextX_ = (book_.device ? float(book_.device->screenCenterX) : 1024.f) - 200;
+    nextX_ = (float(book_.device->screenCenterX)) - 200;
 }
 
 void OverlayPgate::code(const TouchRecord& event) {
@@ -250,9 +240,8 @@ void OverlayPgate::code(const TouchRecord& event) {
 
 void OverlayPgate::finishEntry() {
     auto gate = groups.get("gate");
-    if (book_.plist && gate) book_.plist->enable(gate, false);
-    if (book_.plist)
-        if (auto exit = object("exit")) book_.plist->enable(exit, true);
+    if (gate) book_.plist->enable(gate, false);
+    if (auto exit = object("exit")) book_.plist->enable(exit, true);
     auto hide = [](const engine::ObjectPtr& o) {
         if (o) o->alpha = 0;
     };
@@ -265,11 +254,10 @@ void OverlayPgate::finishEntry() {
         if (auto s = object("success")) s->alpha = 1;
         std::weak_ptr<OverlayPgate> self = weak_from_this();
         const uint64_t serial = serial_;
-        if (book_.gal)
-            book_.gal->timer("success", 500, [self, serial] {
-                auto me = self.lock();
-                if (me && me->serial_ == serial) me->hideGate();
-            });
+        book_.gal->timer("success", 500, [self, serial] {
+            auto me = self.lock();
+            if (me && me->serial_ == serial) me->hideGate();
+        });
     } else {
         if (auto s = object("sorry")) s->alpha = 1;
     }
@@ -283,10 +271,6 @@ void OverlayPgate::hideGate() {
     dispose();
     auto gate = groups.get("gate");
     auto bg = groups.get("bg");
-    if (!book_.animpresets) {
-        closed();
-        return;
-    }
     // The opening slide ends where it is.
     if (gate) book_.animpresets->cancel({.obj = gate});
     if (bg) book_.animpresets->cancel({.obj = bg});
@@ -306,12 +290,12 @@ void OverlayPgate::hideGate() {
 }
 
 void OverlayPgate::closed() {
-    if (book_.plist) book_.plist->remove({.list = stage});
+    book_.plist->remove({.list = stage});
     stageObjects_.clear();
     for (auto& w : keys)
         if (auto key = w.lock()) key->removeSelf();
     keys.clear();
-    if (book_.plist && params_.gEnable) book_.plist->enable(params_.gEnable, true);
+    if (params_.gEnable) book_.plist->enable(params_.gEnable, true);
     showing_ = false;
     closing_ = false;
     eng_.trace.emit("gate", {{"phase", "close"}});
@@ -321,12 +305,12 @@ void OverlayPgate::closed() {
 
 void OverlayPgate::discard() {
     dispose();
-    if (book_.gal) book_.gal->cancelTimer("success");
+    book_.gal->cancelTimer("success");
     // Only what this overlay built goes: the names may belong to someone else by now.
     for (auto& [name, w] : stageObjects_) {
         auto obj = w.lock();
         if (!obj) continue;
-        if (book_.plist && book_.plist->registry().get(name) == obj) book_.plist->registry().erase(name);
+        if (book_.plist->registry().get(name) == obj) book_.plist->registry().erase(name);
         obj->removeSelf();
     }
     stageObjects_.clear();
@@ -335,7 +319,7 @@ void OverlayPgate::discard() {
     keys.clear();
     for (const char* name : {"bg", "gate"}) {
         if (auto g = groups.get(name)) {
-            if (book_.animpresets) book_.animpresets->cancel({.obj = g});
+            book_.animpresets->cancel({.obj = g});
             g->removeSelf();
         }
     }

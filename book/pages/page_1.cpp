@@ -27,7 +27,7 @@ engine::ObjectPtr Page1::obj(const std::string& name) const {
 }
 
 void Page1::play(const std::string& clip) {
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = clip});
+    book.gal->audio().play({.name = clip});
 }
 
 // ---------------------------------------------------------------------------
@@ -150,13 +150,11 @@ void Page1::create(const PageParams& params) {
     swirlListener_ = 0;
     cameraMoved_ = false;
     touched_.clear();
-    if (book.gal) {
-        // The flag belongs to this visit: one left set by an earlier visit (the reader
-        // left during part 2 or 3) would let the first critter tap skip the narration.
-        book.gal->rudo = false;
-        book.gal->done = false;
-        book.gal->ready = false;
-    }
+    // The flag belongs to this visit: one left set by an earlier visit (the reader
+    // left during part 2 or 3) would let the first critter tap skip the narration.
+    book.gal->rudo = false;
+    book.gal->done = false;
+    book.gal->ready = false;
 
     // 1. Both scenes
     buildLists();
@@ -169,9 +167,8 @@ void Page1::create(const PageParams& params) {
     // 3. The swirl's oscillator: -0.05 to 0.05 and back, 4000 ms each way
     if (auto tether = obj("tether")) {
         tether->x = -0.05f;
-        if (book.animpresets)
-            book.animpresets->create({.obj = tether, .time = 4000, .x = 0.05f, .ease = "inOutQuad", .loop = true,
-                                      .reflect = true});
+        book.animpresets->create({.obj = tether, .time = 4000, .x = 0.05f, .ease = "inOutQuad", .loop = true,
+                                  .reflect = true});
     }
 
     // 4. The sky swirls with it
@@ -205,7 +202,7 @@ void Page1::dispose() {
 
 void Page1::part1() {
     // 1. The scene zooms in about the top-left corner of the screen.
-    if (pageGroup && book.animpresets)
+    if (pageGroup)
         book.animpresets->create({.obj = pageGroup, .time = 500, .scale = 1, .ease = "outExpo"});
 
     // 2. The weta claws at every event of its loop.
@@ -216,9 +213,8 @@ void Page1::part1() {
                                        }});
 
     // 3. Scene one trembles until its objects are removed.
-    if (book.animpresets)
-        for (const char* n : {"sky", "rudo", "weta"})
-            if (auto o = obj(n)) book.animpresets->create({.obj = o, .preset = "jiggle", .time = 50});
+    for (const char* n : {"sky", "rudo", "weta"})
+        if (auto o = obj(n)) book.animpresets->create({.obj = o, .preset = "jiggle", .time = 50});
 }
 
 // ---------------------------------------------------------------------------
@@ -251,10 +247,9 @@ void Page1::cameraMove() {
     std::weak_ptr<PageModule> self = weakSelf();
 
     // 1. The swish, half a second in
-    if (book.gal)
-        book.gal->timer("audio1", 500, [self] {
-            if (auto me = lockPage(self)) me->play("swish");
-        });
+    book.gal->timer("audio1", 500, [self] {
+        if (auto me = lockPage(self)) me->play("swish");
+    });
 
     // 2. The sky keeps its last swirl.
     if (swirlListener_) {
@@ -268,7 +263,7 @@ void Page1::cameraMove() {
 
     Animpresets* ap = book.animpresets.get();
     // 4. The worm creeps to and fro.
-    if (auto worm = obj("worm"); worm && ap)
+    if (auto worm = obj("worm"))
         ap->create({.obj = worm, .time = 44000, .x = worm->x + 100, .y = worm->localBounds().width(),
                     .rotation = -80, .loop = true, .reflect = true});
 
@@ -329,10 +324,6 @@ void Page1::cameraMove() {
         add(g, {.alpha = 1, .scale = 1});
     }
 
-    if (!ap) {
-        afterMoves();
-        return;
-    }
     for (size_t i = 0; i < moves.size(); ++i) {
         TweenParams p = moves[i].to;
         p.obj = moves[i].target;
@@ -355,11 +346,11 @@ void Page1::afterMoves() {
         auto me = lockPage(self);
         if (!me) return;
         me->rudoPose(std::string("idle"));
-        if (me->book.plist) me->book.plist->remove({.list = me->lists["part1"]});
+        me->book.plist->remove({.list = me->lists["part1"]});
     };
     auto flash = obj("flash_right");
     play("camera");
-    if (!flash || !book.animpresets) {
+    if (!flash) {
         done(nullptr);
         return;
     }
@@ -371,7 +362,6 @@ void Page1::afterMoves() {
 // The pose handler
 
 void Page1::enableCritters(bool on) {
-    if (!book.plist) return;
     for (const char* n : kCritters)
         if (auto o = obj(n)) book.plist->enable(o, on);
 }
@@ -390,7 +380,7 @@ void Page1::rudoPose(const PoseArg& arg) {
     if (pose.empty()) pose = "idle";
 
     // 2. The flash on that side
-    if (pose != "idle" && book.animpresets)
+    if (pose != "idle")
         if (auto flash = obj("flash_" + pose)) {
             book.animpresets->cancel({.obj = flash});
             flash->alpha = 1;
@@ -409,7 +399,7 @@ void Page1::showPose(const std::string& pose) {
             if (auto o = obj(std::string(prefix) + p)) o->alpha = on ? 1.f : 0.f;
     }
     auto g = groups.get("rudo2");
-    if (!g || !book.animpresets) {
+    if (!g) {
         poseEnded(pose);
         return;
     }
@@ -430,7 +420,7 @@ void Page1::poseEnded(const std::string& pose) {
     }
     showPose("idle");
     const std::string who = touched_;
-    if (isCritter(who) && book.gal && book.gal->rudo.value_or(false)) {
+    if (isCritter(who) && book.gal->rudo.value_or(false)) {
         book.gal->rudo = false;
         book.gal->partPlay();
     }
@@ -442,7 +432,7 @@ void Page1::poseEnded(const std::string& pose) {
 void Page1::part4() {
     auto mesh = groups.get("mesh");
     std::weak_ptr<PageModule> self = weakSelf();
-    if (!mesh || !book.animpresets) {
+    if (!mesh) {
         createList("part3");
         slideCardIn();
         return;
@@ -452,25 +442,24 @@ void Page1::part4() {
                                   auto me = lockPage(self);
                                   if (!me) return;
                                   me->createList("part3");
-                                  if (me->book.gal)
-                                      me->book.gal->timer("next", 0, [self] {
-                                          if (auto m = lockPage(self)) m->slideCardIn();
-                                      });
+                                  me->book.gal->timer("next", 0, [self] {
+                                      if (auto m = lockPage(self)) m->slideCardIn();
+                                  });
                               }});
 }
 
 void Page1::slideCardIn() {
     play("snap");
     auto card = groups.get("snap_weta");
-    if (!card || !book.animpresets) {
-        if (book.gal) book.gal->partPlay();
+    if (!card) {
+        book.gal->partPlay();
         return;
     }
     card->x = card->contentBounds().width() / 2 + float(screenWidth);
     std::weak_ptr<PageModule> self = weakSelf();
     book.animpresets->create({.obj = card, .time = 500, .x = float(screenCenterX), .alpha = 1, .ease = "outBack",
                               .onComplete = [self](const engine::ObjectPtr&) {
-                                  if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+                                  if (auto me = lockPage(self)) me->book.gal->partPlay();
                               }});
 }
 

@@ -104,7 +104,7 @@ void Page10::create(const PageParams& params) {
 }
 
 void Page10::tremble(const engine::ObjectPtr& obj) {
-    if (obj && book.animpresets)
+    if (obj)
         book.animpresets->create({.obj = obj, .preset = "jiggle", .time = kTremble, .amp = kTrembleAmp});
 }
 
@@ -114,21 +114,21 @@ void Page10::part1() {
 
 void Page10::part2() {
     auto bub = groups.get("bub");
-    if (!bub || !book.gal) return;
+    if (!bub) return;
     // 1. Folded up ...
     bub->xScale = bub->yScale = 0.8f;
     std::weak_ptr<PageModule> self = weakSelf();
     // 2. ... it springs open, and is frozen into one flat picture in "bub2".
     book.gal->timer("bubIn", 500, std::function<void()>([self] {
         auto me = lockPage(self);
-        if (!me || !me->book.animpresets) return;
+        if (!me) return;
         auto g = me->groups.get("bub");
         if (!g) return;
         g->alpha = 1;
         me->book.animpresets->create({.obj = g, .alpha = 1, .scale = 1, .ease = "outElastic",
                                       .onComplete = [self](const engine::ObjectPtr& o) {
                                           auto m = lockPage(self);
-                                          if (!m || !m->book.plist || !o) return;
+                                          if (!m || !o) return;
                                           auto target = m->groups.get("bub2");
                                           if (!target) return;
                                           if (auto snap = m->book.plist->snapShot({o}, target.get()))
@@ -138,7 +138,7 @@ void Page10::part2() {
     // 3. The rats change pose.
     book.gal->timer("rats", 1500, std::function<void()>([self] {
         auto me = lockPage(self);
-        if (!me || !me->book.animpresets) return;
+        if (!me) return;
         auto* objs = me->objects();
         if (!objs) return;
         for (const char* n : {"rat_l1", "rat_r1"})
@@ -151,20 +151,19 @@ void Page10::part2() {
 void Page10::poof(const char* rat) {
     auto* objs = objects();
     if (!objs) return;
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "zip1"});
+    book.gal->audio().play({.name = "zip1"});
     auto pose = objs->get(rat);
     if (!pose) return;
     pose->alpha = 0;
     auto puff = objs->get(tagOf(pose));
     if (!puff) return;
     puff->alpha = 1;
-    if (book.animpresets)
-        book.animpresets->create({.obj = puff, .time = 500, .y = puff->y + 800, .alpha = 0, .ease = "inQuad"});
+    book.animpresets->create({.obj = puff, .time = 500, .y = puff->y + 800, .alpha = 0, .ease = "inQuad"});
 }
 
 void Page10::rollSmoke() {
     auto smoke = groups.get("smoke");
-    if (!smoke || !book.animpresets) return;
+    if (!smoke) return;
     std::weak_ptr<PageModule> self = weakSelf();
     const auto clouds = smoke->children();
     for (size_t i = 0; i < clouds.size(); ++i) {
@@ -179,7 +178,6 @@ void Page10::rollSmoke() {
 }
 
 void Page10::part3() {
-    if (!book.animpresets || !book.gal) return;
     // 1, 2. The bubble's tween stops; the frozen bubble and the text fade away.
     if (auto bub = groups.get("bub")) book.animpresets->cancel({.obj = bub});
     if (auto bub2 = groups.get("bub2")) book.animpresets->create({.obj = bub2, .time = 500, .alpha = 0});
@@ -197,7 +195,7 @@ void Page10::part3() {
     book.gal->timer("smoke", 1000, std::function<void()>([self] {
         auto me = lockPage(self);
         if (!me) return;
-        if (auto g = me->groups.get("grevok"); g && me->book.animpresets) me->book.animpresets->cancel({.obj = g});
+        if (auto g = me->groups.get("grevok")) me->book.animpresets->cancel({.obj = g});
         me->rollSmoke();
     }));
 
@@ -209,17 +207,17 @@ void Page10::part3() {
         po->dispatch = DispatchFn([self](const TouchRecord& t) {
             if (auto me = lockPage(self)) me->next(t);
         });
-    if (book.plist) book.plist->enable(sky, true);
+    book.plist->enable(sky, true);
 }
 
 void Page10::next(const TouchRecord& touch) {
     // The tap counts as a hit: the miss watcher stays quiet, and "splat" is its only sound.
-    if (book.gal) book.gal->wasHit = true;
+    book.gal->wasHit = true;
     auto* objs = objects();
     if (!objs || !touch.target) return;
     auto cloud = objs->get(tagOf(touch.target));
     // Only one tap counts.
-    if (book.plist) book.plist->enable(touch.target, false);
+    book.plist->enable(touch.target, false);
     if (cloud) {
         cloud->alpha = 1;
         // The touch point in the cloud's parent's coordinates: its centre lands under the finger.
@@ -232,10 +230,9 @@ void Page10::next(const TouchRecord& touch) {
     playClip("splat");
     tremble(cloud);
     std::weak_ptr<PageModule> self = weakSelf();
-    if (book.gal)
-        book.gal->timer("next", kTurnDelay, std::function<void()>([self] {
-            if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
-        }));
+    book.gal->timer("next", kTurnDelay, std::function<void()>([self] {
+        if (auto me = lockPage(self)) me->book.gal->partPlay();
+    }));
 }
 
 }  // namespace book

@@ -116,14 +116,14 @@ void Page11::create(const PageParams& params) {
 
 void Page11::part1() {
     auto smoke = groups.get("smoke");
-    if (!smoke || !book.animpresets) return;
+    if (!smoke) return;
     for (const auto& cloud : smoke->children())
         if (cloud) book.animpresets->create({.obj = cloud, .preset = "jiggle", .time = kTremble, .amp = kTrembleAmp});
 }
 
 void Page11::part2() {
     // 1. The smoke stops trembling and clears.
-    if (auto smoke = groups.get("smoke"); smoke && book.animpresets) {
+    if (auto smoke = groups.get("smoke")) {
         const auto clouds = smoke->children();
         for (const auto& cloud : clouds) {
             if (!cloud) continue;
@@ -131,7 +131,6 @@ void Page11::part2() {
             book.animpresets->create({.obj = cloud, .time = kClear, .alpha = 0, .scale = 2, .ease = "outQuad"});
         }
     }
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     // 2. rudo turns his head.
     book.gal->timer("rudo", kHeadTurn, std::function<void()>([self] {
@@ -146,7 +145,7 @@ void Page11::part2() {
     // 3. Part 3, and the machine starts up.
     book.gal->timer("next", kNext, std::function<void()>([self] {
         auto me = lockPage(self);
-        if (!me || !me->book.gal) return;
+        if (!me) return;
         me->book.gal->partPlay();
         me->engage();
     }));
@@ -164,8 +163,7 @@ void Page11::engage() {
 
 void Page11::part4() {
     // 1. The second scene, present and invisible.
-    if (book.plist)
-        book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup, .gpAlpha = 0.f});
+    book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup, .gpAlpha = 0.f});
 
     // 2. The machine advances over its bounce; its end plays part 5.
     std::weak_ptr<PageModule> self = weakSelf();
@@ -174,23 +172,22 @@ void Page11::part4() {
     if (!rig) {
         // Without the machine nothing else would end the part.
         book.eng.diag.line("page_11: no machine to advance: part 5 at once");
-        if (book.gal) book.gal->partPlay();
+        book.gal->partPlay();
         return;
     }
     rig->animation(AnimationRecord{.seq = "advance",
                                    .track = 2,
                                    .onComplete = [self](const TrackEventInfo&) {
-                                       if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+                                       if (auto me = lockPage(self)) me->book.gal->partPlay();
                                    },
                                    .onEvent = [self](const TrackEventInfo&) {
                                        auto me = lockPage(self);
-                                       if (me && me->book.gal && me->book.gal->hasAudio())
+                                       if (me)
                                            me->book.gal->audio().play({.name = "claw"});
                                    }});
 }
 
 void Page11::clawEvent(int n) {
-    if (!book.gal || !book.gal->hasAudio()) return;
     AudioPlayer& audio = book.gal->audio();
     switch (n) {
         case 1:
@@ -211,7 +208,7 @@ void Page11::clawEvent(int n) {
 
 void Page11::part5() {
     // 1. The first scene goes, but for the sky; its groups stay, empty.
-    if (book.plist) book.plist->remove({.list = lists["part1"], .exclude = {"sky"}});
+    book.plist->remove({.list = lists["part1"], .exclude = {"sky"}});
     // 2. The second scene shows.
     for (const char* g : {"bg2", "bg3", "bg4", "fg", "shrubs", "claw"})
         if (auto grp = groups.get(g)) grp->alpha = 1;

@@ -14,18 +14,7 @@ std::shared_ptr<Page12> lockPage(const std::weak_ptr<PageModule>& w) {
     return std::static_pointer_cast<Page12>(w.lock());
 }
 
-// The book keeps the particle presets as `particles2` once start-up makes them.
-template <class B>
-Particles2* presetOf(B& b) {
-    if constexpr (requires { b.particles2.get(); })
-        return b.particles2.get();
-    else
-        return nullptr;
-}
-
 }  // namespace
-
-Particles2* leafPreset(Book& b) { return presetOf(b); }
 
 SceneList Page12::part1List() const {
     const float W = float(screenWidth), H = float(screenHeight);
@@ -53,19 +42,16 @@ void Page12::create(const PageParams& params) {
     createList("part1");
 
     // The leaves fall from the start until the page is left.
-    if (Particles2* p2 = leafPreset(book)) {
-        auto leaves = p2->create({.preset = "fallingLeaves",
-                                  .obj = {.file = "images/com/leaf.png", .w = 120, .h = 54},
-                                  .num = 30,
-                                  .clr = {{45 / 255.f, 61 / 255.f, 47 / 255.f, 1},
-                                          {135 / 255.f, 162 / 255.f, 139 / 255.f, 1},
-                                          {75 / 255.f, 97 / 255.f, 77 / 255.f, 1}},
-                                  .speed = 500,
-                                  .group = groups.get("leaves")});
-        if (book.plist && leaves) book.plist->registry().set("leaves", leaves);
-    } else {
-        book.eng.diag.line("page_12: no particle presets: no leaves fall");
-    }
+    Particles2* p2 = book.particles2.get();
+    auto leaves = p2->create({.preset = "fallingLeaves",
+                              .obj = {.file = "images/com/leaf.png", .w = 120, .h = 54},
+                              .num = 30,
+                              .clr = {{45 / 255.f, 61 / 255.f, 47 / 255.f, 1},
+                                      {135 / 255.f, 162 / 255.f, 139 / 255.f, 1},
+                                      {75 / 255.f, 97 / 255.f, 77 / 255.f, 1}},
+                              .speed = 500,
+                              .group = groups.get("leaves")});
+    if (leaves) book.plist->registry().set("leaves", leaves);
 
     bindParts<Page12>({&Page12::part1});
 }
@@ -74,7 +60,7 @@ void Page12::part1() {
     if (tiltListener) return;  // the watch runs once per visit
     // The reference is the latest reading, or the first one to come.
     reference.reset();
-    if (book.plist && book.plist->hasAccelSample) reference = book.plist->accelData;
+    if (book.plist->hasAccelSample) reference = book.plist->accelData;
     std::weak_ptr<PageModule> self = weakSelf();
     tiltListener = book.eng.events.addAccelListener([self](const engine::AccelEvent&) {
         if (auto me = lockPage(self)) me->onTilt();
@@ -82,7 +68,6 @@ void Page12::part1() {
 }
 
 void Page12::onTilt() {
-    if (!book.plist) return;
     const double value = book.plist->accelData;
     if (!reference) {
         reference = value;
@@ -95,7 +80,7 @@ void Page12::onTilt() {
         target = kUpright;
     else if (*reference - value > kThreshold + kSlack)
         target = kLeaning;
-    if (target && book.animpresets) {
+    if (target) {
         if (auto rudo = objects() ? objects()->get("rudo") : nullptr)
             book.animpresets->create({.obj = rudo, .tag = std::string("rudo"), .time = kTurn, .rotation = *target,
                                       .ease = "outBack"});

@@ -22,9 +22,6 @@ namespace book {
 class Book;
 class Particles2;
 
-// The leaf preset of the book, once start-up makes it; null until then.
-Particles2* leafPreset(Book& b);
-
 class Page12 : public PageTemplate {
 public:
     explicit Page12(Book& b) : PageTemplate(b) {}

@@ -48,7 +48,6 @@ void addCloudRows(SceneList& l, const std::string& folder, float centerX, float 
 }
 
 void spinCloudRings(Book& b, const ObjectRegistry& objs, double first, double step) {
-    if (!b.animpresets) return;
     double turn = first;
     for (const CloudRing& ring : kCloudRings) {
         for (const std::string& name : {std::string(ring.name), "shad_" + std::string(ring.name)})
@@ -113,19 +112,16 @@ void Page13::create(const PageParams& params) {
     lists["part2"] = part2List();
     createList("part1");
 
-    if (Particles2* p2 = leafPreset(book)) {
-        auto leaves = p2->create({.preset = "fallingLeaves",
-                                  .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
-                                  .num = 30,
-                                  .clr = {{45 / 255.f, 61 / 255.f, 47 / 255.f, 1},
-                                          {135 / 255.f, 162 / 255.f, 139 / 255.f, 1},
-                                          {75 / 255.f, 97 / 255.f, 77 / 255.f, 1}},
-                                  .speed = 1000,
-                                  .group = groups.get("leaves")});
-        if (book.plist && leaves) book.plist->registry().set("leaves", leaves);
-    } else {
-        book.eng.diag.line("page_13: no particle presets: no leaves fall");
-    }
+    Particles2* p2 = book.particles2.get();
+    auto leaves = p2->create({.preset = "fallingLeaves",
+                              .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
+                              .num = 30,
+                              .clr = {{45 / 255.f, 61 / 255.f, 47 / 255.f, 1},
+                                      {135 / 255.f, 162 / 255.f, 139 / 255.f, 1},
+                                      {75 / 255.f, 97 / 255.f, 77 / 255.f, 1}},
+                              .speed = 1000,
+                              .group = groups.get("leaves")});
+    if (leaves) book.plist->registry().set("leaves", leaves);
 
     bindParts<Page13>({&Page13::part1, &Page13::part2, &Page13::part3, &Page13::part4, &Page13::part5});
 }
@@ -148,7 +144,7 @@ void Page13::part3() {
                                    },
                                    .onEvent = [self](const TrackEventInfo&) {
                                        auto me = lockPage(self);
-                                       if (!me || !me->book.gal) return;
+                                       if (!me) return;
                                        me->playClip("swoosh");
                                        // One name for every event: each timer still fires.
                                        me->book.gal->timer("wings", kWings, std::function<void()>([self] {
@@ -158,25 +154,24 @@ void Page13::part3() {
 }
 
 void Page13::fallDone() {
-    if (secondScene || !book.gal) return;
+    if (secondScene) return;
     secondScene = true;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("draw", 0, std::function<void()>([self] {
-        if (auto me = lockPage(self); me && me->book.plist)
+        if (auto me = lockPage(self))
             me->book.plist->createObj({.list = me->lists["part2"], .group = &me->groups, .pageGroup = me->pageGroup});
     }));
     book.gal->timer("delete", 0, std::function<void()>([self] {
         auto me = lockPage(self);
-        if (!me || !me->book.gal) return;
-        if (Particles2* p2 = leafPreset(me->book)) p2->deleteLeaves();
-        if (me->book.plist) me->book.plist->registry().erase("leaves");
+        if (!me) return;
+        me->book.particles2->deleteLeaves();
+        me->book.plist->registry().erase("leaves");
         me->book.gal->partPlay();
     }));
 }
 
 void Page13::part4() {
     if (auto* objs = objects()) spinCloudRings(book, *objs, kFirstTurn, kTurnStep);
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("in", 1, std::function<void()>([self] {
         auto me = lockPage(self);
@@ -198,10 +193,9 @@ void Page13::part4() {
 void Page13::part5() {
     if (auto* objs = objects())
         if (auto rig = rigOf(objs->get("vorla"))) rig->animation(AnimationRecord{.seq = "out", .track = 0, .mixThis = 0.5});
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("nextPage", kNextPage, std::function<void()>([self] {
-        if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+        if (auto me = lockPage(self)) me->book.gal->partPlay();
     }));
 }
 

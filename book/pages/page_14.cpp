@@ -104,19 +104,17 @@ void Page14::create(const PageParams& params) {
 }
 
 void Page14::part1() {
-    if (auto g = groups.get("machine1"); g && book.animpresets)
+    if (auto g = groups.get("machine1"))
         book.animpresets->create({.obj = g, .preset = "jiggle", .time = kTremble, .amp = kTrembleAmp});
 }
 
 void Page14::part2() {
-    if (!book.plist) return;
     // 1, 2. The tilt starts again with the layers of the second scene.
     book.plist->removeAccel();
     book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup});
     // 3. The first scene goes, but for the sky.
     book.plist->remove({.list = lists["part1"], .exclude = {"sky"}});
     // 4. The second scene starts moving.
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("part2", 0, std::function<void()>([self] {
         if (auto me = lockPage(self)) me->startScene2();
@@ -141,12 +139,10 @@ void Page14::startScene2() {
     if (auto rig = rigOf(vorla)) rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
     const float y = restY(vorla);
     vorla->y = y - kDropIn;
-    if (book.animpresets)
-        book.animpresets->create({.obj = vorla, .time = kDropInTime, .y = y, .alpha = 1, .ease = "outQuad"});
+    book.animpresets->create({.obj = vorla, .time = kDropInTime, .y = y, .alpha = 1, .ease = "outQuad"});
 }
 
 void Page14::scaleMachine() {
-    if (!book.plist) return;
     auto machine = objects() ? objects()->get("machine") : nullptr;
     if (!machine) return;
     // At once, about the skeleton's origin (the holder's position).
@@ -157,10 +153,10 @@ void Page14::scaleMachine() {
 void Page14::part3() {
     std::weak_ptr<PageModule> self = weakSelf();
     auto turn = [self] {
-        if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+        if (auto me = lockPage(self)) me->book.gal->partPlay();
     };
     auto vorla = objects() ? objects()->get("vorla") : nullptr;
-    if (!vorla || !book.animpresets) {
+    if (!vorla) {
         // Nothing else would turn the page.
         book.eng.diag.line("page_14: no vorla to fly off: the page turns at once");
         turn();

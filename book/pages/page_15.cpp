@@ -135,19 +135,18 @@ void Page15::part1() {
     if (auto rig = rigOf(vorla))
         rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true, .onEvent = [self](const TrackEventInfo&) {
                                            auto me = lockPage(self);
-                                           if (!me || !me->book.gal || !me->book.gal->hasAudio()) return;
+                                           if (!me) return;
                                            const int n = me->book.eng.random.range(3, 4);
                                            me->book.gal->audio().play({.name = "wings" + std::to_string(n)});
                                        }});
     const float y = restY(vorla);
     vorla->y = y - kDropIn;
-    if (book.animpresets)
-        book.animpresets->create({.obj = vorla, .time = kSwoop, .y = y, .alpha = 1, .ease = "outBack"});
+    book.animpresets->create({.obj = vorla, .time = kSwoop, .y = y, .alpha = 1, .ease = "outBack"});
 }
 
 void Page15::part2() {
     auto* objs = objects();
-    if (!objs || !book.animpresets) return;
+    if (!objs) return;
     if (auto o = objs->get("rudo1")) book.animpresets->create({.obj = o, .time = kFade, .alpha = 0});
     if (auto o = objs->get("rudo2")) book.animpresets->create({.obj = o, .time = kFade, .alpha = 1});
 }
@@ -164,7 +163,7 @@ void Page15::part3() {
         if (--*pending > 0) return;
         if (auto me = lockPage(self)) me->crossFaded();
     };
-    if (objs && book.animpresets) {
+    if (objs) {
         auto rudo2 = objs->get("rudo2"), rudo3 = objs->get("rudo3"), cam = objs->get("cam");
         *pending = (rudo2 ? 1 : 0) + (rudo3 ? 1 : 0);
         if (rudo2) book.animpresets->create({.obj = rudo2, .time = kFade, .alpha = 0, .onComplete = fadeDone});
@@ -177,12 +176,11 @@ void Page15::part3() {
     }
 
     // vorla turns its head while it is still there.
-    if (book.gal)
-        book.gal->timer("head2", kHead2, std::function<void()>([self] {
-            auto me = lockPage(self);
-            auto* o = me ? me->objects() : nullptr;
-            if (auto rig = o ? rigOf(o->get("vorla")) : nullptr) rig->animation(AnimationRecord{.seq = "head2", .track = 1});
-        }));
+    book.gal->timer("head2", kHead2, std::function<void()>([self] {
+        auto me = lockPage(self);
+        auto* o = me ? me->objects() : nullptr;
+        if (auto rig = o ? rigOf(o->get("vorla")) : nullptr) rig->animation(AnimationRecord{.seq = "head2", .track = 1});
+    }));
 }
 
 void Page15::crossFaded() {
@@ -192,23 +190,21 @@ void Page15::crossFaded() {
     auto* objs = objects();
     const float below = float(screenHeight) + 200;
     // 2. rudo drops out of the picture and goes; the camera follows 250 ms later.
-    if (auto rudo3 = objs ? objs->get("rudo3") : nullptr; rudo3 && book.animpresets)
+    if (auto rudo3 = objs ? objs->get("rudo3") : nullptr)
         book.animpresets->create({.obj = rudo3, .time = kDrop, .y = below, .ease = "inExpo",
                                   .onComplete = [](const engine::ObjectPtr& o) {
                                       if (o) o->removeSelf();
                                   }});
     auto cam = objs ? objs->get("cam") : nullptr;
-    if (cam && book.animpresets) {
+    if (cam) {
         book.animpresets->create({.obj = cam, .time = kDrop, .delay = kCamDelay, .y = below, .ease = "inExpo",
                                   .onComplete = [self](const engine::ObjectPtr&) {
                                       if (auto me = lockPage(self)) me->cameraGone();
                                   }});
-    } else if (book.gal) {
+    } else {
         book.gal->timer("cam", kDrop + kCamDelay, std::function<void()>([self] {
             if (auto me = lockPage(self)) me->cameraGone();
         }));
-    } else {
-        cameraGone();
     }
 }
 
@@ -222,7 +218,7 @@ void Page15::cameraGone() {
     }
     std::weak_ptr<PageModule> self = weakSelf();
     auto curtain = objects() ? objects()->get("curtain") : nullptr;
-    if (!curtain || !book.animpresets) {
+    if (!curtain) {
         curtainClosed();
         return;
     }
@@ -236,20 +232,17 @@ void Page15::curtainClosed() {
     steps.curtainClosed = true;
     // 4. Behind the curtain: the first scene goes but for the curtain and the sky (vorla's
     // driver stops with it), the second is built, and part 4 plays.
-    if (book.plist) {
-        book.plist->remove({.list = lists["part1"], .exclude = {"curtain", "sky"}});
-        book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup});
-    }
-    if (book.gal) book.gal->partPlay();
+    book.plist->remove({.list = lists["part1"], .exclude = {"curtain", "sky"}});
+    book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup});
+    book.gal->partPlay();
 }
 
 void Page15::part4() {
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     auto next = [self] {
-        if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+        if (auto me = lockPage(self)) me->book.gal->partPlay();
     };
-    if (!book.gal->hasAudio() || !book.gal->audio().exist("rudo2")) {
+    if (!book.gal->audio().exist("rudo2")) {
         // The black screen waits for this clip alone: without it, go on.
         book.eng.diag.line("page_15: no clip rudo2: part 5 at once");
         next();
@@ -267,9 +260,9 @@ void Page15::part5() {
         if (!g) continue;
         const float built = restY(g);
         g->y = shut;
-        if (book.animpresets) book.animpresets->create({.obj = g, .time = kOpen, .y = built, .ease = "outBack"});
+        book.animpresets->create({.obj = g, .time = kOpen, .y = built, .ease = "outBack"});
     }
-    if (auto curtain = objects() ? objects()->get("curtain") : nullptr; curtain && book.animpresets)
+    if (auto curtain = objects() ? objects()->get("curtain") : nullptr; curtain)
         book.animpresets->create({.obj = curtain, .time = kFade, .alpha = 0});
 }
 

@@ -81,7 +81,7 @@ void Page16::create(const PageParams& params) {
 
 void Page16::part2() {
     auto* objs = objects();
-    if (!objs || !book.animpresets) return;
+    if (!objs) return;
     for (const std::string name : {"rudo", "tesk", "mirel", "teskArm"}) {
         if (auto first = objs->get(name + "1")) book.animpresets->create({.obj = first, .time = kPoseTime, .alpha = 0});
         if (auto second = objs->get(name + "2")) book.animpresets->create({.obj = second, .time = kPoseTime, .alpha = 1});
@@ -90,7 +90,7 @@ void Page16::part2() {
 
 void Page16::part4() {
     auto* objs = objects();
-    if (!objs || !book.animpresets) return;
+    if (!objs) return;
     auto& ap = *book.animpresets;
     // 1. The pieces grow in one after another.
     const auto& order = Page17::pieceOrder();
@@ -107,12 +107,12 @@ void Page16::part4() {
     if (auto back = objs->get("cloudBack")) {
         back->alpha = 0;
         ap.create({.obj = back, .time = kBackTime, .alpha = 1, .onComplete = [self](const engine::ObjectPtr&) {
-                       if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+                       if (auto me = lockPage(self)) me->book.gal->partPlay();
                    }});
-    } else if (book.gal) {
+    } else {
         // Without its grey back the cloud still turns the page on time.
         book.gal->timer("next", kBackTime, std::function<void()>([self] {
-            if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+            if (auto me = lockPage(self)) me->book.gal->partPlay();
         }));
     }
     // 3. The cloud shows, through its pieces' own fades.

@@ -122,11 +122,10 @@ void Page17::create(const PageParams& params) {
 }
 
 void Page17::part2() {
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("next", 1, std::function<void()>([self] {
         auto me = lockPage(self);
-        if (!me || !me->book.animpresets) return;
+        if (!me) return;
         auto& ap = *me->book.animpresets;
         // 1. The new layers, with the dust above them.
         me->createList("part2");
@@ -168,12 +167,11 @@ void Page17::part2() {
 }
 
 void Page17::part3() {
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     // A one-shot timer of 0, kept straight in the stash under "next".
     engine::TimerHandle h = book.eng.timers.start(0, [self](const engine::TimerEvent&) {
         auto me = lockPage(self);
-        if (!me || !me->book.animpresets || !me->book.gal) return;
+        if (!me) return;
         auto& ap = *me->book.animpresets;
         // 1. The near layers.
         me->createList("part3");
@@ -196,7 +194,7 @@ void Page17::part3() {
                 rig->animation(AnimationRecord{.seq = "stop", .track = 0, .loop = false, .mixThis = 1});
         // 5. Part 4 follows by itself.
         me->book.gal->timer("p4", kStep, std::function<void()>([self] {
-            if (auto p = lockPage(self); p && p->book.gal) p->book.gal->partPlay();
+            if (auto p = lockPage(self)) p->book.gal->partPlay();
         }));
     });
     book.gal->stashTimer("next", h);
@@ -206,16 +204,15 @@ void Page17::part4() {
     playClip("camera");
     auto* objs = objects();
     auto flash = objs ? objs->get("flash") : nullptr;
-    if (!flash || !book.animpresets) return;
+    if (!flash) return;
     flash->alpha = 1;
     book.animpresets->create({.obj = flash, .time = 1000, .alpha = 0, .scale = 2, .ease = "outQuad"});
 }
 
 void Page17::part5() {
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("next", kStep, std::function<void()>([self] {
-        if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+        if (auto me = lockPage(self)) me->book.gal->partPlay();
     }));
 }
 

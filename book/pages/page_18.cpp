@@ -146,13 +146,12 @@ void Page18::create(const PageParams& params) {
 
 void Page18::part1() {
     auto g = groups.get("grevok");
-    if (!g || !book.animpresets) return;
+    if (!g) return;
     const float w = g->contentBounds().width();
     book.animpresets->create({.obj = g, .time = kCross, .x = float(screenWidth) + w});
 }
 
 void Page18::part2() {
-    if (!book.animpresets) return;
     auto& ap = *book.animpresets;
     auto rise = [&](const char* name, float by) {
         if (auto g = groups.get(name)) ap.create({.obj = g, .time = kPan, .y = g->y - by, .ease = "inOutCubic"});
@@ -166,12 +165,12 @@ void Page18::part2() {
 }
 
 void Page18::bob(const engine::ObjectPtr& piece) {
-    if (!piece || !book.animpresets) return;
+    if (!piece) return;
     book.animpresets->create({.obj = piece, .time = 1000, .scale = 1.2f, .ease = "inOutQuad", .loop = true, .reflect = true});
 }
 
 void Page18::part3() {
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "tree_appear"});
+    book.gal->audio().play({.name = "tree_appear"});
     count = 0;
     std::weak_ptr<PageModule> self = weakSelf();
     for (int i = 0; i < 3; ++i) {
@@ -184,17 +183,16 @@ void Page18::part3() {
             return me && me->onPieceTouch(name, e);
         });
         piece->xScale = piece->yScale = 0.5f;
-        if (book.animpresets)
-            book.animpresets->create({.obj = piece, .time = kPop, .delay = 250.0 * i, .alpha = 1, .scale = 1,
-                                      .ease = "outBack", .onComplete = [self](const engine::ObjectPtr& o) {
-                                          if (auto me = lockPage(self)) me->bob(o);
-                                      }});
+        book.animpresets->create({.obj = piece, .time = kPop, .delay = 250.0 * i, .alpha = 1, .scale = 1,
+                                  .ease = "outBack", .onComplete = [self](const engine::ObjectPtr& o) {
+                                      if (auto me = lockPage(self)) me->bob(o);
+                                  }});
     }
 }
 
 bool Page18::onPieceTouch(const std::string& name, const engine::TouchEvent& e) {
     auto piece = groups.get(name);
-    if (!piece || !book.animpresets) return false;
+    if (!piece) return false;
     Drag& d = drag[name];
     auto& ap = *book.animpresets;
 
@@ -212,7 +210,7 @@ bool Page18::onPieceTouch(const std::string& name, const engine::TouchEvent& e) 
             d.y0 = e.y - piece->y;
             if (auto moss = groups.get("moss")) moss->toFront(piece.get());
             // Grabbing a piece is a hit: no "miss" follows it.
-            if (book.gal) book.gal->wasHit = true;
+            book.gal->wasHit = true;
             break;
         }
         case engine::TouchPhase::Moved:
@@ -238,12 +236,12 @@ bool Page18::onPieceTouch(const std::string& name, const engine::TouchEvent& e) 
                 ap.create({.obj = piece, .time = kSettle, .x = at.x, .y = at.y, .scale = 1, .ease = "outBack"});
                 if (auto glow = objs->get("glow" + id)) ap.create({.obj = glow, .time = kSettle, .alpha = 0});
                 ++count;
-                if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "tree" + std::to_string(count)});
-                if (count == 3 && book.gal) {
+                book.gal->audio().play({.name = "tree" + std::to_string(count)});
+                if (count == 3) {
                     book.gal->timer("next", kTurn, std::function<void()>([self] {
-                        if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+                        if (auto me = lockPage(self)) me->book.gal->partPlay();
                     }));
-                    if (book.gal->hasAudio()) book.gal->audio().fade({.name = std::string("beats"), .vol = 0});
+                    book.gal->audio().fade({.name = std::string("beats"), .vol = 0});
                 }
             } else {
                 // Miss: back to where it popped in, then it bobs again. Each piece returns

@@ -101,22 +101,20 @@ void Page19::create(const PageParams& params) {
     lists["part2"] = cardList();
     createList("setup");
 
-    if (book.animpresets) {
-        auto& ap = *book.animpresets;
-        // The bubble bobs and the icon pings from the build on.
-        if (auto bub = groups.get("bub"))
-            ap.create({.obj = bub, .time = kBob, .y = bub->y - 20, .ease = "inOutQuad", .loop = true, .reflect = true});
-        if (auto* objs = objects())
-            if (auto icon = objs->get("tzIcon"))
-                ap.create({.obj = icon, .time = kPing, .alpha = 0, .scale = 1.2f, .ease = "outQuad", .loop = true});
-    }
+    auto& ap = *book.animpresets;
+    // The bubble bobs and the icon pings from the build on.
+    if (auto bub = groups.get("bub"))
+        ap.create({.obj = bub, .time = kBob, .y = bub->y - 20, .ease = "inOutQuad", .loop = true, .reflect = true});
+    if (auto* objs = objects())
+        if (auto icon = objs->get("tzIcon"))
+            ap.create({.obj = icon, .time = kPing, .alpha = 0, .scale = 1.2f, .ease = "outQuad", .loop = true});
 
     bindParts<Page19>({nullptr, &Page19::part2, &Page19::part3});
 }
 
 void Page19::part2() {
     auto* objs = objects();
-    if (!objs || !book.animpresets) return;
+    if (!objs) return;
     auto& ap = *book.animpresets;
     if (auto icon = objs->get("tzIcon")) {
         ap.pause({.obj = icon});  // for good: the ping never starts again
@@ -126,14 +124,13 @@ void Page19::part2() {
     if (auto lit = objs->get("screen2"))
         ap.create({.obj = lit, .time = kLight, .alpha = 1, .onComplete = [self](const engine::ObjectPtr& o) {
                        auto me = lockPage(self);
-                       if (!me || !me->book.animpresets) return;
+                       if (!me) return;
                        me->book.animpresets->create({.obj = o, .time = kGlow, .alpha = 0.5f, .ease = "outQuad",
                                                      .loop = true, .reflect = true});
                    }});
 }
 
 void Page19::part3() {
-    if (!book.gal || !book.animpresets) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("draw", 1, std::function<void()>([self] {
         if (auto me = lockPage(self)) me->createList("part2");
@@ -142,10 +139,10 @@ void Page19::part3() {
     if (!mesh) return;
     book.animpresets->create({.obj = mesh, .time = kDim, .alpha = 1, .onComplete = [self](const engine::ObjectPtr&) {
         auto me = lockPage(self);
-        if (!me || !me->book.gal) return;
+        if (!me) return;
         me->book.gal->timer("next", 1, std::function<void()>([self] {
             auto p = lockPage(self);
-            if (!p || !p->book.animpresets) return;
+            if (!p) return;
             auto snap = p->groups.get("snap");
             if (!snap) return;
             snap->x = float(p->screenWidth) + snap->contentBounds().width() / 2;

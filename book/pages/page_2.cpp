@@ -25,14 +25,14 @@ engine::ObjectPtr Page2::obj(const std::string& name) const {
 }
 
 void Page2::play(const std::string& clip, std::optional<double> vol) {
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = clip, .vol = vol});
+    book.gal->audio().play({.name = clip, .vol = vol});
 }
 
 void Page2::tween(TweenParams p) {
-    if (p.obj && book.animpresets) book.animpresets->create(p);
+    if (p.obj) book.animpresets->create(p);
 }
 
-bool Page2::fromPage1() const { return book.gal && book.gal->pageLast == "1"; }
+bool Page2::fromPage1() const { return book.gal->pageLast == "1"; }
 
 // ---------------------------------------------------------------------------
 // Scene lists
@@ -152,25 +152,23 @@ void Page2::part1() {
 void Page2::part2() {
     // An automatic step: the landscape is built, and part 3 follows at once.
     play("bleep");
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("next", 100, [self] {
         auto me = lockPage(self);
-        if (!me || !me->book.gal) return;
+        if (!me) return;
         me->book.gal->timer("drawscreen", 0, [self] {
             auto m = lockPage(self);
-            if (!m || !m->book.plist) return;
+            if (!m) return;
             m->book.plist->createObj(
                 {.list = m->lists["part2"], .group = &m->groups, .pageGroup = m->pageGroup, .gpAlpha = 0});
         });
         me->book.gal->timer("next", 0, [self] {
-            if (auto m = lockPage(self); m && m->book.gal) m->book.gal->partPlay();
+            if (auto m = lockPage(self)) m->book.gal->partPlay();
         });
     });
 }
 
 void Page2::part3() {
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("next", 0, [self] {
         auto me = lockPage(self);
@@ -206,7 +204,6 @@ void Page2::ping() {
 }
 
 void Page2::part4() {
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("nextPart", 1, [self] {
         auto me = lockPage(self);
@@ -286,9 +283,9 @@ void Page2::part5() {
     // 7. The sky blue fades, and the page turns.
     std::weak_ptr<PageModule> self = weakSelf();
     auto next = [self](const engine::ObjectPtr&) {
-        if (auto me = lockPage(self); me && me->book.gal) me->book.gal->partPlay();
+        if (auto me = lockPage(self)) me->book.gal->partPlay();
     };
-    if (skyBlue && book.animpresets)
+    if (skyBlue)
         tween({.obj = skyBlue, .time = 1000, .alpha = 0, .onComplete = next});
     else
         next(nullptr);

@@ -166,7 +166,7 @@ void Page20::part2() {
 
 void Page20::changePose() {
     auto* objs = objects();
-    if (!objs || !book.animpresets) return;
+    if (!objs) return;
     auto& ap = *book.animpresets;
     std::weak_ptr<PageModule> self = weakSelf();
     for (const char* kid : {"rudo", "mirel", "tesk"})
@@ -184,14 +184,13 @@ void Page20::changePose() {
         }
         ap.create(t);
     }
-    if (!chained && book.gal)  // without its last pose the ending still goes on
+    if (!chained)  // without its last pose the ending still goes on
         book.gal->timer("pose", kPose, std::function<void()>([self] {
             if (auto me = lockPage(self)) me->lookUp();
         }));
 }
 
 void Page20::lookUp() {
-    if (!book.animpresets) return;
     auto& ap = *book.animpresets;
     std::weak_ptr<PageModule> self = weakSelf();
 
@@ -229,7 +228,6 @@ void Page20::lookUp() {
 }
 
 void Page20::panPhase2() {
-    if (!book.animpresets) return;
     for (const auto& list : panLists())
         for (const auto& step : list) {
             auto g = groups.get(step.group);
@@ -245,7 +243,7 @@ void Page20::panPhase2() {
 
 void Page20::flyToMoon() {
     auto* objs = objects();
-    if (!objs || !book.animpresets || !book.gal) return;
+    if (!objs) return;
     // The moon target: where the moon is now (the sky is still panning), at a fixed height.
     float moonX = float(screenCenterX);
     if (auto m = objs->get("moon")) moonX = m->contentBounds().centerX();
@@ -262,7 +260,7 @@ void Page20::flyToMoon() {
         if (auto rig = rigOf(v))
             rig->animation(AnimationRecord{.seq = "fly", .track = 0, .loop = true, .onEvent = [self](const TrackEventInfo&) {
                 auto me = lockPage(self);
-                if (!me || !me->wingSounds || !me->book.gal || !me->book.gal->hasAudio()) return;
+                if (!me || !me->wingSounds) return;
                 const int n = me->book.eng.random.range(1, 2);
                 me->book.gal->audio().play({.name = "wings" + std::to_string(n)});
             }});
@@ -271,14 +269,14 @@ void Page20::flyToMoon() {
         auto me = lockPage(self);
         if (!me) return;
         me->openMenu();
-        if (me->refreshTG && me->book.animpresets)
+        if (me->refreshTG)
             if (auto tg = me->refreshTG()) me->book.animpresets->create({.obj = tg, .time = 500, .alpha = 0});
     }));
 }
 
 void Page20::openMenu() {
     auto* objs = objects();
-    if (!objs || !book.animpresets || !book.gal) return;
+    if (!objs) return;
     auto& ap = *book.animpresets;
     const engine::Point at = moon.value_or(engine::Point{float(screenCenterX), kMoonHeight});
     const float W = float(screenWidth), H = float(screenHeight);
@@ -286,7 +284,7 @@ void Page20::openMenu() {
 
     // 1. The wings fall silent; the call rises.
     wingSounds = false;
-    if (book.gal->hasAudio()) book.gal->audio().play({.name = "call", .fadeIn = 2000});
+    book.gal->audio().play({.name = "call", .fadeIn = 2000});
 
     // 2. The overlay closes in from the edges towards the moon.
     if (auto g = groups.get("bgscreen"); g && g->parent()) g->parent()->toFront(g.get());
@@ -332,7 +330,7 @@ void Page20::openMenu() {
 
     // 5. The button's picture.
     if (auto img = objs->get(kAgain)) ap.create({.obj = img, .time = 1000, .delay = 1000, .alpha = 1});
-    if (book.gal->hasAudio()) book.gal->audio().play({.name = "pop1", .delay = 1000});
+    book.gal->audio().play({.name = "pop1", .delay = 1000});
 
     // 6. The label; once it has settled, both controls answer.
     if (auto label = objs->get("again")) {
@@ -341,12 +339,12 @@ void Page20::openMenu() {
         ap.create({.obj = label, .time = 2000, .delay = 1000, .alpha = 1, .scale = 1, .ease = "outElastic",
                    .onComplete = [self](const engine::ObjectPtr&) {
                        auto me = lockPage(self);
-                       if (me && me->book.plist && me->pageGroup) me->book.plist->enable(me->pageGroup, true);
+                       if (me && me->pageGroup) me->book.plist->enable(me->pageGroup, true);
                    }});
     } else {
         book.gal->timer("enable", kSettle, std::function<void()>([self] {
             auto me = lockPage(self);
-            if (me && me->book.plist && me->pageGroup) me->book.plist->enable(me->pageGroup, true);
+            if (me && me->pageGroup) me->book.plist->enable(me->pageGroup, true);
         }));
     }
 
@@ -357,7 +355,6 @@ void Page20::openMenu() {
 }
 
 void Page20::showMore() {
-    if (!book.animpresets) return;
     auto& ap = *book.animpresets;
     // Lifted and dropping back into place.
     const std::pair<const char*, double> drops[] = {{"skerrin", 0}, {"feathers", 300}};
@@ -375,24 +372,22 @@ void Page20::showMore() {
     };
     grow(groups.get("btn_more"), 600);
     if (auto* objs = objects()) grow(objs->get("more"), 900);
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "pop1", .delay = 600});
+    book.gal->audio().play({.name = "pop1", .delay = 600});
 }
 
 void Page20::tapAgain() {
-    if (book.plist && pageGroup) book.plist->enable(pageGroup, false);
-    if (book.gui_nav) book.gui_nav->disable();
-    if (!book.gal) return;
+    if (pageGroup) book.plist->enable(pageGroup, false);
+    book.gui_nav->disable();
     book.gal->wasHit = true;  // a control took the tap: no "miss" after it
-    if (book.gal->hasAudio()) book.gal->audio().play({.name = "pop1"});
+    book.gal->audio().play({.name = "pop1"});
     book.gal->changePage(PageChangeRecord{.page = PageId("logo"), .tranOut = "fadeWhite", .tranIn = "fadeWhite"});
 }
 
 void Page20::tapSkerrin() {
-    if (book.plist && pageGroup) book.plist->enable(pageGroup, false);
-    if (book.gui_nav) book.gui_nav->disable();
-    if (!book.gal) return;
+    if (pageGroup) book.plist->enable(pageGroup, false);
+    book.gui_nav->disable();
     book.gal->wasHit = true;  // a control took the tap: no "miss" after it
-    if (book.gal->hasAudio()) book.gal->audio().play({.name = "pop1"});
+    book.gal->audio().play({.name = "pop1"});
     // The about page's exit leads to the page left last: the logo page, not this one.
     book.gal->pageCur = "logo";
     book.gal->changePage(PageChangeRecord{.page = PageId("about"), .tranOut = "fadeBlack", .tranIn = "fadeBlack"});

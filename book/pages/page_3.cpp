@@ -82,7 +82,7 @@ void Page3::create(const PageParams& params) {
 
 void Page3::crossFade(int from) {
     ObjectRegistry* objs = objects();
-    if (!objs || !book.animpresets) return;
+    if (!objs) return;
     for (int to : {0, 1})
         for (const char* child : kChildren)
             if (auto o = objs->get(std::string(child) + std::to_string(from + to)))

@@ -114,37 +114,33 @@ void Page4::part1() {
 void Page4::part2() {
     ObjectRegistry* objs = objects();
     // 1. The camera tilts down: every shifted group back to its built y.
-    if (book.animpresets)
-        for (const char* n : kShiftList)
-            if (auto g = groups.get(n))
-                if (const PageObject* po = pageObject(g); po && po->yOrig)
-                    book.animpresets->create({.obj = g, .time = 1600, .y = *po->yOrig, .ease = "inOutQuad"});
+    for (const char* n : kShiftList)
+        if (auto g = groups.get(n))
+            if (const PageObject* po = pageObject(g); po && po->yOrig)
+                book.animpresets->create({.obj = g, .time = 1600, .y = *po->yOrig, .ease = "inOutQuad"});
 
     // 2. "tesk" stops: track 0 fades out at once.
     auto tesk = objs ? objs->get("tesk") : nullptr;
     if (auto rig = rigOf(tesk)) rig->animation(AnimationRecord{.stop = true});
 
     // 3. The cues of the narration
-    if (book.gal) {
-        const auto cues = cueList(book.gal->lang, book.gal->isVoOn);
-        std::weak_ptr<engine::DisplayObject> wt = tesk;
-        auto request = [wt](AnimationRequest req) {
-            return [wt, req] {
-                if (auto rig = rigOf(wt.lock())) rig->animation(req);
-            };
+    const auto cues = cueList(book.gal->lang, book.gal->isVoOn);
+    std::weak_ptr<engine::DisplayObject> wt = tesk;
+    auto request = [wt](AnimationRequest req) {
+        return [wt, req] {
+            if (auto rig = rigOf(wt.lock())) rig->animation(req);
         };
-        book.gal->timer("first", cues[0] + 1000, request({{.seq = "2_flap", .loop = true}}));
-        book.gal->timer("call", cues[1] + 1000, request({{.seq = "3_call"}}));
-        book.gal->timer("warn", cues[2] + 1000,
-                        request({{.seq = "4_warn", .track = 0}, {.seq = "1_idle", .track = 1, .loop = true}}));
-    }
+    };
+    book.gal->timer("first", cues[0] + 1000, request({{.seq = "2_flap", .loop = true}}));
+    book.gal->timer("call", cues[1] + 1000, request({{.seq = "3_call"}}));
+    book.gal->timer("warn", cues[2] + 1000,
+                    request({{.seq = "4_warn", .track = 0}, {.seq = "1_idle", .track = 1, .loop = true}}));
 
     // 4. "rudo" tilts his head about its bottom-right corner.
     if (auto head = objs ? objs->get("rudo_head") : nullptr) {
         anchorgroups::create(*head, 1, 1);
-        if (book.animpresets)
-            book.animpresets->create(
-                {.obj = head, .time = 700, .x = head->x - 15, .y = head->y + 32, .rotation = 8, .ease = "inOutQuad"});
+        book.animpresets->create(
+            {.obj = head, .time = 700, .x = head->x - 15, .y = head->y + 32, .rotation = 8, .ease = "inOutQuad"});
     }
 }
 
@@ -153,12 +149,11 @@ void Page4::part3() {
     // 1.
     if (auto rig = objs ? rigOf(objs->get("tesk")) : nullptr) rig->animation(AnimationRecord{.seq = "1_idle"});
     // 2. Head, body and shadow give way to the second pose.
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("show", 500, [self] {
         auto me = lockPage(self);
         auto g = me ? me->groups.get("rudo") : nullptr;
-        if (!g || !me->book.animpresets) return;
+        if (!g) return;
         const auto children = g->children();
         for (auto& c : children)
             if (c) me->book.animpresets->create({.obj = c, .time = 1000, .alpha = c->name == "rudo2" ? 1.f : 0.f});

@@ -64,7 +64,7 @@ void Page5::create(const PageParams& params) {
 }
 
 void Page5::onAccel() {
-    if (!book.plist || !book.plist->hasAccelSample) return;
+    if (!book.plist->hasAccelSample) return;
     const float s = growth(book.plist->accelData);
     for (const char* n : {"tree1", "rudo"})
         if (auto g = groups.get(n)) g->xScale = g->yScale = s;

@@ -81,7 +81,7 @@ void Page6::create(const PageParams& params) {
 
 void Page6::part2() {
     auto* objs = objects();
-    if (!objs || !book.animpresets) return;
+    if (!objs) return;
     // Endless legs until the page change cancels them.
     for (const char* name : {"bg1_r_tree1", "bg1_r_tree2", "bg1_r_tree3"})
         if (auto tree = objs->get(name)) book.animpresets->create({.obj = tree, .preset = "jiggle", .time = kJiggleLeg});
@@ -102,16 +102,15 @@ void Page6::part3() {
     for (const auto& [pose, alpha] : poses) {
         if (!pose) continue;
         pose->alpha = alpha;
-        if (book.animpresets) book.animpresets->create({.obj = pose, .time = 800, .scale = 1, .ease = "outElastic"});
+        book.animpresets->create({.obj = pose, .time = 800, .scale = 1, .ease = "outElastic"});
     }
 }
 
 void Page6::part4() {
-    if (!book.gal) return;
     // The page turns by itself; the part player's counter is not advanced again.
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("nextPg", kTurnDelay, std::function<void()>([self] {
-        if (auto me = lockPage(self); me && me->book.gal) me->book.gal->changePage();
+        if (auto me = lockPage(self)) me->book.gal->changePage();
     }));
 }
 

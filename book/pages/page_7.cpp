@@ -23,12 +23,6 @@ Page7::~Page7() {
     if (moveSmokeListener) book.eng.events.removeFrameListener(moveSmokeListener);
 }
 
-Particles1* Page7::particles() {
-    if (auto* p = book.particles1.get()) return p;
-    if (!ownParticles_) ownParticles_ = std::make_unique<Particles1>(book);
-    return ownParticles_.get();
-}
-
 SceneList Page7::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
@@ -85,10 +79,10 @@ void Page7::create(const PageParams& params) {
 
     // The plume, from the exhaust of the machine in its setup pose.
     const engine::Point src = exhaust();
-    if (auto smoke = groups.get("smoke"); smoke && particles())
-        particles()->smoke({.imgFile = "images/com/smoke.png", .imgW = 255, .imgH = 255, .group = smoke,
-                            .number = 60, .xStart = src.x, .yStart = src.y, .xEnd = float(screenWidth) - 100,
-                            .yEnd = -255, .speed = 2});
+    if (auto smoke = groups.get("smoke"))
+        book.particles1->smoke({.imgFile = "images/com/smoke.png", .imgW = 255, .imgH = 255, .group = smoke,
+                                .number = 60, .xStart = src.x, .yStart = src.y, .xEnd = float(screenWidth) - 100,
+                                .yEnd = -255, .speed = 2});
 
     std::weak_ptr<PageModule> self = weakSelf();
     if (moveSmokeListener) book.eng.events.removeFrameListener(moveSmokeListener);
@@ -107,7 +101,7 @@ void Page7::dispose() {
 void Page7::moveSmoke() {
     if (!moveSmokeListener) return;
     const engine::Point p = exhaust();
-    if (auto* ps = particles()) ps->smokeAlter({.xStart = p.x, .yStart = p.y});
+    book.particles1->smokeAlter({.xStart = p.x, .yStart = p.y});
 }
 
 void Page7::part1() {

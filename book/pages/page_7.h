@@ -19,8 +19,6 @@
 
 namespace book {
 
-class Particles1;
-
 class Page7 : public PageTemplate {
 public:
     explicit Page7(Book& b);
@@ -40,13 +38,7 @@ public:
     // (the holder's position alone when the skeleton lacks the bone).
     engine::Point exhaust();
 
-    // The smoke presets this page uses: the book's own module when it has one.
-    Particles1* particles();
-
     engine::ListenerId moveSmokeListener = 0;  // the installed moveSmoke, or 0
-
-private:
-    std::unique_ptr<Particles1> ownParticles_;
 };
 
 }  // namespace book

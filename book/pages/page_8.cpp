@@ -22,12 +22,6 @@ constexpr engine::Color kGround{0.58f, 0.50f, 0.36f, 1};
 Page8::Page8(Book& b) : PageTemplate(b) {}
 Page8::~Page8() = default;
 
-Particles1* Page8::particles() {
-    if (auto* p = book.particles1.get()) return p;
-    if (!ownParticles_) ownParticles_ = std::make_unique<Particles1>(book);
-    return ownParticles_.get();
-}
-
 SceneList Page8::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
@@ -79,10 +73,9 @@ void Page8::create(const PageParams& params) {
         if (!group) continue;
         const engine::Point src = rig ? rig->bonePoint("exhaust" + side) : engine::Point{float(screenWidth), float(screenHeight) - 120};
         sources[side] = src;
-        if (auto* ps = particles())
-            ps->smoke({.imgFile = "images/com/smoke.png", .imgW = 255, .imgH = 255, .group = group, .number = 60,
-                       .xStart = src.x, .yStart = src.y, .xEnd = src.x + 100, .yEnd = -255, .speed = 2,
-                       .alpha = 0.4f});
+        book.particles1->smoke({.imgFile = "images/com/smoke.png", .imgW = 255, .imgH = 255, .group = group,
+                                .number = 60, .xStart = src.x, .yStart = src.y, .xEnd = src.x + 100, .yEnd = -255,
+                                .speed = 2, .alpha = 0.4f});
     }
 
     bindParts<Page8>({&Page8::part1, &Page8::part2});
@@ -92,7 +85,6 @@ void Page8::part1() {
     auto* objs = objects();
     auto rig = rigOf(objs ? objs->get("machine") : nullptr);
     if (rig) rig->animation(AnimationRecord{.seq = "loopIN", .loop = true});
-    if (!book.animpresets) return;
     std::weak_ptr<Rig> wrig = rig;
     for (const char* name : {"machine", "smoke_R", "smoke_L"}) {
         auto g = groups.get(name);

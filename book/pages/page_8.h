@@ -18,8 +18,6 @@
 
 namespace book {
 
-class Particles1;
-
 class Page8 : public PageTemplate {
 public:
     explicit Page8(Book& b);
@@ -33,17 +31,11 @@ public:
 
     SceneList sceneList() const;
 
-    // The smoke presets this page uses: the book's own module when it has one.
-    Particles1* particles();
-
     // Each plume's source ("R", "L") in its group's coordinates, fixed at create.
     std::map<std::string, engine::Point> sources{};
 
     static constexpr float kDrive = 555;    // units to the left
     static constexpr double kDriveMs = 3000;
-
-private:
-    std::unique_ptr<Particles1> ownParticles_;
 };
 
 }  // namespace book

@@ -108,7 +108,6 @@ void Page9::setAlphas(std::initializer_list<std::pair<const char*, float>> poses
 }
 
 void Page9::part1() {
-    if (!book.animpresets || !book.gal) return;
     // The guys tremble until the page is left.
     for (const char* g : {"ratR", "ratL", "grevok"})
         if (auto grp = groups.get(g))
@@ -117,7 +116,7 @@ void Page9::part1() {
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("swap", 2000, std::function<void()>([self] {
         auto me = lockPage(self);
-        if (!me || !me->book.animpresets) return;
+        if (!me) return;
         auto* objs = me->objects();
         if (!objs) return;
         if (auto a = objs->get("arm_r")) me->book.animpresets->create({.obj = a, .time = 100, .alpha = 0});
@@ -125,7 +124,7 @@ void Page9::part1() {
     }));
     book.gal->timer("arms", 2500, std::function<void()>([self] {
         auto me = lockPage(self);
-        if (!me || !me->book.animpresets2) return;
+        if (!me) return;
         auto* objs = me->objects();
         if (!objs) return;
         me->book.animpresets2->toggle({.obj1 = objs->get("arm_r1"), .obj2 = objs->get("arm_point2"), .delay = 1000});
@@ -133,7 +132,6 @@ void Page9::part1() {
 }
 
 void Page9::part2() {
-    if (!book.animpresets || !book.gal) return;
     // 1. The pan, by each group row's own distances.
     for (const char* name : {"bg", "panGuys", "puffC"}) {
         auto g = groups.get(name);
@@ -165,7 +163,7 @@ void Page9::part2() {
     book.gal->timer("swa", 250, std::function<void()>([self] {
         auto me = lockPage(self);
         if (!me) return;
-        if (me->book.animpresets2) me->book.animpresets2->toggle({.cancel = true});
+        me->book.animpresets2->toggle({.cancel = true});
         auto* objs = me->objects();
         if (!objs) return;
         // Invisible, not only transparent: a toggle still pending from part 1 (narration
@@ -182,7 +180,7 @@ void Page9::part2() {
 void Page9::part3() {
     // 1. The bubble goes ...
     if (auto bubble = groups.get("bubble")) {
-        if (book.animpresets) book.animpresets->cancel({.obj = bubble});
+        book.animpresets->cancel({.obj = bubble});
         bubble->alpha = 0;
     }
     // 2. ... in a pop.

@@ -75,11 +75,11 @@ void PageAbout::create(const PageParams& params) {
     scrollView.reset();
     if (!gate) gate = std::make_shared<OverlayPgate>(book);
 
-    const Device d = book.device ? *book.device : Device{};
+    const Device d = *book.device;
     const float W = float(d.screenWidth), H = float(d.screenHeight);
     const float CX = float(d.screenCenterX), CY = float(d.screenCenterY);
     const float s = float(d.scale);
-    const std::string f = "pg" + (book.gal ? book.gal->pageCur : std::string("about")) + "/";
+    const std::string f = "pg" + (book.gal->pageCur) + "/";
 
     auto image = [&](const std::string& name, const std::string& img, float x, float y, float w, float h) {
         return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = f + img};
@@ -225,10 +225,6 @@ void PageAbout::create(const PageParams& params) {
     lists["setup"] = l;
 
     // 1. The scene.
-    if (!book.plist) {
-        book.eng.diag.line("page_about: no object factory");
-        return;
-    }
     objects = &book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
 
     // 2. The texts, laid out, are stacked in their sections.
@@ -278,7 +274,7 @@ void PageAbout::create(const PageParams& params) {
     std::weak_ptr<PageModule> self = weakSelf();
     view->setListener([self](const engine::TouchEvent&) {
         auto me = self.lock();
-        if (me && me->book.gal) me->book.gal->wasHit = true;
+        if (me) me->book.gal->wasHit = true;
         return true;
     });
 
@@ -294,7 +290,7 @@ void PageAbout::create(const PageParams& params) {
     // Part 1: the page answers touches. Part 2: nothing; nothing plays it.
     part.push_back([self] {
         auto me = lockAbout(self);
-        if (me && me->book.plist) me->book.plist->enable(me->pageGroup, true);
+        if (me) me->book.plist->enable(me->pageGroup, true);
     });
     part.push_back([] {});
 }
@@ -319,7 +315,7 @@ std::optional<std::string> PageAbout::storeId(const StoreLink& app, const Device
 }
 
 void PageAbout::openStore(const StoreLink& app) {
-    const Device d = book.device ? *book.device : Device{};
+    const Device d = *book.device;
     if (auto id = storeId(app, d)) {
         book.eng.systemServices().showStorePage(*id);
     } else {

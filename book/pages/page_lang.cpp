@@ -20,7 +20,7 @@ constexpr engine::Color kBlack{0, 0, 0, 1};
 std::string PageLang::launchFile() const {
     const auto& dev = book.eng.device;
     bool smallSet = dev.imageSuffix == "@2";
-    if (book.config) smallSet = smallSet || book.config->displayImageSuffix(dev) == "@2";
+    smallSet = smallSet || book.config->displayImageSuffix(dev) == "@2";
     return smallSet ? "Launch.png" : "Launch@2x.png";
 }
 
@@ -29,10 +29,10 @@ void PageLang::create(const PageParams& params) {
     part.clear();
     chosen = false;
 
-    const Device d = book.device ? *book.device : Device{};
+    const Device d = *book.device;
     const float W = float(d.screenWidth), H = float(d.screenHeight);
     const float CX = float(d.screenCenterX), CY = float(d.screenCenterY);
-    const std::string folder = "pg" + (book.gal ? book.gal->pageCur : std::string("lang")) + "/";
+    const std::string folder = "pg" + (book.gal->pageCur) + "/";
 
     std::weak_ptr<PageModule> self = weakSelf();
     DispatchFn go = [self](const TouchRecord& rec) {
@@ -69,11 +69,7 @@ void PageLang::create(const PageParams& params) {
     lists["setup"] = setup;
 
     // 1. The scene and the launch picture over the black.
-    if (!book.plist) {
-        book.eng.diag.line("page_lang: no object factory");
-    } else {
-        book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
-    }
+    book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
     if (auto bg = groups["bg"]) {
         launch = book.eng.newImage(bg.get(), launchFile(), 2048, 1536);
         launch->name = "launch";
@@ -81,26 +77,24 @@ void PageLang::create(const PageParams& params) {
         launch->y = CY;
     }
 
-    if (book.animpresets) {
-        // 2. The filter and the dots fade in over it.
-        if (auto mesh = groups["mesh"])
-            book.animpresets->create({.obj = mesh, .time = 1000, .alpha = 1, .ease = "outQuad"});
-        // 3. The bubbles pop in.
-        double delay = 500;
-        for (const char* name : {"bub1", "bub2"}) {
-            if (auto g = groups[name]) {
-                g->xScale = g->yScale = 0.8f;
-                book.animpresets->create(
-                    {.obj = g, .time = 1000, .delay = delay, .alpha = 1, .scale = 1, .ease = "outElastic"});
-            }
-            delay += 100;
+    // 2. The filter and the dots fade in over it.
+    if (auto mesh = groups["mesh"])
+        book.animpresets->create({.obj = mesh, .time = 1000, .alpha = 1, .ease = "outQuad"});
+    // 3. The bubbles pop in.
+    double delay = 500;
+    for (const char* name : {"bub1", "bub2"}) {
+        if (auto g = groups[name]) {
+            g->xScale = g->yScale = 0.8f;
+            book.animpresets->create(
+                {.obj = g, .time = 1000, .delay = delay, .alpha = 1, .scale = 1, .ease = "outElastic"});
         }
+        delay += 100;
     }
 
     // Part 1: the bubbles take taps from now on (also while they pop in). Part 2 never runs.
     part.push_back([self] {
         auto me = std::static_pointer_cast<PageLang>(self.lock());
-        if (me && me->book.plist) me->book.plist->enable(me->pageGroup, true);
+        if (me) me->book.plist->enable(me->pageGroup, true);
     });
     part.push_back([] {});
 }
@@ -113,28 +107,28 @@ void PageLang::go(const TouchRecord& rec) {
     chosen = true;
 
     // 1. The tap's sound.
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "pop1"});
+    book.gal->audio().play({.name = "pop1"});
     // 2. The tapped bubble glows.
-    if (book.animpresets && objects())
+    if (objects())
         if (auto orb = objects()->get("orb_" + lang)) book.animpresets->create({.obj = orb, .time = 500, .alpha = 1});
     // 3. No second tap.
-    if (book.plist) book.plist->enable(pageGroup, false);
+    book.plist->enable(pageGroup, false);
     // 4. The book's language.
-    if (book.gal) book.gal->lang = lang;
+    book.gal->lang = lang;
     // 5. White, then the logo page (the page change re-reads the text file).
     std::weak_ptr<PageModule> self = weakSelf();
     auto next = [self](const engine::ObjectPtr&) {
         auto me = self.lock();
-        if (me && me->book.gal) me->book.gal->changePage(PageId("logo"));
+        if (me) me->book.gal->changePage(PageId("logo"));
     };
     auto white = objects() ? objects()->get("white") : nullptr;
-    if (book.animpresets && white) {
+    if (white) {
         book.animpresets->create({.obj = white, .time = 500, .delay = 100, .alpha = 1, .onComplete = next});
-    } else if (book.gal) {
+    } else {
         book.gal->timer("white", 600, [next] { next(nullptr); });
     }
 }
 
-ObjectRegistry* PageLang::objects() const { return book.plist ? &book.plist->registry() : nullptr; }
+ObjectRegistry* PageLang::objects() const { return &book.plist->registry(); }
 
 }  // namespace book

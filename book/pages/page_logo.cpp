@@ -19,16 +19,16 @@ std::shared_ptr<PageLogo> lockLogo(const std::weak_ptr<PageModule>& w) {
 
 }  // namespace
 
-std::string PageLogo::logoLang() const { return book.gal && book.gal->lang == "fr" ? "fr" : "en"; }
+std::string PageLogo::logoLang() const { return book.gal->lang == "fr" ? "fr" : "en"; }
 
 void PageLogo::create(const PageParams& params) {
     pageGroup = params.pageGroup;
     part.clear();
 
-    const Device d = book.device ? *book.device : Device{};
+    const Device d = *book.device;
     const float W = float(d.screenWidth), H = float(d.screenHeight);
     const float CX = float(d.screenCenterX), CY = float(d.screenCenterY);
-    const std::string folder = "pg" + (book.gal ? book.gal->pageCur : std::string("logo")) + "/";
+    const std::string folder = "pg" + (book.gal->pageCur) + "/";
 
     SceneList setup;
     setup.push_back(GroupRow{.group = "bg"});
@@ -42,11 +42,7 @@ void PageLogo::create(const PageParams& params) {
                               .imgFile = folder + "scope", .alpha = 0});
     lists["setup"] = setup;
 
-    if (!book.plist) {
-        book.eng.diag.line("page_logo: no object factory");
-    } else {
-        book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
-    }
+    book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
 
     bindParts<PageLogo>({&PageLogo::runLogo, nullptr});
 }
@@ -58,9 +54,8 @@ void PageLogo::runLogo() {
     // 1. The viewfinder zooms in.
     if (scopes) {
         scopes->xScale = scopes->yScale = 1.3f;
-        if (book.animpresets)
-            book.animpresets->create(
-                {.obj = scopes, .time = 400, .delay = 250, .alpha = 0.6f, .scale = 1, .ease = "outQuad"});
+        book.animpresets->create(
+            {.obj = scopes, .time = 400, .delay = 250, .alpha = 0.6f, .scale = 1, .ease = "outQuad"});
     }
 
     // 2, 3. The logo in the book's language on track 0; the main sequence on track 1.
@@ -82,17 +77,16 @@ void PageLogo::runLogo() {
     }
 
     // 4. The logo shows.
-    if (book.gal)
-        book.gal->timer("start", 100, [self] {
-            auto me = lockLogo(self);
-            if (!me) return;
-            if (auto g = me->groups["logo"]) g->alpha = 1;
-        });
+    book.gal->timer("start", 100, [self] {
+        auto me = lockLogo(self);
+        if (!me) return;
+        if (auto g = me->groups["logo"]) g->alpha = 1;
+    });
 }
 
 void PageLogo::snap() {
     auto scopes = objects() ? objects()->get("scopes") : nullptr;
-    if (!scopes || !book.animpresets) return;
+    if (!scopes) return;
     std::weak_ptr<PageModule> self = weakSelf();
     // 1. In to 0.6 ...
     book.animpresets->create({.obj = scopes, .time = 200, .scale = 0.6f, .onComplete = [self](const engine::ObjectPtr& s) {
@@ -102,32 +96,29 @@ void PageLogo::snap() {
         if (auto flash = me->objects() ? me->objects()->get("flash") : nullptr) {
             flash->alpha = 0.5f;
             std::weak_ptr<engine::DisplayObject> wf = flash;
-            if (me->book.gal)
-                me->book.gal->timer("off", 100, [wf] {
-                    if (auto f = wf.lock()) f->alpha = 0;
-                });
+            me->book.gal->timer("off", 100, [wf] {
+                if (auto f = wf.lock()) f->alpha = 0;
+            });
         }
-        if (!me->book.animpresets) return;
         me->book.animpresets->create({.obj = s, .time = 200, .scale = 1, .ease = "outExpo",
                                       .onComplete = [self](const engine::ObjectPtr& s2) {
                                           // 3. ... and the viewfinder fades away.
                                           auto m = lockLogo(self);
-                                          if (m && s2 && m->book.animpresets)
+                                          if (m && s2)
                                               m->book.animpresets->create({.obj = s2, .time = 1000, .alpha = 0});
                                       }});
     }});
 }
 
 void PageLogo::logoDone() {
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("change", 2000, [self] {
         auto me = lockLogo(self);
-        if (me && me->book.gal)
+        if (me)
             me->book.gal->changePage(PageChangeRecord{.page = "title", .tranOut = "fadeWhite", .tranIn = "camWhite"});
     });
 }
 
-ObjectRegistry* PageLogo::objects() const { return book.plist ? &book.plist->registry() : nullptr; }
+ObjectRegistry* PageLogo::objects() const { return &book.plist->registry(); }
 
 }  // namespace book

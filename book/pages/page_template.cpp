@@ -22,20 +22,18 @@ void PageTemplate::create(const PageParams& params) {
     groups = GroupTable{};
     part.clear();
     pageGroup = params.pageGroup;
-    if (book.device) {
-        const Device& d = *book.device;
-        screenHeight = d.screenHeight;
-        screenWidth = d.screenWidth;
-        screenTop = d.screenTop;
-        screenBottom = d.screenBottom;
-        screenLeft = d.screenLeft;
-        screenRight = d.screenRight;
-        screenCenterX = d.screenCenterX;
-        screenCenterY = d.screenCenterY;
-        screenSmall = d.screenSmall;
-        scale = d.scale;
-    }
-    folder = "pg" + (book.gal ? book.gal->pageCur : std::string()) + "/";
+    const Device& d = *book.device;
+    screenHeight = d.screenHeight;
+    screenWidth = d.screenWidth;
+    screenTop = d.screenTop;
+    screenBottom = d.screenBottom;
+    screenLeft = d.screenLeft;
+    screenRight = d.screenRight;
+    screenCenterX = d.screenCenterX;
+    screenCenterY = d.screenCenterY;
+    screenSmall = d.screenSmall;
+    scale = d.scale;
+    folder = "pg" + (book.gal->pageCur) + "/";
     lists.try_emplace("setup");  // a page made from the template fills its lists before create
 
     createList("setup");
@@ -43,17 +41,13 @@ void PageTemplate::create(const PageParams& params) {
     std::weak_ptr<PageModule> self = weakSelf();
     part.push_back([self] {
         auto me = std::static_pointer_cast<PageTemplate>(self.lock());
-        if (!me || !me->book.plist) return;
+        if (!me) return;
         me->book.plist->enable(me->pageGroup, true);
     });
     part.push_back([] {});
 }
 
 void PageTemplate::createList(const std::string& name) {
-    if (!book.plist) {
-        book.eng.diag.line("page template: no object factory");
-        return;
-    }
     auto it = lists.find(name);
     if (it == lists.end()) {
         book.eng.diag.line("page template: no scene list " + name);
@@ -62,7 +56,7 @@ void PageTemplate::createList(const std::string& name) {
     book.plist->createObj({.list = it->second, .group = &groups, .pageGroup = pageGroup});
 }
 
-ObjectRegistry* PageTemplate::objects() const { return book.plist ? &book.plist->registry() : nullptr; }
+ObjectRegistry* PageTemplate::objects() const { return &book.plist->registry(); }
 
 ObjectRow PageTemplate::img(const std::string& name, float x, float y, float w, float h,
                             const std::string& file) const {
@@ -77,7 +71,7 @@ ObjectRow PageTemplate::imgAt(const std::string& name, float x, float y, float w
 }
 
 void PageTemplate::playClip(const std::string& name) const {
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = name});
+    book.gal->audio().play({.name = name});
 }
 
 }  // namespace book

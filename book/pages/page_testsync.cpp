@@ -42,8 +42,7 @@ SceneList PageTestsync::textList(const std::string& name) const {
 void PageTestsync::create(const PageParams& params) {
     pageGroup = params.pageGroup;
     part.clear();
-    if (book.plist) book.plist->createObj({.list = setupList(), .group = &groups, .pageGroup = pageGroup});
-    else book.eng.diag.line("testsync: no object factory");
+    book.plist->createObj({.list = setupList(), .group = &groups, .pageGroup = pageGroup});
     std::weak_ptr<PageModule> self = weakSelf();
     part.push_back([self] {
         auto me = std::static_pointer_cast<PageTestsync>(self.lock());
@@ -82,7 +81,7 @@ void PageTestsync::buildGrid() {
                 .fill = engine::Color{grey, grey, grey, 1},
                 .extra = {{"page", double(page)}, {"part", double(k)}}});
             po.dispatch = dispatch_;
-            if (book.plist) book.plist->enable(b, true);
+            book.plist->enable(b, true);
             auto label = book.eng.newText(g.get(), name, "systemFont", 30);
             label->name = name + "_label";
             label->fill.color = {0, 0, 0, 1};
@@ -103,20 +102,18 @@ void PageTestsync::playIt(const TouchRecord& e) {
     const auto page = row ? extraNumber(row->extra, "page") : std::nullopt;
     const auto k = row ? extraNumber(row->extra, "part") : std::nullopt;
     const std::string name = e.name;
-    if (book.audio) book.audio->play({.name = "hit"});
+    book.audio->play({.name = "hit"});
 
     // The text of the previous tap goes, with its group.
     if (auto old = lastText.lock()) old->removeSelf();
     groups.erase("text");
-    if (!book.plist) return;
     book.plist->createObj({.list = textList(name), .group = &groups, .pageGroup = pageGroup});
     lastText = groups.get("text");
     // The group places the text by its centre: keep it where it is while words grow.
     if (auto g = groups.get("text")) PageText::holdLayout(*g);
 
-    if (book.audio) book.audio->vo({.name = name, .delay = 500});
+    book.audio->vo({.name = name, .delay = 500});
 
-    if (!book.page_text) return;
     auto block = book.plist->registry().as<TextBlock>(name);
     const CueList* cues = nullptr;
     if (page && k)

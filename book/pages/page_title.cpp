@@ -40,11 +40,11 @@ void PageTitle::create(const PageParams& params) {
     pose = 1;
     branch = "R";
 
-    const Device d = book.device ? *book.device : Device{};
+    const Device d = *book.device;
     const float W = float(d.screenWidth), H = float(d.screenHeight);
     const float CX = float(d.screenCenterX), CY = float(d.screenCenterY);
     const float s = float(d.scale);
-    const std::string f = "pg" + (book.gal ? book.gal->pageCur : std::string("title")) + "/";
+    const std::string f = "pg" + (book.gal->pageCur) + "/";
 
     std::weak_ptr<PageModule> self = weakSelf();
     DispatchFn fly = [self](const TouchRecord& rec) {
@@ -167,11 +167,7 @@ void PageTitle::create(const PageParams& params) {
     }
     lists["part1"] = l;
 
-    if (!book.plist) {
-        book.eng.diag.line("page_title: no object factory");
-    } else {
-        objects = &book.plist->createObj({.list = lists["part1"], .group = &groups, .pageGroup = pageGroup});
-    }
+    objects = &book.plist->createObj({.list = lists["part1"], .group = &groups, .pageGroup = pageGroup});
 
     bindParts<PageTitle>({&PageTitle::part1});
 }
@@ -179,17 +175,16 @@ void PageTitle::create(const PageParams& params) {
 void PageTitle::part1() {
     auto* ap = book.animpresets.get();
     Gal* gal = book.gal.get();
-    if (!gal) return;
-    const float s = book.device ? float(book.device->scale) : 1.f;
+    const float s = float(book.device->scale);
     std::weak_ptr<PageModule> self = weakSelf();
 
     // 1. The title drops into place; then the fins of the language grow out of it.
-    if (auto title = obj("title"); title && ap) {
+    if (auto title = obj("title")) {
         title->xScale = title->yScale = 1.7f;
         ap->create({.obj = title, .time = 1000, .delay = 250, .alpha = 1, .scale = s, .ease = "outQuad",
                     .onComplete = [self](const engine::ObjectPtr&) {
                         auto me = lockTitle(self);
-                        if (!me || !me->book.gal || !me->book.animpresets) return;
+                        if (!me) return;
                         for (const char* side : {"l", "r"}) {
                             auto fin = me->obj(me->book.gal->lang + "_fin_" + side);
                             if (!fin) continue;
@@ -200,9 +195,9 @@ void PageTitle::part1() {
                     }});
     }
     // 2. The page map and the settings menu.
-    if (guiGroup && ap) ap->create({.obj = guiGroup, .delay = 1200, .alpha = 1});
+    if (guiGroup) ap->create({.obj = guiGroup, .delay = 1200, .alpha = 1});
     // 3. The play bubble.
-    if (auto go = groups.get("btnGo"); go && ap) {
+    if (auto go = groups.get("btnGo")) {
         const float sx = go->xScale, sy = go->yScale;
         go->xScale = sx * 1.3f;
         go->yScale = sy * 1.3f;
@@ -210,22 +205,20 @@ void PageTitle::part1() {
                     .ease = "outElastic"});
     }
     // 4. The lower frame.
-    if (auto low = obj("frame_low"); low && ap) {
+    if (auto low = obj("frame_low")) {
         low->xScale = low->yScale = 0.7f;
         ap->create({.obj = low, .time = 1000, .delay = 800, .alpha = 1, .scale = 1, .ease = "outQuad"});
     }
     // 5. The credits.
-    if (auto credits = groups.get("credits"); credits && ap) ap->create({.obj = credits, .delay = 1200, .alpha = 1});
+    if (auto credits = groups.get("credits")) ap->create({.obj = credits, .delay = 1200, .alpha = 1});
     // 6. The page takes taps from 2000 ms.
     gal->timer("start", 2000, [self] {
         auto me = lockTitle(self);
-        if (me && me->book.plist) me->book.plist->enable(me->pageGroup, true);
+        if (me) me->book.plist->enable(me->pageGroup, true);
     });
     // 7. Not the branches, though.
-    if (book.plist) {
-        book.plist->enable(obj("branchR"), false);
-        book.plist->enable(obj("branchL"), false);
-    }
+    book.plist->enable(obj("branchR"), false);
+    book.plist->enable(obj("branchL"), false);
     // 8. The active branch rustles every 3000 ms.
     gal->timer(
         "branchAni", 3000,
@@ -233,7 +226,7 @@ void PageTitle::part1() {
             auto me = lockTitle(self);
             if (!me) return;
             if (auto rig = rigOf(me->obj("branch" + me->branch))) rig->animation(AnimationRecord{.seq = "rustle1"});
-            if (me->book.gal && me->book.gal->hasAudio()) me->book.gal->audio().play({.name = "bushes", .vol = 0.1});
+            me->book.gal->audio().play({.name = "bushes", .vol = 0.1});
         },
         -1);
     // 9. The first flight, after "start": from then on only the left branch takes taps.
@@ -260,21 +253,19 @@ void PageTitle::fly(int d, const engine::ObjectPtr& tapped) {
     std::weak_ptr<PageModule> self = weakSelf();
 
     // 2. The tapped branch tilts and back.
-    if (tapped && ap)
+    if (tapped)
         ap->create({.obj = tapped, .time = 250, .rotation = 8.f * float(d), .ease = "outQuad", .reflect = true});
     // 3. The other branch takes the next tap.
     branch = d == 1 ? "L" : "R";
-    if (book.plist) {
-        book.plist->enable(obj("branchR"), false);
-        book.plist->enable(obj("branchL"), false);
-        book.plist->enable(obj("branch" + branch), true);
-    }
+    book.plist->enable(obj("branchR"), false);
+    book.plist->enable(obj("branchL"), false);
+    book.plist->enable(obj("branch" + branch), true);
     // 4. Wings down.
     if (auto dwn = obj("vorla_dwn")) dwn->alpha = 1;
     if (auto up = obj("vorla_up")) up->alpha = 0;
     // 5. From a bottom corner, large, to the opposite top corner, small and fading.
     auto g = groups.get("vorla");
-    const Device dev = book.device ? *book.device : Device{};
+    const Device dev = *book.device;
     const float W = float(dev.screenWidth), H = float(dev.screenHeight);
     if (g) {
         g->alpha = 0.7f;
@@ -286,20 +277,15 @@ void PageTitle::fly(int d, const engine::ObjectPtr& tapped) {
         const float gw = b.width(), gh = b.height();
         const float tx = d == 1 ? W + 0.3f * gw : -0.3f * gw;
         // 6. The wings.
-        if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "wings", .delay = 250});
+        book.gal->audio().play({.name = "wings", .delay = 250});
         // 7. The flight.
-        if (ap) {
-            ap->create({.obj = g, .time = 1000, .x = tx, .y = -0.8f * gh, .alpha = 0, .xScale = 0.2f * float(d),
-                        .yScale = 0.2f, .ease = "inQuad", .onComplete = [self](const engine::ObjectPtr&) {
-                            if (auto me = lockTitle(self)) me->flying = false;
-                        }});
-        } else {
-            flying = false;
-        }
+        ap->create({.obj = g, .time = 1000, .x = tx, .y = -0.8f * gh, .alpha = 0, .xScale = 0.2f * float(d),
+                    .yScale = 0.2f, .ease = "inQuad", .onComplete = [self](const engine::ObjectPtr&) {
+                        if (auto me = lockTitle(self)) me->flying = false;
+                    }});
     } else {
         flying = false;
     }
-    if (!book.gal) return;
     // 8. Wings up, and the creature's shadow passes over the landscape.
     book.gal->timer("vorla", 600, [self] {
         auto me = lockTitle(self);
@@ -315,7 +301,6 @@ void PageTitle::fly(int d, const engine::ObjectPtr& tapped) {
 }
 
 void PageTitle::shadowPass() {
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     const ColorList shade{kShade.r, kShade.g, kShade.b};
     double delay = 0;
@@ -329,14 +314,13 @@ void PageTitle::shadowPass() {
             for (auto& c : children)
                 me->colors->fromtocolor({.obj = c, .colorFrom = {1, 1, 1}, .colorTo = shade, .time = 250});
             std::vector<std::weak_ptr<engine::DisplayObject>> back(children.begin(), children.end());
-            if (me->book.gal)
-                me->book.gal->timer("return", 250, [self, back, shade] {
-                    auto m = lockTitle(self);
-                    if (!m) return;
-                    for (auto& w : back)
-                        if (auto c = w.lock())
-                            m->colors->fromtocolor({.obj = c, .colorFrom = shade, .colorTo = {1, 1, 1}, .time = 250});
-                });
+            me->book.gal->timer("return", 250, [self, back, shade] {
+                auto m = lockTitle(self);
+                if (!m) return;
+                for (auto& w : back)
+                    if (auto c = w.lock())
+                        m->colors->fromtocolor({.obj = c, .colorFrom = shade, .colorTo = {1, 1, 1}, .time = 250});
+            });
         });
         delay += 50;
     }
@@ -344,37 +328,34 @@ void PageTitle::shadowPass() {
 
 void PageTitle::togglePose() {
     const int from = pose, to = pose == 1 ? 2 : 1;
-    if (auto* ap = book.animpresets.get()) {
-        for (const char* who : {"rudo", "mirel", "tesk"}) {
-            if (auto a = obj(who + std::to_string(from))) ap->create({.obj = a, .time = 400, .alpha = 0});
-            if (auto b = obj(who + std::to_string(to))) ap->create({.obj = b, .time = 400, .alpha = 1});
-        }
+    auto* ap = book.animpresets.get();
+    for (const char* who : {"rudo", "mirel", "tesk"}) {
+        if (auto a = obj(who + std::to_string(from))) ap->create({.obj = a, .time = 400, .alpha = 0});
+        if (auto b = obj(who + std::to_string(to))) ap->create({.obj = b, .time = 400, .alpha = 1});
     }
     pose = to;
 }
 
 void PageTitle::play(const TouchRecord&) {
     // 1. No second tap, and nothing else of the page either.
-    if (book.plist) book.plist->enable(pageGroup, false);
+    book.plist->enable(pageGroup, false);
     // 2, 3. The sound and the pressed bubble.
-    if (book.gal && book.gal->hasAudio()) book.gal->audio().play({.name = "pop1"});
+    book.gal->audio().play({.name = "pop1"});
     if (auto on = obj("bub_on")) on->alpha = 1;
     // 4. Story page 1.
-    if (!book.gal) return;
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("next", 100, [self] {
         auto me = self.lock();
-        if (me && me->book.gal) me->book.gal->changePage(PageId("1"));
+        if (me) me->book.gal->changePage(PageId("1"));
     });
 }
 
 void PageTitle::about() {
-    if (!book.gal) return;
-    if (book.gal->hasAudio()) book.gal->audio().play({.name = "bleep"});
+    book.gal->audio().play({.name = "bleep"});
     std::weak_ptr<PageModule> self = weakSelf();
     book.gal->timer("next", 500, [self] {
         auto me = self.lock();
-        if (me && me->book.gal) me->book.gal->changePage(PageChangeRecord{.page = "about", .tranIn = "fadeBlack"});
+        if (me) me->book.gal->changePage(PageChangeRecord{.page = "about", .tranIn = "fadeBlack"});
     });
 }
 

@@ -265,7 +265,6 @@ TEST(StoryPage12, OnlyTheTreeLayerMovesAndTheLeavesFall) {
     EXPECT_FLOAT_EQ(s.layerGroup(2)->x, 0);
     EXPECT_NEAR(s.layerGroup(3)->x, s.f.book().device->screenCenterX * 0.4 * 0.3, 0.01);
 
-    if (!book::leafPreset(s.f.book())) GTEST_SKIP() << "the book has no particle presets yet";
     auto leaves = s.obj("leaves");
     ASSERT_TRUE(leaves);
     auto holder = std::dynamic_pointer_cast<engine::Group>(leaves);
@@ -384,10 +383,8 @@ TEST(StoryPage13, TheFallDrawsTheSecondSceneAndTheTapReachesTheBlackSkyBelowTheG
     EXPECT_EQ(grey->parent(), black->parent());
     EXPECT_GT(grey->parent()->indexOf(grey.get()), grey->parent()->indexOf(black.get()));
     EXPECT_TRUE(s.obj("vorla"));
-    if (book::leafPreset(s.f.book())) {
-        EXPECT_FALSE(page->groups.get("leaves"));  // the shower went with its group
-        EXPECT_FALSE(s.obj("leaves"));
-    }
+    EXPECT_FALSE(page->groups.get("leaves"));  // the shower went with its group
+    EXPECT_FALSE(s.obj("leaves"));
 
     // Part 4 arms the black sky, drawn lowest; a tap on the middle of the screen reaches it.
     const size_t from = s.armCount();

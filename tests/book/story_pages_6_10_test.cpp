@@ -208,7 +208,7 @@ TEST(StoryPage7, ThePlumeLeavesFromWhereTheExhaustIsAndClawsSound) {
     s.f.gal().isVoOn = false;
     auto page = s.open<book::Page7>("7");
     ASSERT_TRUE(page);
-    auto* ps = page->particles();
+    auto* ps = s.f.book().particles1.get();
     ASSERT_TRUE(ps && ps->smokeParticles());
     EXPECT_EQ(ps->smokeParticles()->size(), 60u);
     EXPECT_FLOAT_EQ(page->groups.get("smoke")->alpha, 0.6f);
@@ -307,7 +307,7 @@ TEST(StoryPage8, ThePlumesStillLeaveFromTheExhaustsAfterTheDrive) {
     ASSERT_TRUE(page);
     const double p1 = *s.partAt("8", 1);
     s.advanceTo(p1 + 3100);
-    auto* ps = page->particles();
+    auto* ps = s.f.book().particles1.get();
     ASSERT_TRUE(ps && ps->smokeParticles());  // the latest plume: the left one
     auto rig = book::rigOf(s.obj("machine"));
     ASSERT_TRUE(rig);
