@@ -200,25 +200,6 @@ void Plist::installKinds() {
         if (img) place(*img, r);
         return img;
     };
-    kinds["rig"] = [place](Plist& pl, ObjectRow& r, const BuildContext& c) -> engine::ObjectPtr {
-        // Stand-in until the skeletal driver replaces this kind: an empty holder.
-        pl.diag("skeleton driver not available for " + r.name);
-        auto holder = engine::newGroup(c.group);
-        holder->name = r.name;
-        place(*holder, r);
-        holder->alpha = r.alpha.value_or(1);
-        float s = r.scale.value_or(1);
-        holder->xScale = r.scale ? s : r.xScale.value_or(1);
-        holder->yScale = r.scale ? s : r.yScale.value_or(1);
-        holder->rotation += r.rotate;
-        return holder;
-    };
-    kinds["particleObjs"] = [place](Plist& pl, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
-        pl.diag("particle preset not available for " + r.name);
-        auto g = engine::newGroup(nullptr);
-        place(*g, r);
-        return g;
-    };
     kinds["imageFill"] = [](Plist&, ObjectRow& r, const BuildContext& c) -> engine::ObjectPtr {
         auto o = engine::newRect(nullptr, r.x.value_or(0), r.y.value_or(0), sizeOf(r.w), sizeOf(r.h));
         o->fill.kind = engine::PaintKind::Image;
@@ -280,13 +261,6 @@ void Plist::installKinds() {
         v->x = r.x.value_or(0);
         v->y = r.y.value_or(0);
         return v;
-    };
-    kinds["emitter"] = [place](Plist& pl, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
-        pl.diag("emitter not available for " + r.name);
-        auto g = engine::newGroup(nullptr);
-        place(*g, r);
-        g->yScale = -1;
-        return g;
     };
 }
 

@@ -327,8 +327,8 @@ public:
     // The image suffix rule for rows without their own: "" or "@2".
     std::string screenSuffix() const;
 
-    // Kinds: gen -> builder. "rig", "particleObjs" and "emitter" are stand-ins (an empty
-    // holder group and a diagnostic) until their modules replace the entries. A "rig"
+    // Kinds: gen -> builder. "rig", "particleObjs" and "emitter" are added by their modules
+    // (rigtrigger, particles2, particleDesigner) when the book makes them. A "rig"
     // builder inserts its holder into ctx.group itself (the factory does it when the
     // holder has no parent), may keep its driver in PageObject::rig, and sets
     // PageObject::rigDispose to stop the holder's per-frame update: remove and dispose
