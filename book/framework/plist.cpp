@@ -160,22 +160,23 @@ void Plist::installKinds() {
         return engine::newRect(nullptr, r.x.value_or(0), r.y.value_or(0), sizeOf(r.w), sizeOf(r.h));
     };
     kinds["text"] = [](Plist& pl, ObjectRow& r, const BuildContext& c) -> engine::ObjectPtr {
+        const TextRowPart t = partOf<TextRowPart>(r);
         TextConfig cfg;
         if (c.pageGroup) cfg.pageGroup = std::static_pointer_cast<engine::Group>(c.pageGroup->shared_from_this());
-        cfg.part = r.part;
+        cfg.part = t.part;
         if (r.anchor) cfg.anchor = {r.anchor->x, r.anchor->y};
-        cfg.font = r.font;
-        cfg.bold = r.bold;
-        cfg.italic = r.italic;
-        if (r.fontSize) cfg.fontSize = *r.fontSize;
-        cfg.fontRatio = r.fontRatio;
+        cfg.font = t.font;
+        cfg.bold = t.bold;
+        cfg.italic = t.italic;
+        if (t.fontSize) cfg.fontSize = *t.fontSize;
+        cfg.fontRatio = t.fontRatio;
         if (r.w) cfg.txtWidth = std::fabs(*r.w);
-        cfg.lineSpace = r.lineSpace;
+        cfg.lineSpace = t.lineSpace;
         if (std::holds_alternative<engine::Color>(r.fill)) cfg.fill = std::get<engine::Color>(r.fill);
         if (r.stroke) cfg.stroke = r.stroke->color;
-        cfg.shadow = r.shadow;
-        cfg.justify = r.justify;
-        cfg.wordsync = r.wordsync;
+        cfg.shadow = t.shadow;
+        cfg.justify = t.justify;
+        cfg.wordsync = t.wordsync;
         auto block = pl.book_.textmodule->configText(cfg);
         if (!block) return nullptr;
         if (r.x) block->x = *r.x;
@@ -210,11 +211,13 @@ void Plist::installKinds() {
         return engine::newCircle(nullptr, r.x.value_or(0), r.y.value_or(0), sizeOf(r.w) / 2);
     };
     kinds["roundRect"] = [](Plist&, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
+        const auto* button = std::get_if<ButtonRowPart>(&r.kind);
+        const RoundRectRowPart p = button ? button->roundRect : partOf<RoundRectRowPart>(r);
         auto o = engine::newRoundedRect(nullptr, r.x.value_or(0), r.y.value_or(0), sizeOf(r.w), sizeOf(r.h),
-                                        r.cornerRadius);
-        if (r.strokeClr) {
+                                        p.cornerRadius);
+        if (p.strokeClr) {
             o->strokeWidth = 6;
-            o->strokeColor = *r.strokeClr;
+            o->strokeColor = *p.strokeClr;
         }
         return o;
     };
@@ -222,22 +225,23 @@ void Plist::installKinds() {
         return engine::newLine(nullptr, arc(r.x.value_or(0), r.y.value_or(0), sizeOf(r.w), sizeOf(r.h)));
     };
     kinds["sprite"] = [place](Plist& pl, ObjectRow& r, const BuildContext& c) -> engine::ObjectPtr {
-        auto sheet = pl.book_.eng.newImageSheet("sprites/" + r.imgFile + c.extension, r.options.width,
-                                                r.options.height, r.options.numFrames,
-                                                r.options.sheetContentWidth, r.options.sheetContentHeight);
+        const SpriteRowPart sp = partOf<SpriteRowPart>(r);
+        auto sheet = pl.book_.eng.newImageSheet("sprites/" + r.imgFile + c.extension, sp.options.width,
+                                                sp.options.height, sp.options.numFrames,
+                                                sp.options.sheetContentWidth, sp.options.sheetContentHeight);
         if (!sheet) return nullptr;
         pl.book_.gal->spriteStash[r.name] = sheet;
         // "bounce" runs the frames back and forth; "forward" (or nothing) from first to last.
-        if (!r.loopDirection.empty() && r.loopDirection != "forward" && r.loopDirection != "bounce")
-            pl.diag("sprite " + r.name + ": unknown loopDirection " + r.loopDirection + ", forward used");
-        engine::SpriteSequence seq{.name = "imageSprite", .start = r.start, .count = r.count,
-                                   .frames = {}, .time = r.time, .loopCount = r.loopCount,
-                                   .backAndForth = r.loopDirection == "bounce"};
-        auto sp = pl.book_.eng.newSprite(nullptr, sheet, {seq});
-        if (!sp) return nullptr;
-        sp->pause();
-        place(*sp, r);
-        return sp;
+        if (!sp.loopDirection.empty() && sp.loopDirection != "forward" && sp.loopDirection != "bounce")
+            pl.diag("sprite " + r.name + ": unknown loopDirection " + sp.loopDirection + ", forward used");
+        engine::SpriteSequence seq{.name = "imageSprite", .start = sp.start, .count = sp.count,
+                                   .frames = {}, .time = sp.time, .loopCount = sp.loopCount,
+                                   .backAndForth = sp.loopDirection == "bounce"};
+        auto sprite = pl.book_.eng.newSprite(nullptr, sheet, {seq});
+        if (!sprite) return nullptr;
+        sprite->pause();
+        place(*sprite, r);
+        return sprite;
     };
     kinds["snap"] = [place](Plist& pl, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
         auto s = pl.book_.eng.newSnapshot(nullptr, sizeOf(r.w), sizeOf(r.h));
@@ -245,14 +249,15 @@ void Plist::installKinds() {
         return s;
     };
     kinds["button"] = [](Plist& pl, ObjectRow& r, const BuildContext& c) -> engine::ObjectPtr {
-        std::string k = !r.shape.empty() ? r.shape : (!r.imgFile.empty() ? "imageRect" : "rect");
+        const ButtonRowPart b = partOf<ButtonRowPart>(r);
+        std::string k = !b.shape.empty() ? b.shape : (!r.imgFile.empty() ? "imageRect" : "rect");
         if (k == "button") k = "rect";
         auto it = pl.kinds.find(k);
         if (it == pl.kinds.end()) return nullptr;
         auto o = it->second(pl, r, c);
         if (!o) return nullptr;
         o->alpha = 0;
-        o->hitTestable = r.hitTest != "false";
+        o->hitTestable = b.hitTest != "false";
         return o;
     };
     kinds["webView"] = [](Plist& pl, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {

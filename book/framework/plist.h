@@ -101,6 +101,82 @@ struct SheetOptions {
     std::optional<float> sheetContentWidth{}, sheetContentHeight{};
 };
 
+// The parts of an object row that one kind alone reads: a row's `kind` holds the part of
+// its kind, and a builder given a row without it takes the part's defaults (partOf).
+
+// "text": handed to the text layout under the same names (the row's w goes as txtWidth)
+struct TextRowPart {
+    std::string file{}, pageText{}, part{};
+    std::string font{}, bold{}, italic{};
+    std::optional<float> fontSize{}, fontRatio{}, lineSpace{}, space{};
+    std::optional<engine::Color> shadow{};
+    std::optional<bool> textBox{};
+    std::optional<engine::Color> tbColor{};
+    std::string justify{};
+    bool wordsync = false;
+};
+
+// "roundRect"
+struct RoundRectRowPart {
+    float cornerRadius = 12;
+    std::optional<engine::Color> strokeClr{};
+};
+
+// "button": built as the kind `shape` names (a "roundRect" shape takes `roundRect`)
+struct ButtonRowPart {
+    std::string shape{};
+    std::string hitTest{};                // "false": not touchable while invisible
+    RoundRectRowPart roundRect{};
+};
+
+// "sprite"
+struct SpriteRowPart {
+    SheetOptions options{};
+    int start = 1, count = 1;
+    double time = 1000;
+    int loopCount = 0;
+    std::string loopDirection{};          // "forward" (default) or "bounce" (back and forth)
+};
+
+// "particleObjs": the kind that a preset module registers; its options are that module's
+// own record, which the factory does not know.
+struct ParticleRowPart {
+    std::string preset{};
+    std::any presetOptions{};
+};
+
+// Row options of "rig" beyond the factory's own keys.
+struct SlotAttachment {
+    std::string slot{};
+    std::string attachment{};              // empty hides the slot's attachment
+};
+struct BoneRotation {
+    std::string name{};
+    float rotation = 0;                    // degrees, the bone's local rotation
+};
+struct SlotTint {
+    std::vector<std::string> slot{};       // one slot name or several
+    engine::Color color{1, 1, 1, 1};
+};
+struct RigOptions {
+    std::vector<SlotAttachment> attach{};
+    std::optional<BoneRotation> setRotation{};
+    std::vector<SlotTint> scheme{};
+};
+
+// "rig" (read by the skeletal driver)
+struct RigRowPart {
+    std::string data{};
+    bool flipX = false;
+    float timeMultiplier = 1;
+    std::optional<engine::Color> tint{};
+    std::string pose{};
+    RigOptions rigOptions{};              // attach / setRotation / scheme
+};
+
+using RowKind = std::variant<std::monostate, TextRowPart, RoundRectRowPart, ButtonRowPart, SpriteRowPart,
+                             ParticleRowPart, RigRowPart>;
+
 struct ObjectRow {
     std::string gen{};                    // required: the kind
     std::string name{};                   // required: registry key and the object's name
@@ -128,43 +204,24 @@ struct ObjectRow {
     std::optional<std::string> prompt{};  // "none": hit flag only
     bool blink = false;
     std::optional<float> xOrig{}, yOrig{};
-
-    // "text": handed to the text layout under the same names (w goes as txtWidth)
-    std::string file{}, pageText{}, part{};
-    std::string font{}, bold{}, italic{};
-    std::optional<float> fontSize{}, fontRatio{}, lineSpace{}, space{};
-    std::optional<engine::Color> shadow{};
-    std::optional<bool> textBox{};
-    std::optional<engine::Color> tbColor{};
-    std::string justify{};
-    bool wordsync = false;
-
-    // "roundRect"
-    float cornerRadius = 12;
-    std::optional<engine::Color> strokeClr{};
-    // "button"
-    std::string shape{};
-    std::string hitTest{};                // "false": not touchable while invisible
-    // "sprite"
-    SheetOptions options{};
-    int start = 1, count = 1;
-    double time = 1000;
-    int loopCount = 0;
-    std::string loopDirection{};          // "forward" (default) or "bounce" (back and forth)
-    // "particleObjs"
-    std::string preset{};
-    std::any presetOptions{};
-    // "rig" (read by the skeletal driver)
-    std::string data{};
-    bool flipX = false;
-    float timeMultiplier = 1;
-    std::optional<engine::Color> tint{};
-    std::string pose{};
-    std::any rigOptions{};                // attach / setRotation / scheme
+    RowKind kind{};                       // the part of the row's kind
 
     std::string imgMode{};                // copied from the call; no kind reads it
     RowExtras extra{};
 };
+
+// The part of the row's kind, or that part's defaults when the row holds another.
+template <class Part>
+Part partOf(const ObjectRow& r) {
+    const Part* p = std::get_if<Part>(&r.kind);
+    return p ? *p : Part{};
+}
+// The row's part of that kind, made with its defaults when the row holds another.
+template <class Part>
+Part& partIn(ObjectRow& r) {
+    if (!std::holds_alternative<Part>(r.kind)) r.kind = Part{};
+    return std::get<Part>(r.kind);
+}
 
 using Row = std::variant<GroupRow, ObjectRow>;
 using SceneList = std::vector<Row>;

@@ -383,9 +383,10 @@ std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* par
     rig->holder_ = holder;
 
     // 1. Row values and the file names.
-    const RigOptions* opts = std::any_cast<RigOptions>(&row.rigOptions);
+    const RigRowPart part = partOf<RigRowPart>(row);
+    const RigOptions* opts = &part.rigOptions;
     rig->name = row.name;
-    rig->data = row.data.empty() ? row.name : row.data;
+    rig->data = part.data.empty() ? row.name : part.data;
     rig->atlasFile = atlasPath(rig->data, row.dir.value_or(""));
 
     // 2. Atlas (pages from rigData), skeleton data read at scale 1.
@@ -397,7 +398,7 @@ std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* par
     // 3. The skeleton; mirrored by the row, always turned upright.
     auto view = engine::SkeletonView::create(data);
     view->name = rig->data + ".json";
-    view->skeleton().flipX = row.flipX;
+    view->skeleton().flipX = part.flipX;
     view->skeleton().flipY = true;
     rig->skeleton = view;
     std::weak_ptr<int> alive = alive_;
@@ -428,10 +429,10 @@ std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* par
     // 6. Row options, in this order.
     if (opts && !opts->attach.empty()) rig->setAttachment(opts->attach);
     if (opts && !opts->scheme.empty()) rig->scheme(opts->scheme);
-    if (row.tint) rig->setTint(*row.tint);
+    if (part.tint) rig->setTint(*part.tint);
     if (opts && opts->setRotation) rig->setRotation(*opts->setRotation);
-    if (!row.pose.empty()) {
-        if (view->state().setAnimation(0, row.pose, true)) view->state().apply(view->skeleton());
+    if (!part.pose.empty()) {
+        if (view->state().setAnimation(0, part.pose, true)) view->state().apply(view->skeleton());
     }
 
     // 7. Into the holder, and the holder into the parent. A skeleton whose files are
@@ -462,7 +463,7 @@ std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* par
 
     // 10. Instance fields.
     rig->animationIsPlaying = false;
-    rig->timeMultiplier = row.timeMultiplier;
+    rig->timeMultiplier = part.timeMultiplier;
     return rig;
 }
 

@@ -35,6 +35,7 @@
 #include <variant>
 #include <vector>
 
+#include "book/framework/plist.h"
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/skeleton.h"
@@ -74,25 +75,6 @@ struct AnimationRecord {
 
 // A request: one record, or a list applied in order.
 using AnimationRequest = std::vector<AnimationRecord>;
-
-// Row options beyond the factory's own keys (ObjectRow::rigOptions holds a RigOptions).
-struct SlotAttachment {
-    std::string slot{};
-    std::string attachment{};              // empty hides the slot's attachment
-};
-struct BoneRotation {
-    std::string name{};
-    float rotation = 0;                    // degrees, the bone's local rotation
-};
-struct SlotTint {
-    std::vector<std::string> slot{};       // one slot name or several
-    engine::Color color{1, 1, 1, 1};
-};
-struct RigOptions {
-    std::vector<SlotAttachment> attach{};
-    std::optional<BoneRotation> setRotation{};
-    std::vector<SlotTint> scheme{};
-};
 
 struct BoneLinkOptions {
     std::string bone{};

@@ -46,7 +46,7 @@ SceneList Page11::part1List() const {
     l.push_back(imgAt("fg_r", W - 220, CY, 640, 1536));
 
     l.push_back(GroupRow{.group = "machine", .accel = 3});
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = 640, .y = H - 330, .data = "11_machine"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = 640, .y = H - 330, .kind = RigRowPart{.data = "11_machine"}});
 
     // The smoke of page 17, every cloud visible until part 2 clears it.
     l.push_back(GroupRow{.group = "smoke", .accel = 3});
@@ -101,7 +101,7 @@ SceneList Page11::part2List() const {
     l.push_back(img("treeshrubs", CX, H - 260, W, 620));
 
     l.push_back(GroupRow{.group = "claw", .accel = 6});
-    l.push_back(ObjectRow{.gen = "rig", .name = "claw", .x = CX + 160, .y = CY + 120, .data = "12_machine"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "claw", .x = CX + 160, .y = CY + 120, .kind = RigRowPart{.data = "12_machine"}});
     return l;
 }
 

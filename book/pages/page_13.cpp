@@ -68,7 +68,7 @@ SceneList Page13::part1List() const {
     l.push_back(GroupRow{.group = "sky"});
     l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kBlack});
     l.push_back(GroupRow{.group = "fall", .alpha = 0, .accel = 1, .factor = 0.f});
-    l.push_back(ObjectRow{.gen = "rig", .name = "fall", .x = CX, .y = CY, .data = "15_fall"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "fall", .x = CX, .y = CY, .kind = RigRowPart{.data = "15_fall"}});
     // Receives the falling leaves.
     l.push_back(GroupRow{.group = "leaves", .accel = 2, .factor = 0.f});
     return l;
@@ -101,7 +101,7 @@ SceneList Page13::part2List() const {
     l.push_back(imgAt("bg_r", W - 240, CY, 560, H));
 
     l.push_back(GroupRow{.group = "vorla", .alpha = 0, .accel = 4});
-    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX - 50, .y = CY, .scale = s, .data = "13_vorla2"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX - 50, .y = CY, .scale = s, .kind = RigRowPart{.data = "13_vorla2"}});
     return l;
 }
 

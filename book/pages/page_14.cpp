@@ -83,10 +83,10 @@ SceneList Page14::part2List() const {
     l.push_back(imgAt("mid_r1", W - 300, H - 330, 900, 640));
     l.push_back(GroupRow{.group = "vorla", .accel = 3});
     l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX - 260, .y = 520, .alpha = 0, .scale = 0.7f,
-                          .data = "13_vorla2"});
+                          .kind = RigRowPart{.data = "13_vorla2"}});
 
     l.push_back(GroupRow{.group = "machine", .accel = 4, .factor = 0.5f});
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = W - 800, .y = H - 120, .data = "14_machine"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = W - 800, .y = H - 120, .kind = RigRowPart{.data = "14_machine"}});
 
     l.push_back(GroupRow{.group = "fore2", .accel = 5, .factor = 0.6f});
     l.push_back(imgAt("fore_l", 200, CY + 200, 500, 1200));

@@ -41,7 +41,7 @@ SceneList Page15::part1List() const {
     l.push_back(imgAt("mountain", CX, H - 560, W + 200, 520, "pg14/mountain"));
 
     l.push_back(GroupRow{.group = "vorla", .accel = 2, .factor = 0.f});
-    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = 800 * s, .y = CY, .data = "15_vorla"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = 800 * s, .y = CY, .kind = RigRowPart{.data = "15_vorla"}});
 
     l.push_back(GroupRow{.group = "bg_trees", .accel = 3});
     l.push_back(imgAt("bg_trees_l", 420, CY + 160, 840, 1200));

@@ -79,7 +79,7 @@ SceneList Page17::part2List() const {
     l.push_back(img("forest", CX, CY - 40, W + 300, 1000));
     l.push_back(img("mud", CX, H - 240, W + 200, 520));
     l.push_back(img("steam", CX + 260, CY - 260, 760, 760));
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = CX, .y = H - 380, .data = "17_machine"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = CX, .y = H - 380, .kind = RigRowPart{.data = "17_machine"}});
     return l;
 }
 

@@ -105,14 +105,14 @@ void Page2::buildLists() {
         raw(image("four_clr", CX, CY, 1412, 1390, pg + "four_clr")),
         raw(image("bubble_c", CX, CY, 1536, 1536, pg + "bubble_1")),
         GroupRow{.group = "rudo", .anchor = std::string("addAnchor"), .scale = 2, .accel = 5},
-        ObjectRow{.gen = "rig", .name = "rudo", .x = CX - 420, .y = H - 260, .data = "2_rudo"},
+        ObjectRow{.gen = "rig", .name = "rudo", .x = CX - 420, .y = H - 260, .kind = RigRowPart{.data = "2_rudo"}},
         GroupRow{.group = "fg1", .accel = 6, .factor = 0.2f},
         image("fg1_l", 260, H - 380, 700, 1050, pg + "fg1_l"),
         ObjectRow{.gen = "imageRect", .name = "two_branch", .x = W, .y = 300, .w = 900, .h = 640,
                   .imgFile = pg + "two_branch", .anchor = AnchorPoint{1, 0.5f}},
         image("two_bug", W - 420, 330, 200, 280, pg + "two_bug"),
         GroupRow{.group = "pop", .accel = 7, .factor = 0},
-        ObjectRow{.gen = "particleObjs", .name = "pop", .x = CX, .y = CY, .w = 432, .preset = "pop"},
+        ObjectRow{.gen = "particleObjs", .name = "pop", .x = CX, .y = CY, .w = 432, .kind = ParticleRowPart{.preset = "pop"}},
     };
 }
 

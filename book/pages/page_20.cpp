@@ -105,9 +105,9 @@ SceneList Page20::sceneList() {
 
     // The two flights; their groups stay at the origin (they hold skeletons).
     l.push_back(GroupRow{.group = "vorla", .alpha = 0, .accel = 6, .factor = 0});
-    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX, .y = CY, .scale = 0.9f, .data = "13_vorla2", .flipX = true});
+    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX, .y = CY, .scale = 0.9f, .kind = RigRowPart{.data = "13_vorla2", .flipX = true}});
     l.push_back(GroupRow{.group = "vorla2", .alpha = 0, .accel = 6});
-    l.push_back(ObjectRow{.gen = "rig", .name = "vorla2", .x = CX, .y = CY, .data = "20_vorla"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "vorla2", .x = CX, .y = CY, .kind = RigRowPart{.data = "20_vorla"}});
 
     // The end menu: the overlay, the two controls and their labels.
     l.push_back(GroupRow{.group = "bgscreen", .accel = 7, .factor = 0});

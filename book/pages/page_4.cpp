@@ -66,7 +66,7 @@ void Page4::buildLists() {
         ObjectRow{.gen = "imageRect", .name = "mirel", .x = CX - 520, .y = H - 120, .w = 400, .h = 560,
                   .imgFile = pg + "mirel", .anchor = AnchorPoint{0.5f, 1}},
         GroupRow{.group = "tesk", .accel = 6},
-        ObjectRow{.gen = "rig", .name = "tesk", .x = CX, .y = H - 230, .data = "4_tesk"},
+        ObjectRow{.gen = "rig", .name = "tesk", .x = CX, .y = H - 230, .kind = RigRowPart{.data = "4_tesk"}},
         GroupRow{.group = "rudo", .anchor = std::string("none"), .accel = 6},
         ObjectRow{.gen = "imageRect", .name = "rudo_shad", .x = rudoX, .y = H - 110, .w = 500, .h = 140,
                   .imgFile = pg + "rudo_shad", .alpha = 0.5f},

@@ -50,7 +50,7 @@ SceneList Page7::sceneList() const {
 
     l.push_back(GroupRow{.group = "smoke", .alpha = 0.6f, .accel = 4});  // receives the puffs
     l.push_back(GroupRow{.group = "machine", .accel = 4});
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = CX + 324, .y = H - 300, .data = "8_machine"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = CX + 324, .y = H - 300, .kind = RigRowPart{.data = "8_machine"}});
 
     l.push_back(GroupRow{.group = "fg", .accel = 5});
     l.push_back(img("fg_r", W - 300, CY + 200, 700, 1200));

@@ -49,7 +49,7 @@ SceneList Page8::sceneList() const {
     // The machine's origin on the right edge, 120 above the bottom; its plumes' groups
     // share its layer.
     l.push_back(GroupRow{.group = "machine", .accel = 4, .factor = 0.3f});
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = W, .y = H - 120, .data = "9_machine2"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = W, .y = H - 120, .kind = RigRowPart{.data = "9_machine2"}});
     l.push_back(GroupRow{.group = "smoke_R", .accel = 4});
     l.push_back(GroupRow{.group = "smoke_L", .accel = 4});
 

@@ -54,7 +54,7 @@ SceneList Page9::sceneList() const {
     // The pop stands where the bubble is.
     const float bubX = CX - 324 * s, bubY = 190;
     l.push_back(GroupRow{.group = "pop", .alpha = 0, .accel = 4, .factor = 0});
-    l.push_back(ObjectRow{.gen = "rig", .name = "pop", .x = bubX, .y = bubY, .scale = 2, .data = "9_pop"});
+    l.push_back(ObjectRow{.gen = "rig", .name = "pop", .x = bubX, .y = bubY, .scale = 2, .kind = RigRowPart{.data = "9_pop"}});
 
     // The guys, inside "panGuys".
     l.push_back(GroupRow{.group = "ratL", .parent = "panGuys"});

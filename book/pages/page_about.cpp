@@ -96,17 +96,17 @@ void PageAbout::create(const PageParams& params) {
     // screen width, size 40, unless the call says otherwise.
     auto text = [&](const std::string& name, const std::string& key, float x, float y) {
         return ObjectRow{.gen = "text", .name = name, .x = x, .y = y, .w = W * 0.5f, .fill = kWhite,
-                         .anchor = AnchorPoint{0.5f, 0}, .part = key, .fontSize = 40, .shadow = kTextShadow,
-                         .justify = "center"};
+                         .anchor = AnchorPoint{0.5f, 0}, .kind = TextRowPart{.part = key, .fontSize = 40, .shadow = kTextShadow,
+                         .justify = "center"}};
     };
     auto sized = [](ObjectRow r, float size) {
-        r.fontSize = size;
+        partIn<TextRowPart>(r).fontSize = size;
         return r;
     };
     auto left = [&](ObjectRow r, float x) {
         r.anchor = AnchorPoint{0, 0};
         r.x = x;
-        r.justify = "left";
+        partIn<TextRowPart>(r).justify = "left";
         return r;
     };
     const GroupAnchor none = std::string("none");
@@ -194,16 +194,18 @@ void PageAbout::create(const PageParams& params) {
     {
         ObjectRow credits = text("tx_credits", "c1_2", CX - 55, 160);
         credits.anchor = AnchorPoint{1, 0};
-        credits.justify = "right";
-        credits.font = "MyriadPro-Regular";
-        credits.bold = "MyriadPro-Bold";
-        credits.fontRatio = 1.6f;
+        TextRowPart& creditsText = partIn<TextRowPart>(credits);
+        creditsText.justify = "right";
+        creditsText.font = "MyriadPro-Regular";
+        creditsText.bold = "MyriadPro-Bold";
+        creditsText.fontRatio = 1.6f;
         ObjectRow team = text("tx_team", "c1_3", CX + 55, 160);
         team.anchor = AnchorPoint{0, 0};
-        team.justify = "left";
-        team.font = "MyriadPro-Bold";
+        TextRowPart& teamText = partIn<TextRowPart>(team);
+        teamText.justify = "left";
+        teamText.font = "MyriadPro-Bold";
         team.fill = kNames;
-        team.fontRatio = 1.6f;
+        teamText.fontRatio = 1.6f;
         l.push_back(credits);
         l.push_back(team);
     }

@@ -34,7 +34,7 @@ void PageLogo::create(const PageParams& params) {
     setup.push_back(GroupRow{.group = "bg"});
     setup.push_back(ObjectRow{.gen = "rect", .name = "bg", .x = CX, .y = CY, .w = W, .h = H});
     setup.push_back(GroupRow{.group = "logo", .alpha = 0});
-    setup.push_back(ObjectRow{.gen = "rig", .name = "logo", .x = CX, .y = CY, .data = "logo"});
+    setup.push_back(ObjectRow{.gen = "rig", .name = "logo", .x = CX, .y = CY, .kind = RigRowPart{.data = "logo"}});
     setup.push_back(GroupRow{.group = "snap"});
     setup.push_back(ObjectRow{.gen = "rect", .name = "flash", .x = CX, .y = CY, .w = W, .h = H, .fill = kWhite,
                               .alpha = 0});

@@ -34,9 +34,9 @@ SceneList PageTestsync::textList(const std::string& name) const {
                       .w = static_cast<float>(d.screenWidth),
                       .fill = engine::Color{0, 0, 0, 1},
                       .anchor = AnchorPoint{0.5f, 0.f},
-                      .part = name,
+                      .kind = TextRowPart{.part = name,
                       .fontSize = 60,
-                      .justify = "left"}};
+                      .justify = "left"}}};
 }
 
 void PageTestsync::create(const PageParams& params) {

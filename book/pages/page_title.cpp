@@ -77,8 +77,8 @@ void PageTitle::create(const PageParams& params) {
     };
     auto credit = [&](const std::string& name, const std::string& key, float x) {
         return ObjectRow{.gen = "text", .name = name, .x = x, .y = H - 40, .w = W * 0.3f, .fill = kWhite,
-                         .anchor = AnchorPoint{0.5f, 1}, .part = key, .fontSize = 40, .fontRatio = s * s,
-                         .shadow = kCreditShadow, .justify = "center"};
+                         .anchor = AnchorPoint{0.5f, 1}, .kind = TextRowPart{.part = key, .fontSize = 40, .fontRatio = s * s,
+                         .shadow = kCreditShadow, .justify = "center"}};
     };
 
     SceneList l;
@@ -103,10 +103,10 @@ void PageTitle::create(const PageParams& params) {
     l.push_back(image("mid_l", f + "mid_l", 448, CY + 60, 896, 1416));
     // The branches, moved into "mid" last so that they move with it.
     l.push_back(GroupRow{.group = "branchR", .accel = 5, .parent = "mid"});
-    l.push_back(ObjectRow{.gen = "rig", .name = "branchR", .x = 1430, .y = 430, .dispatch = fly, .data = "branchR",
+    l.push_back(ObjectRow{.gen = "rig", .name = "branchR", .x = 1430, .y = 430, .dispatch = fly, .kind = RigRowPart{.data = "branchR"},
                           .extra = {{"dirx", 1.0}}});
     l.push_back(GroupRow{.group = "branchL", .accel = 5, .parent = "mid"});
-    l.push_back(ObjectRow{.gen = "rig", .name = "branchL", .x = 40, .y = 470, .dispatch = fly, .data = "branchL",
+    l.push_back(ObjectRow{.gen = "rig", .name = "branchL", .x = 40, .y = 470, .dispatch = fly, .kind = RigRowPart{.data = "branchL"},
                           .extra = {{"dirx", -1.0}}});
     l.push_back(GroupRow{.group = "vorla", .alpha = 0, .anchor = AnchorPoint{0.5f, 0.5f}, .accel = 6, .factor = 0});
     {

@@ -64,8 +64,9 @@ void Particles2::registerKind(Plist& plist) {
         if (alive.expired()) return nullptr;
         // The row is handed over whole: its own keys fill what the options leave open.
         ParticlePresetOptions o;
-        if (auto* p = std::any_cast<ParticlePresetOptions>(&r.presetOptions)) o = *p;
-        if (!r.preset.empty()) o.preset = r.preset;
+        const ParticleRowPart part = partOf<ParticleRowPart>(r);
+        if (auto* p = std::any_cast<ParticlePresetOptions>(&part.presetOptions)) o = *p;
+        if (!part.preset.empty()) o.preset = part.preset;
         if (!o.w && r.w) o.w = r.w;
         if (!o.fill)
             if (auto* c = std::get_if<engine::Color>(&r.fill)) o.fill = *c;

@@ -177,7 +177,7 @@ TEST_F(ParticlesTest, ParticleRowsBuildThroughTheFactoryAndKeepTheModuleAsContro
     auto& objs = book.plist->createObj(
         {.list = {book::GroupRow{.group = "fx", .anchor = std::string("none")},
                   book::ObjectRow{.gen = "particleObjs", .name = "pop", .x = 800, .y = 600, .w = 432,
-                                  .fill = engine::Color{0.2f, 0.4f, 0.6f, 1}, .preset = "pop"}},
+                                  .fill = engine::Color{0.2f, 0.4f, 0.6f, 1}, .kind = book::ParticleRowPart{.preset = "pop"}}},
          .group = &groups,
          .pageGroup = page});
     auto pop = std::dynamic_pointer_cast<engine::Group>(objs.get("pop"));
@@ -200,7 +200,7 @@ TEST_F(ParticlesTest, ParticleRowsBuildThroughTheFactoryAndKeepTheModuleAsContro
     EXPECT_FALSE(objs.contains("pop"));  // removed itself
 
     // Options given in full through the row, and an unknown preset.
-    book::ObjectRow row{.gen = "particleObjs", .name = "odd", .preset = "sparkle"};
+    book::ObjectRow row{.gen = "particleObjs", .name = "odd", .kind = book::ParticleRowPart{.preset = "sparkle"}};
     book.plist->createObj({.list = {book::GroupRow{.group = "fx"}, row}, .group = &groups, .pageGroup = page});
     EXPECT_TRUE(eng.diag.seen("unknown preset \"sparkle\""));
     EXPECT_TRUE(objs.contains("odd"));

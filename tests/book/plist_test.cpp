@@ -413,16 +413,16 @@ TEST_F(PlistTest, FillStrokeAlphaAndKindsWithoutAFolder) {
 TEST_F(PlistTest, SpriteLoopDirection) {
     auto& reg = s.build({GroupRow{.group = "g"},
                          ObjectRow{.gen = "sprite", .name = "b", .imgFile = "fly",
-                                   .options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
-                                   .loopDirection = "bounce"},
+                                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
+                                   .loopDirection = "bounce"}},
                          ObjectRow{.gen = "sprite", .name = "f", .imgFile = "fly",
-                                   .options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
-                                   .loopDirection = "forward"},
+                                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
+                                   .loopDirection = "forward"}},
                          ObjectRow{.gen = "sprite", .name = "n", .imgFile = "fly",
-                                   .options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3},
+                                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3}},
                          ObjectRow{.gen = "sprite", .name = "x", .imgFile = "fly",
-                                   .options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
-                                   .loopDirection = "sideways"}});
+                                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
+                                   .loopDirection = "sideways"}}});
     for (auto [name, bounce] : {std::pair{"b", true}, {"f", false}, {"n", false}, {"x", false}}) {
         auto sp = reg.as<engine::Sprite>(name);
         ASSERT_TRUE(sp) << name;
@@ -493,15 +493,15 @@ TEST(PlistText, TextRowsAreLaidOutAndTheirDispatchWordsAnswerOnceEnabled) {
     book::GroupTable groups;
     auto& reg = book.plist->createObj(
         {.list = {GroupRow{.group = "words", .anchor = "none"},
-                  ObjectRow{.gen = "text", .name = "caption", .x = 1024, .y = 300, .w = 1800, .fontSize = 40.f}},
+                  ObjectRow{.gen = "text", .name = "caption", .x = 1024, .y = 300, .w = 1800, .kind = book::TextRowPart{.fontSize = 40.f}}},
          .group = &groups,
          .pageGroup = page});
     // The row's part names the block; without one the layout has nothing: give it one.
     EXPECT_TRUE(reg.contains("caption"));
     auto& reg2 = book.plist->createObj(
         {.list = {GroupRow{.group = "words", .anchor = "none"},
-                  ObjectRow{.gen = "text", .name = "tags", .x = 1024, .y = 300, .w = 1800, .part = "tags",
-                            .fontSize = 40.f}},
+                  ObjectRow{.gen = "text", .name = "tags", .x = 1024, .y = 300, .w = 1800, .kind = book::TextRowPart{.part = "tags",
+                            .fontSize = 40.f}}},
          .group = &groups,
          .pageGroup = page});
     auto block = reg2.as<book::TextBlock>("tags");

@@ -78,7 +78,7 @@ struct RigEnv {
         layer->name = "rigLayer";
     }
     ObjectRow row(const std::string& name = "dancer") {
-        return ObjectRow{.gen = "rig", .name = name, .x = 500, .y = 600, .data = "dancer"};
+        return ObjectRow{.gen = "rig", .name = name, .x = 500, .y = 600, .kind = book::RigRowPart{.data = "dancer"}};
     }
     engine::ObjectPtr build(ObjectRow r) {
         const std::string name = r.name;
@@ -117,8 +117,8 @@ TEST(RigtriggerBuild, HolderFromRowIsPlacedAndDrawnInItsSetupPose) {
     r.xScale = 3;  // scale wins
     r.rotate = 15;
     r.alpha = 0.5f;
-    r.flipX = true;
-    r.timeMultiplier = 1.5f;
+    book::partIn<book::RigRowPart>(r).flipX = true;
+    book::partIn<book::RigRowPart>(r).timeMultiplier = 1.5f;
     r.tag = "t1";
     auto holder = env.build(r);
     ASSERT_TRUE(holder);
@@ -204,7 +204,7 @@ TEST(RigtriggerBuild, AtlasFileFollowsTheDisplaysLongSideOnly) {
 TEST(RigtriggerBuild, MissingFilesGiveAnEmptySkeletonAndOneDiagnostic) {
     RigEnv env;
     ObjectRow r = env.row("ghost");
-    r.data = "nothere";
+    book::partIn<book::RigRowPart>(r).data = "nothere";
     auto holder = env.build(r);
     ASSERT_TRUE(holder);
     auto rig = book::rigOf(holder);
@@ -218,7 +218,7 @@ TEST(RigtriggerBuild, AHolderWithoutItsFilesStillTakesATap) {
     // A page that waits on a tap on a skeleton must go on when the skeleton's files are missing.
     RigEnv env;
     ObjectRow r = env.row("ghost");
-    r.data = "nothere";
+    book::partIn<book::RigRowPart>(r).data = "nothere";
     r.w = 200;
     r.h = 100;
     auto holder = env.build(r);
@@ -239,8 +239,8 @@ TEST(RigtriggerBuild, AHolderWithoutItsFilesStillTakesATap) {
 TEST(RigtriggerBuild, RowOptionsTintAttachRotationAndPose) {
     RigEnv env;
     ObjectRow r = env.row();
-    r.tint = engine::Color{1, 0.5f, 0.25f, 1};
-    r.rigOptions = book::RigOptions{.attach = {{.slot = "arm", .attachment = "arm_up"}},
+    book::partIn<book::RigRowPart>(r).tint = engine::Color{1, 0.5f, 0.25f, 1};
+    book::partIn<book::RigRowPart>(r).rigOptions = book::RigOptions{.attach = {{.slot = "arm", .attachment = "arm_up"}},
                                     .setRotation = book::BoneRotation{.name = "arm", .rotation = 45},
                                     .scheme = {{.slot = {"body"}, .color = {0, 1, 0, 1}}}};
     auto rig = env.rig(r);
@@ -254,7 +254,7 @@ TEST(RigtriggerBuild, RowOptionsTintAttachRotationAndPose) {
 
     // pose: the sequence is applied once on track 0, without time passing.
     ObjectRow p = env.row("posed");
-    p.pose = "jump";
+    book::partIn<book::RigRowPart>(p).pose = "jump";
     auto posed = env.rig(p);
     EXPECT_EQ(env.seqOn(*posed, 0), "jump");
     EXPECT_TRUE(env.current(*posed, 0)->loop());
@@ -468,7 +468,7 @@ TEST(RigtriggerClock, TimeMultiplierScalesTheFrameClock) {
         SCOPED_TRACE(c.multiplier);
         RigEnv env;
         ObjectRow r = env.row();
-        r.timeMultiplier = c.multiplier;
+        book::partIn<book::RigRowPart>(r).timeMultiplier = c.multiplier;
         auto rig = env.rig(r);
         Calls calls;
         const double t0 = env.f.now();
@@ -567,7 +567,7 @@ TEST(RigtriggerBones, MissingBoneGivesNothingAndTheGuardGivesTheHolderPosition) 
 
     // An empty skeleton (files missing) too.
     ObjectRow r = env.row("ghost");
-    r.data = "nothere";
+    book::partIn<book::RigRowPart>(r).data = "nothere";
     auto ghost = env.rig(r);
     EXPECT_FALSE(ghost->boneLink({.bone = "root"}));
     EXPECT_FLOAT_EQ(ghost->bonePoint("root").x, 500);
@@ -608,7 +608,7 @@ TEST(RigtriggerMissing, AMissingSequenceCompletesAtOnceWithADiagnostic) {
 
     // An empty skeleton: every sequence is missing, every completion comes at once.
     ObjectRow r = env.row("ghost");
-    r.data = "nothere";
+    book::partIn<book::RigRowPart>(r).data = "nothere";
     auto ghost = env.rig(r);
     Calls g;
     ghost->animation(AnimationRecord{.seq = "logo", .track = 1, .onComplete = g.cb("c")});

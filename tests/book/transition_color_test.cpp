@@ -106,7 +106,7 @@ TEST_F(ColorTweenTest, ASkeletalHolderIsTintedWholeThroughItsDriverAtEveryStep) 
     book::GroupTable groups;
     auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "g"},
                                                  book::ObjectRow{.gen = "rig", .name = "hero", .x = 500, .y = 600,
-                                                                 .data = "hero"}},
+                                                                 .kind = book::RigRowPart{.data = "hero"}}},
                                         .group = &groups,
                                         .pageGroup = page});
     auto holder = objs.get("hero");
@@ -130,7 +130,7 @@ TEST_F(ColorTweenTest, AGroupIsPaintedThroughEverythingItHolds) {
     book::GroupTable groups;
     auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "fore"},
                                                  book::ObjectRow{.gen = "rect", .name = "hill", .w = 100, .h = 50},
-                                                 book::ObjectRow{.gen = "rig", .name = "rudo", .data = "rudo"}},
+                                                 book::ObjectRow{.gen = "rig", .name = "rudo", .kind = book::RigRowPart{.data = "rudo"}}},
                                         .group = &groups,
                                         .pageGroup = page});
     auto fore = groups.get("fore");
