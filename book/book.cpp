@@ -32,7 +32,7 @@
 namespace book {
 
 Book::Book(engine::Engine& e, BookOptions opts) : eng(e), options(std::move(opts)) {
-    // gal first; loading it computes the device metrics.
+    // The device metrics and build settings first: every other module reads them.
     device = std::make_unique<Device>(computeDevice(eng.device));
     config = std::make_unique<Config>(computeConfig(eng.device));
     gal = std::make_unique<Gal>(*this);

@@ -341,7 +341,7 @@ std::vector<GroupPtr> PageTran::cameraLayers(const TranKind& k, const GroupPtr& 
     std::vector<GroupPtr> out;
     if (k.useAccel) {
         Plist* pl = book_.plist.get();
-        if (!pl || !pl->accel) return out;
+        if (!pl->accel) return out;
         const int n = pl->layerCount();
         for (int i = 1; i <= n; ++i) {
             auto it = pl->accel->find(i);
