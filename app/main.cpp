@@ -13,6 +13,10 @@
 
 #include <CLI/CLI.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/book_hooks.h"
 #include "engine/include/engine/engine.h"
 #include "engine/headless/frame_stats.h"
@@ -41,6 +45,14 @@ bool parseSeed(const std::string& text, uint64_t& out) {
 
 int main(int argc, char** argv) {
     const auto startedAt = std::chrono::steady_clock::now();
+#if defined(__GLIBC__)
+    // Pictures are decoded into buffers of megabytes, on worker threads and here. Left to
+    // itself the allocator raises its threshold for mapping a block on its own to the size
+    // of the largest block freed, and from then on keeps such buffers in its heaps, where
+    // freed pages stay resident. With a fixed threshold every pixel buffer is its own
+    // mapping, given back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     CLI::App cli{"Orbelune, a narrated picture book"};
     bool headless = false, autoplay = false;
     std::string assets = ORBELUNE_DEFAULT_ASSETS, deviceSpec, script, until, tracePath, shotAt, shotsDir, dumpAt, windowShot;

@@ -151,6 +151,11 @@ struct Backend::Impl {
             win = SDL_CreateWindow("Orbelune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
             if (!win) return fail(std::string("no window: ") + SDL_GetError());
+            // The software renderer draws into the window's own surface, shown as it is.
+            // Without this SDL first opens an OpenGL context to see whether it would rather
+            // show that surface through OpenGL, which loads the driver and its compiler for
+            // nothing (tens of MB, tens of ms at start).
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             if (opts.preferGL) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
             if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
             if (!ren) return fail(std::string("no renderer: ") + SDL_GetError());

@@ -165,7 +165,7 @@ void Drawer::adopt(ImageTex& e, DecodedPicture& d) {
         return;
     }
     if (software_) {
-        // Readable by shearedCopy: a software texture locks onto its own pixels.
+        // Readable by resampledCopy: a software texture locks onto its own pixels.
         SDL_Surface* sf = d.surface.get();
         e.tex.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sf->w, sf->h));
         if (e.tex && SDL_UpdateTexture(e.tex.get(), nullptr, sf->pixels, sf->pitch) == 0) {
@@ -313,6 +313,24 @@ void Drawer::limitForSoftwareRaster(SDL_Texture* tex, bool shaded) {
     splitLargeTriangles(px_, maxArea, 8192.0f, keep);
 }
 
+namespace {
+
+// Whether a texture is filtered when scaled.
+bool smoothScaled(SDL_Texture* tex) {
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    return SDL_GetTextureScaleMode(tex, &mode) != 0 || mode != SDL_ScaleModeNearest;
+}
+
+// Two 8-bit lanes of a pixel at a time: (a (256 - f) + b f) / 256 in each byte of the masks.
+inline Uint32 lerpPixel(Uint32 a, Uint32 b, Uint32 f) {
+    const Uint32 g = 256 - f;
+    const Uint32 rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    const Uint32 ag = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+}  // namespace
+
 void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, float u1, float v1, const Box& box,
                       const Affine& m, Color mod, SDL_BlendMode blend) {
     if (!tex || box.w() <= 0 || box.h() <= 0) return;
@@ -330,7 +348,8 @@ void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, floa
     const bool axisAligned = std::fabs(m.b) <= eps * sx && std::fabs(m.c) <= eps * sc;
     const bool orthogonal = std::fabs(m.a * m.c + m.b * m.d) <= 1e-4f * sx * sc;
     if (!axisAligned && !orthogonal) {
-        if (software_ && shearedCopy(tex, src, box, m, mod, blend)) return;
+        // Nearest texels, as the renderer's triangles sample.
+        if (software_ && resampledCopy(tex, src, box, m, mod, blend, false)) return;
         mesh_.clear();
         buildGrid(mesh_, box, 1, 1, CornerOffsets{}, u0, v0, u1, v1);
         submit(mesh_, m, tex, mod, blend);
@@ -344,10 +363,19 @@ void Drawer::copyQuad(SDL_Texture* tex, int tw, int th, float u0, float v0, floa
         Point p0 = m.apply({box.x0, box.y0}), p1 = m.apply({box.x1, box.y1});
         int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p1.y < p0.y ? SDL_FLIP_VERTICAL : 0);
         SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+        if (software_) {
+            // The whole pixels the software renderer would cover: it truncates the rectangle.
+            const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                 static_cast<int>(dst.h)};
+            if ((flip != 0 || whole.w != src.w || whole.h != src.h) &&
+                stretchedCopy(tex, src, whole, flip & SDL_FLIP_HORIZONTAL, flip & SDL_FLIP_VERTICAL, mod, blend))
+                return;
+        }
         if (flip == 0) SDL_RenderCopyF(r_, tex, &src, &dst);
         else SDL_RenderCopyExF(r_, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
+    if (software_ && resampledCopy(tex, src, box, m, mod, blend, smoothScaled(tex))) return;
     // Rotation (with a mirror folded into a vertical flip).
     const float theta = std::atan2(m.b, m.a);
     const float sy = detOf(m) / sx;
@@ -369,10 +397,141 @@ SDL_Rect Drawer::targetClip() const {
     return clip;
 }
 
-bool Drawer::shearedCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, const Affine& m, Color mod,
-                         SDL_BlendMode blend) {
+
+bool Drawer::scratchFor(const SDL_Rect& area, void*& pixels, int& pitch) {
+    if (!shearScratch_ || area.w > shearW_ || area.h > shearH_) {
+        const int w = std::max(area.w, shearW_), h = std::max(area.h, shearH_);
+        shearScratch_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        shearW_ = shearScratch_ ? w : 0;
+        shearH_ = shearScratch_ ? h : 0;
+        if (!shearScratch_) return false;
+    }
+    const SDL_Rect at{0, 0, area.w, area.h};
+    return SDL_LockTexture(shearScratch_.get(), &at, &pixels, &pitch) == 0;
+}
+
+void Drawer::blendScratch(const SDL_Rect& area, Color mod, SDL_BlendMode blend) {
+    SDL_UnlockTexture(shearScratch_.get());
+    SDL_Texture* sc = shearScratch_.get();
+    const float k = premultiplies(blend) ? mod.a : 1.0f;
+    SDL_SetTextureColorMod(sc, to8(mod.r * k), to8(mod.g * k), to8(mod.b * k));
+    SDL_SetTextureAlphaMod(sc, to8(mod.a));
+    SDL_SetTextureBlendMode(sc, blend);
+    const SDL_Rect at{0, 0, area.w, area.h};
+    SDL_RenderCopy(r_, sc, &at, &area);
+}
+
+bool Drawer::stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, bool flipX, bool flipY,
+                           Color mod, SDL_BlendMode blend) {
+    // The software renderer scales a blended copy through two new surfaces a call (the
+    // source region copied out, then stretched into the second) before it blends; this
+    // stretches the same way (SDL's linear stretch) straight from the texture into the
+    // scratch, mirrors it there if asked, and blends it by the renderer's plain copy.
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (!smoothScaled(tex) || SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+    if (dst.w <= 0 || dst.h <= 0) return true;
+    const SDL_Rect clip = targetClip();
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&dst, &clip, &area)) return true;
+    // Far larger than what shows (a zoom): only the part that shows, sampled here.
+    if (static_cast<int64_t>(dst.w) * dst.h > 2 * static_cast<int64_t>(std::max(clip.w * clip.h, 1 << 20)))
+        return stretchedPart(tex, src, dst, area, flipX, flipY, mod, blend);
+    void* inPixels = nullptr;
+    void* outPixels = nullptr;
+    int inPitch = 0, outPitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
+    if (!scratchFor(dst, outPixels, outPitch)) {
+        SDL_UnlockTexture(tex);
+        return false;
+    }
+    bool ok = true;
+    if (src.w == dst.w && src.h == dst.h) {  // mirrored only
+        for (int y = 0; y < dst.h; ++y)
+            std::memcpy(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch,
+                        static_cast<const Uint8*>(inPixels) + static_cast<size_t>(src.y + y) * inPitch + src.x * 4,
+                        static_cast<size_t>(dst.w) * 4);
+    } else {
+        SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(inPixels, tw, th, 32, inPitch, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* out =
+            SDL_CreateRGBSurfaceWithFormatFrom(outPixels, dst.w, dst.h, 32, outPitch, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect from = src, to{0, 0, dst.w, dst.h};
+        ok = in && out && SDL_SoftStretchLinear(in, &from, out, &to) == 0;
+        SDL_FreeSurface(in);
+        SDL_FreeSurface(out);
+    }
+    SDL_UnlockTexture(tex);
+    if (ok && flipY) {
+        for (int a = 0, b = dst.h - 1; a < b; ++a, --b)
+            std::swap_ranges(reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(a) * outPitch),
+                             reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(a) * outPitch) + dst.w,
+                             reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(b) * outPitch));
+    }
+    if (ok && flipX) {
+        for (int y = 0; y < dst.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch);
+            std::reverse(row, row + dst.w);
+        }
+    }
+    if (!ok) {
+        SDL_UnlockTexture(shearScratch_.get());
+        return false;
+    }
+    blendScratch(dst, mod, blend);  // the renderer clips it
+    return true;
+}
+
+bool Drawer::stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& area, bool flipX,
+                           bool flipY, Color mod, SDL_BlendMode blend) {
+    // Per column and per row of the area: the two texels and the weight of the second
+    // (0..256), texel centres mapped as the linear stretch maps them, edges held.
+    auto taps = [](std::vector<StretchTap>& out, int from, int n, int d0, int dn, int s0, int sn, bool flip) {
+        out.resize(static_cast<size_t>(n));
+        const double k = static_cast<double>(sn) / dn;
+        for (int i = 0; i < n; ++i) {
+            int j = from + i - d0;
+            if (flip) j = dn - 1 - j;
+            const double u = std::clamp((j + 0.5) * k - 0.5, 0.0, sn - 1.0);
+            const int i0 = static_cast<int>(u);
+            out[static_cast<size_t>(i)] = {s0 + i0, s0 + std::min(i0 + 1, sn - 1), static_cast<Uint32>((u - i0) * 256)};
+        }
+    };
+    taps(colTaps_, area.x, area.w, dst.x, dst.w, src.x, src.w, flipX);
+    taps(rowTaps_, area.y, area.h, dst.y, dst.h, src.y, src.h, flipY);
+    void* inPixels = nullptr;
+    void* outPixels = nullptr;
+    int inPitch = 0, outPitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
+    if (!scratchFor(area, outPixels, outPitch)) {
+        SDL_UnlockTexture(tex);
+        return false;
+    }
+    auto row = [&](int t) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(t) * inPitch);
+    };
+    for (int y = 0; y < area.h; ++y) {
+        const StretchTap& ty = rowTaps_[static_cast<size_t>(y)];
+        const Uint32 *r0 = row(ty.i0), *r1 = row(ty.i1);
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch);
+        for (int x = 0; x < area.w; ++x) {
+            const StretchTap& tx = colTaps_[static_cast<size_t>(x)];
+            out[x] = lerpPixel(lerpPixel(r0[tx.i0], r0[tx.i1], tx.w), lerpPixel(r1[tx.i0], r1[tx.i1], tx.w), ty.w);
+        }
+    }
+    SDL_UnlockTexture(tex);
+    blendScratch(area, mod, blend);
+    return true;
+}
+
+bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, const Affine& m, Color mod,
+                           SDL_BlendMode blend, bool smooth) {
     // The software renderer's triangles cost tens of ns a pixel (a division per pixel and
-    // colour component); this costs a few, and the blend is SDL's plain copy.
+    // colour component), and its turned or mirrored copies scale, turn and mask through
+    // three new surfaces a call; this costs a few ns a pixel, and the blend is SDL's plain
+    // copy.
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
     if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
@@ -399,19 +558,11 @@ bool Drawer::shearedCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, 
     if (!(fx1 > fx0) || !(fy1 > fy0)) return true;
     const SDL_Rect dst{static_cast<int>(fx0), static_cast<int>(fy0), static_cast<int>(fx1 - fx0),
                        static_cast<int>(fy1 - fy0)};
-    if (!shearScratch_ || dst.w > shearW_ || dst.h > shearH_) {
-        const int w = std::max(dst.w, shearW_), h = std::max(dst.h, shearH_);
-        shearScratch_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
-        shearW_ = shearScratch_ ? w : 0;
-        shearH_ = shearScratch_ ? h : 0;
-        if (!shearScratch_) return false;
-    }
     void* inPixels = nullptr;
     void* outPixels = nullptr;
     int inPitch = 0, outPitch = 0;
-    const SDL_Rect area{0, 0, dst.w, dst.h};
     if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
-    if (SDL_LockTexture(shearScratch_.get(), &area, &outPixels, &outPitch) != 0) {
+    if (!scratchFor(dst, outPixels, outPitch)) {
         SDL_UnlockTexture(tex);
         return false;
     }
@@ -428,31 +579,68 @@ bool Drawer::shearedCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, 
         xa = std::max(xa, e0);
         xb = std::min(xb, e1);
     };
+    // A bound of the narrowing, which may be far out (a nearly upright picture), as a pixel.
+    auto wholeIn = [](float v, int lo, int hi) {
+        return v <= static_cast<float>(lo) ? lo : v >= static_cast<float>(hi) ? hi : static_cast<int>(v);
+    };
+    auto texel = [&](int si, int ti) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(ti) * inPitch)[si];
+    };
+    // Bilinear: the four texels around a point, those outside the region transparent.
+    auto sample = [&](float u, float v) -> Uint32 {
+        const float fu = u - 0.5f, fv = v - 0.5f;
+        const float bu = std::floor(fu), bv = std::floor(fv);
+        const int iu = static_cast<int>(bu), iv = static_cast<int>(bv);
+        const Uint32 wu = static_cast<Uint32>((fu - bu) * 256), wv = static_cast<Uint32>((fv - bv) * 256);
+        auto at = [&](int si, int ti) -> Uint32 {
+            return si >= src.x && si < src.x + src.w && ti >= src.y && ti < src.y + src.h ? texel(si, ti) : 0u;
+        };
+        return lerpPixel(lerpPixel(at(iu, iv), at(iu + 1, iv), wu), lerpPixel(at(iu, iv + 1), at(iu + 1, iv + 1), wu), wv);
+    };
     for (int y = 0; y < dst.h; ++y) {
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch);
         // The centre of the row's first pixel, in texels.
         const Point c = back.apply({dst.x + 0.5f, dst.y + y + 0.5f});
         float xa = 0, xb = static_cast<float>(dst.w);
-        narrow(c.x, back.a, s0, s1, xa, xb);
-        narrow(c.y, back.b, t0, t1, xa, xb);
-        const int ia = std::clamp(static_cast<int>(std::ceil(xa)), 0, dst.w);
-        const int ib = std::clamp(static_cast<int>(std::ceil(xb)), ia, dst.w);
+        if (!smooth) {
+            narrow(c.x, back.a, s0, s1, xa, xb);
+            narrow(c.y, back.b, t0, t1, xa, xb);
+        } else {  // a texel reaches half a texel beyond itself
+            narrow(c.x, back.a, s0 - 0.5f, s1 + 0.5f, xa, xb);
+            narrow(c.y, back.b, t0 - 0.5f, t1 + 0.5f, xa, xb);
+        }
+        const int ia = wholeIn(std::ceil(xa), 0, dst.w);
+        const int ib = wholeIn(std::ceil(xb), ia, dst.w);
         std::fill(out, out + ia, 0u);
-        for (int x = ia; x < ib; ++x) {
-            const int si = std::clamp(static_cast<int>(c.x + back.a * x), src.x, src.x + src.w - 1);
-            const int ti = std::clamp(static_cast<int>(c.y + back.b * x), src.y, src.y + src.h - 1);
-            out[x] = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(ti) * inPitch)[si];
+        if (!smooth) {
+            for (int x = ia; x < ib; ++x) {
+                const int si = std::clamp(static_cast<int>(c.x + back.a * x), src.x, src.x + src.w - 1);
+                const int ti = std::clamp(static_cast<int>(c.y + back.b * x), src.y, src.y + src.h - 1);
+                out[x] = texel(si, ti);
+            }
+        } else {
+            // Inside [ja, jb) all four texels lie in the region.
+            float xc = static_cast<float>(ia), xd = static_cast<float>(ib);
+            narrow(c.x, back.a, s0 + 0.5f, s1 - 0.5f, xc, xd);
+            narrow(c.y, back.b, t0 + 0.5f, t1 - 0.5f, xc, xd);
+            // One pixel of margin each side: the float edges of the narrowing may round.
+            const int ja = wholeIn(std::ceil(xc) + 1, ia, ib);
+            const int jb = wholeIn(std::ceil(xd) - 1, ja, ib);
+            for (int x = ia; x < ja; ++x) out[x] = sample(c.x + back.a * x, c.y + back.b * x);
+            for (int x = ja; x < jb; ++x) {
+                const float fu = c.x + back.a * x - 0.5f, fv = c.y + back.b * x - 0.5f;
+                const int iu = static_cast<int>(fu), iv = static_cast<int>(fv);  // positive here: truncation floors
+                const Uint32 wu = static_cast<Uint32>((fu - iu) * 256), wv = static_cast<Uint32>((fv - iv) * 256);
+                const Uint32* r0 = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(iv) * inPitch) + iu;
+                const Uint32* r1 = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(r0) + inPitch);
+                out[x] = lerpPixel(lerpPixel(r0[0], r0[1], wu), lerpPixel(r1[0], r1[1], wu), wv);
+            }
+            for (int x = jb; x < ib; ++x) out[x] = sample(c.x + back.a * x, c.y + back.b * x);
         }
         std::fill(out + ib, out + dst.w, 0u);
     }
-    SDL_UnlockTexture(shearScratch_.get());
     SDL_UnlockTexture(tex);
-    SDL_Texture* sc = shearScratch_.get();
-    const float k = premultiplies(blend) ? mod.a : 1.0f;
-    SDL_SetTextureColorMod(sc, to8(mod.r * k), to8(mod.g * k), to8(mod.b * k));
-    SDL_SetTextureAlphaMod(sc, to8(mod.a));
-    SDL_SetTextureBlendMode(sc, blend);
-    SDL_RenderCopy(r_, sc, &area, &dst);
+    blendScratch(dst, mod, blend);
     return true;
 }
 

@@ -141,11 +141,24 @@ private:
     void limitForSoftwareRaster(SDL_Texture* tex, bool shaded);
     SDL_BlendMode blendFor(BlendMode b, SDL_Texture* tex);
     void adopt(ImageTex& e, DecodedPicture& d);
-    // Software renderer: a sheared copy of a picture, resampled here into a scratch texture
-    // the size of its box on the target and blended by one plain copy; false when the
-    // texture cannot be read (not one of our pictures).
-    bool shearedCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, const Affine& m, Color mod,
-                     SDL_BlendMode blend);
+    // Software renderer: a sheared, turned or mirrored copy of a picture, resampled here
+    // (bilinear when smooth, else the nearest texel) into a scratch texture the size of its
+    // box on the target and blended by one plain copy; false when the texture cannot be
+    // read (not one of our pictures).
+    bool resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, const Affine& m, Color mod,
+                       SDL_BlendMode blend, bool smooth);
+    // Software renderer: a scaled or mirrored upright copy of a picture onto these whole
+    // target pixels, stretched as the renderer stretches it into the scratch texture and
+    // blended by one plain copy; false when the texture cannot be read or is not filtered.
+    bool stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, bool flipX, bool flipY, Color mod,
+                       SDL_BlendMode blend);
+    // The part `area` of such a copy far larger than the target, sampled here.
+    bool stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& area, bool flipX,
+                       bool flipY, Color mod, SDL_BlendMode blend);
+    // The scratch texture locked for writing an area's size of pixels; blendScratch unlocks
+    // it and copies that many onto the area of the target.
+    bool scratchFor(const SDL_Rect& area, void*& pixels, int& pitch);
+    void blendScratch(const SDL_Rect& area, Color mod, SDL_BlendMode blend);
     // The clip rectangle in force, else the whole target.
     SDL_Rect targetClip() const;
     void renderSnapshot(Snapshot& s, SnapTex& st, float ppu);
@@ -170,8 +183,13 @@ private:
     int screenW_ = 0, screenH_ = 0;
     std::map<std::string, ImageTex> images_;
     std::unique_ptr<PictureDecoder> decoder_;
-    TexturePtr shearScratch_;
+    TexturePtr shearScratch_;  // resampled copies, the software renderer's
     int shearW_ = 0, shearH_ = 0;
+    struct StretchTap {  // two texels of a column or row and the weight of the second (0..256)
+        int i0, i1;
+        Uint32 w;
+    };
+    std::vector<StretchTap> colTaps_, rowTaps_;
     std::map<std::tuple<std::string, int, int, std::string>, TextTex> texts_;
     std::map<const DisplayObject*, SnapTex> snaps_;
     std::map<uint64_t, CapTex> caps_;

@@ -667,3 +667,94 @@ TEST(DrawKinds, ContentAreaIsLetterboxedIntoAWideDevice) {
 }
 
 }  // namespace
+
+// On the software renderer, scaled and mirrored upright pictures are stretched by the
+// drawer itself (no temporary surfaces a call): the pixels are the renderer's own copy's,
+// to the byte. A picture zoomed far past the frame (only its visible part is sampled) stays
+// within a level or two of it; a turned one (filtered once, not scaled and then turned)
+// within a few levels, but for its outline.
+struct StretchCase {
+    const char* name;
+    float xScale, yScale, rotation;
+    int tolerance;  // per colour channel; 0: the same bytes
+    int outline;    // pixels allowed beyond it (the outline of a turned picture)
+};
+
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
+
+class StretchedCopies : public ::testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchedCopies, MatchTheRenderersOwnCopy) {
+    const auto& c = GetParam();
+    const std::string dir = tempDir();
+    // Smooth gradients and a soft alpha, so that every filter tap shows.
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(pic, nullptr);
+    for (int y = 0; y < pic->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pic->pixels) + y * pic->pitch);
+        for (int x = 0; x < pic->w; ++x)
+            row[x] = SDL_MapRGBA(pic->format, Uint8(x * 4), Uint8(y * 5), Uint8((x * y) & 255), Uint8(128 + x + y));
+    }
+    ASSERT_EQ(IMG_SavePNG(pic, (dir + "/gradient.png").c_str()), 0);
+    sdltest::Scene s(512, 384, dir);
+    auto im = s.eng.newImage(s.stage(), "gradient.png", 200, 160);
+    im->x = 1024, im->y = 768;
+    im->xScale = c.xScale, im->yScale = c.yScale, im->rotation = c.rotation;
+    im->alpha = 0.6f;
+    im->fill.color = Color{1, 0.8f, 0.6f, 1};
+    s.draw();
+    const engine::sdl::FramePixels ours = s.frame;
+
+    // The same picture copied by the renderer: an upright box, mirrored as the scales say.
+    SDL_Renderer* r = s.be->renderer();
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(r, pic);
+    SDL_FreeSurface(pic);
+    ASSERT_NE(tex, nullptr);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, 255, 204, 153);
+    SDL_SetTextureAlphaMod(tex, 153);
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const Affine m = Affine{s.ppu(), 0, 0, s.ppu(), 0, 0} * im->localTransform();
+    const Point p0 = m.apply({-100, -80}), p1 = m.apply({100, 80});
+    if (c.rotation == 0) {
+        const SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+        const int flip = (c.xScale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (c.yScale < 0 ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(r, tex, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    } else {
+        const Point mid = m.apply({0, 0});
+        const float w = 200 * c.xScale * s.ppu(), h = 160 * c.yScale * s.ppu();
+        const SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
+        SDL_RenderCopyExF(r, tex, nullptr, &dst, c.rotation, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_RenderFlush(r);
+    SDL_DestroyTexture(tex);
+    engine::sdl::FramePixels theirs;
+    theirs.w = ours.w, theirs.h = ours.h;
+    theirs.rgb.resize(size_t(ours.w) * ours.h);
+    ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB888, theirs.rgb.data(), ours.w * 4), 0);
+
+    int worst = 0;
+    long differing = 0, far = 0;
+    for (size_t i = 0; i < ours.rgb.size(); ++i) {
+        const Rgb a = sdltest::rgb(ours.rgb[i]), b = sdltest::rgb(theirs.rgb[i]);
+        const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        worst = std::max(worst, d);
+        differing += d > 0;
+        far += d > c.tolerance;
+    }
+    EXPECT_LE(far, c.outline) << c.name << ": " << differing << " pixels differ, by at most " << worst;
+    // Something was drawn: the picture covers the middle.
+    EXPECT_NE(ours.at(ours.w / 2, ours.h / 2), 0u) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StretchedCopies,
+                         ::testing::Values(StretchCase{"enlarged", 1.3f, 1.3f, 0, 0, 0},
+                                           StretchCase{"shrunk", 0.7f, 0.55f, 0, 0, 0},
+                                           StretchCase{"mirrored", -1.3f, 1.3f, 0, 0, 0},
+                                           StretchCase{"upside down and squashed", 1.3f, -0.7f, 0, 0, 0},
+                                           StretchCase{"zoomed far past the frame", 40, 40, 0, 2, 0},
+                                           StretchCase{"turned", 1.3f, 1.3f, 30, 16, 240}));
