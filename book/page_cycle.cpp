@@ -16,11 +16,9 @@
 
 namespace book {
 
-PageCycle::PageCycle(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+PageCycle::PageCycle(Book& b) : book_(b), scope_(b.eng) {}
 
-PageCycle::~PageCycle() {
-    if (orientationListener_) book_.eng.events.removeFrameListener(orientationListener_);
-}
+PageCycle::~PageCycle() = default;
 
 void PageCycle::createPersistentGroups() {
     auto& stage = *book_.eng.stage;
@@ -31,12 +29,10 @@ void PageCycle::createPersistentGroups() {
 }
 
 void PageCycle::installOrientationWatcher() {
-    std::weak_ptr<int> w = alive_;
-    orientationListener_ = book_.eng.events.addFrameListener([this, w](const engine::FrameEvent&) {
-        if (w.expired()) return;
+    book_.eng.events.addFrameListener([this](const engine::FrameEvent&) {
         const std::string& o = book_.eng.device.orientation;
         if (o == "landscapeLeft" || o == "landscapeRight") book_.gal->orientation = o;
-    });
+    }, scope_);
 }
 
 void PageCycle::reportOrientation(const std::string& o) { book_.eng.device.orientation = o; }
@@ -100,14 +96,13 @@ void PageCycle::changePage(PageChangeRequest request) {
     if (inHalfPending_) dropPendingShow();
     changing_ = true;
     GroupPtr pg = pageGroup_, tg = textGroup_;
-    std::weak_ptr<int> w = alive_;
     book_.page_tran->create({.tranGroup = tranGroup_,
                              .pageGroup = pg,
                              .textGroup = tg,
                              .guiGroup = guiGroup_,
-                             .callBack = [this, w, nextScene] {
-                                 if (!w.expired()) goScene(nextScene);
-                             },
+                             .callBack = scope_.guard([this, nextScene] {
+                                 goScene(nextScene);
+                             }),
                              .tranOut = tranOut,
                              .tranIn = tranIn});
     book_.gui_menu->hide();
@@ -140,10 +135,9 @@ void PageCycle::goScene(const std::string& name) {
 }
 
 void PageCycle::newPageScene(const std::string& name) {
-    std::weak_ptr<int> w = alive_;
-    book_.eng.scenes->define(name, [this, w, name](const engine::SceneEvent& e) {
-        if (!w.expired()) onSceneEvent(name, e);
-    });
+    book_.eng.scenes->define(name, scope_.guard([this, name](const engine::SceneEvent& e) {
+        onSceneEvent(name, e);
+    }));
     pageGroup_ = engine::newGroup();
     pageGroup_->name = "pageGroup";
     pageGroup_->alpha = 0.01f;
@@ -171,10 +165,9 @@ void PageCycle::disposeScene() {
     book_.plist->dispose();
     page_.reset();
     book_.sc_table->unrequire(Registry::moduleName(gal.pageLast));
-    std::weak_ptr<int> w = alive_;
-    book_.eng.timers.start(1, [this, w](const engine::TimerEvent&) {
-        if (!w.expired()) book_.eng.systemServices().collectGarbage();
-    });
+    book_.eng.timers.start(1, [this](const engine::TimerEvent&) {
+        book_.eng.systemServices().collectGarbage();
+    }, scope_);
 }
 
 void PageCycle::createScene(const engine::SceneEvent& e) {
@@ -191,18 +184,17 @@ void PageCycle::createScene(const engine::SceneEvent& e) {
     const PageId id = book_.gal->pageCur;
     page_ = book_.registry->load(id);
     GroupPtr tg = textGroup_;
-    std::weak_ptr<int> w = alive_;
     if (page_) {
         page_->create(PageParams{.pageGroup = pageGroup_,
                                  .guiGroup = guiGroup_,
                                  .pageText = book_.page_text.get(),
                                  .nav = book_.gui_nav.get(),
-                                 .refreshTG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : textGroup_; },
-                                 .refreshPG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : pageGroup_; }});
+                                 .refreshTG = scope_.guard([this]() -> GroupPtr { return textGroup_; }),
+                                 .refreshPG = scope_.guard([this]() -> GroupPtr { return pageGroup_; })});
     }
     book_.page_text->create({.pageGroup = textGroup_,
                              .guiGroup = guiGroup_,
-                             .refreshPG = [this, w]() -> GroupPtr { return w.expired() ? nullptr : pageGroup_; }});
+                             .refreshPG = scope_.guard([this]() -> GroupPtr { return pageGroup_; })});
     book_.plist->enable(pageGroup_, false);
 }
 
@@ -218,9 +210,8 @@ void PageCycle::showScene(const std::string& name) {
     const uint64_t serial = ++showSerial_;
     eng.trace.emit("page", {{"id", gal.pageCur}, {"last", gal.pageLast}});
 
-    std::weak_ptr<int> w = alive_;
     // A: the page's sound list; the page is live.
-    auto live = [this, w, serial] { return !w.expired() && showSerial_ == serial; };
+    auto live = scope_.guard([this, serial] { return showSerial_ == serial; });
     eng.timers.start(1, [this, live](const engine::TimerEvent&) {
         if (!live()) return;
         Gal& g = *book_.gal;
@@ -286,10 +277,9 @@ void PageCycle::partPlay(PartArg arg) {
         const int n = given.value_or(partCounter_);
         gal.partCur = n;
         eng.trace.emit("part", {{"page", gal.pageCur}, {"n", n}});
-        std::weak_ptr<int> w = alive_;
-        eng.timers.start(0, [this, w](const engine::TimerEvent&) {
-            if (!w.expired()) book_.page_text->part();
-        });
+        eng.timers.start(0, [this](const engine::TimerEvent&) {
+            book_.page_text->part();
+        }, scope_);
         std::weak_ptr<PageModule> wp = page_;
         eng.timers.start(0, [wp, n](const engine::TimerEvent&) {
             auto p = wp.lock();
@@ -298,10 +288,9 @@ void PageCycle::partPlay(PartArg arg) {
             if (n >= 1 && n <= static_cast<int>(parts.size()) && parts[n - 1]) parts[n - 1]();
         });
         if (book_.audio_playlist->script(gal.pageCur, n)) {
-            eng.timers.start(0, [this, w, n](const engine::TimerEvent&) {
-                if (w.expired()) return;
+            eng.timers.start(0, [this, n](const engine::TimerEvent&) {
                 if (const ScriptFn* s = book_.audio_playlist->script(book_.gal->pageCur, n)) (*s)();
-            });
+            }, scope_);
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include "book/framework/page_module.h"
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/scenes.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -70,8 +71,7 @@ private:
     bool changing_ = false;
     bool inHalfPending_ = false;
     uint64_t showSerial_ = 0;
-    engine::ListenerId orientationListener_ = 0;
-    std::shared_ptr<int> alive_;
+    engine::Scope scope_;  // the cycle's timers and listeners end with it
 };
 
 }  // namespace book

@@ -80,11 +80,11 @@ std::vector<TweenProp> tweenTargets(const TweenParams& p) {
 struct Animpresets::Chain {
     struct Ctx {
         Animpresets* self = nullptr;
-        std::weak_ptr<int> alive;
-        bool ok() const { return !alive.expired(); }
+        engine::ScopeWatch owner;
+        bool ok() const { return owner.live(); }
     };
 
-    static Ctx ctx(Animpresets& a) { return {&a, a.alive_}; }
+    static Ctx ctx(Animpresets& a) { return {&a, a.scope_.watch()}; }
 
     static engine::Tweens& tweens(Animpresets& a) { return a.book.eng.tweens; }
 
@@ -321,7 +321,7 @@ struct Animpresets::Chain {
 
 // ---------------------------------------------------------------------------
 
-Animpresets::Animpresets(Book& b) : book(b), alive_(std::make_shared<int>(0)) {}
+Animpresets::Animpresets(Book& b) : book(b), scope_(b.eng) {}
 
 Animpresets::~Animpresets() = default;
 

@@ -19,6 +19,7 @@
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/tweens.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -91,7 +92,7 @@ private:
 
     int autoCounter_ = 0;
     int parallaxCounter_ = 0;
-    std::shared_ptr<int> alive_;  // weak copies in callbacks tell whether this module still exists
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 // The tween properties a record names (x, y, alpha, rotation, the scales).

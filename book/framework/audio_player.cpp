@@ -10,7 +10,7 @@
 
 namespace book {
 
-AudioPlayer::AudioPlayer(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+AudioPlayer::AudioPlayer(Book& b) : book_(b), scope_(b.eng) {}
 
 void AudioPlayer::start() {
     if (auto* m = mixer()) m->reserveChannels(kReserved + 1);  // channel 0 and 1 .. 10
@@ -191,10 +191,8 @@ void AudioPlayer::play(const PlayOptions& o) {
     if (!exist(o.name)) book_.eng.diag.line("** SOUND NOT FOUND = " + o.name + " **");
     std::optional<int> ch = o.channel ? o.channel : freeChannel();
     const double vol = startVolume(o.name, o.vol);
-    std::weak_ptr<int> w = alive_;
     book_.gal->timer("playAudio" + std::to_string(n), o.delay.value_or(1),
-                     std::function<void()>([this, w, o, ch, vol] {
-                         if (w.expired()) return;
+                     std::function<void()>(scope_.guard([this, o, ch, vol] {
                          start({.name = o.name,
                                 .channel = ch,
                                 .vol = vol,
@@ -203,7 +201,7 @@ void AudioPlayer::play(const PlayOptions& o) {
                                 .onComplete = o.onComplete,
                                 .channelSlam = o.channelSlam,
                                 .voExcept = o.voExcept});
-                     }));
+                     })));
 }
 
 void AudioPlayer::start(const StartOptions& o) {
@@ -237,13 +235,11 @@ void AudioPlayer::start(const StartOptions& o) {
         r->volSet = vol * 0.25;
         m->setVolume(ch, static_cast<float>(*r->volSet));
     }
-    std::weak_ptr<int> w = alive_;
     const int got = m->play(ch, r->audio, loops(o.loop),
-                            [this, w, onComplete = o.onComplete, onEnd = o.onEnd](const engine::ChannelCompletion& c) {
-                                if (w.expired()) return;
+                            scope_.guard([this, onComplete = o.onComplete, onEnd = o.onEnd](const engine::ChannelCompletion& c) {
                                 if (onEnd) onEnd(c.completed);
                                 if (c.completed && book_.gal->scChange && onComplete) onComplete();
-                            });
+                            }));
     if (got < 0) return;
     if (std::find(r->playedOn.begin(), r->playedOn.end(), got) == r->playedOn.end()) r->playedOn.push_back(got);
     if (o.fadeIn) {
@@ -266,18 +262,16 @@ void AudioPlayer::sequenceStep(int n, std::shared_ptr<Sequence> s) {
     std::string name = s->random ? s->names[book_.eng.random.upTo(static_cast<int>(s->names.size())) - 1]
                                  : s->names[s->played];
     ++s->played;
-    std::weak_ptr<int> w = alive_;
-    engine::TimerHandle h = book_.eng.timers.start(s->delay, [this, w, n, s, name, flag](const engine::TimerEvent&) {
-        if (w.expired()) return;
+    engine::TimerHandle h = book_.eng.timers.start(s->delay, [this, n, s, name, flag](const engine::TimerEvent&) {
         start({.name = name,
                .channel = s->channel,
                .vol = startVolume(name, s->vol),
                .voExcept = s->voExcept,
-               .onEnd = [this, w, n, s, flag](bool completed) {
-                   if (w.expired() || !completed || !listFlags_.count(flag)) return;
+               .onEnd = scope_.guard([this, n, s, flag](bool completed) {
+                   if (!completed || !listFlags_.count(flag)) return;
                    sequenceStep(n, s);
-               }});
-    });
+               })});
+    }, scope_);
     book_.gal->stashTimer("rand" + std::to_string(n), h);
 }
 
@@ -403,23 +397,19 @@ void AudioPlayer::vo(const VoOptions& o) {
 
     const uint64_t id = ++voSerial_;
     voPending_ = Pending{.id = id, .complete = o.complete, .comDisable = o.comDisable};
-    std::weak_ptr<int> w = alive_;
     if (book_.gal->isVoOn) {
         const std::string name = o.name;
-        engine::TimerHandle h = book_.eng.timers.start(o.delay.value_or(1000), [this, w, id, name](const engine::TimerEvent&) {
-            if (w.expired()) return;
+        engine::TimerHandle h = book_.eng.timers.start(o.delay.value_or(1000), [this, id, name](const engine::TimerEvent&) {
             if (auto* mm = mixer()) mm->halt(kVoChannel);
             if (book_.gal->scChange && book_.gal->isVoOn) {
                 playVoNow(id, name);
             } else {
                 fire(id);
             }
-        });
+        }, scope_);
         book_.gal->stashTimer("audio_vo", h);
     } else {
-        book_.gal->timer("com", o.comDelay, std::function<void()>([this, w, id] {
-                             if (!w.expired()) fire(id);
-                         }));
+        book_.gal->timer("com", o.comDelay, std::function<void()>(scope_.guard([this, id] { fire(id); })));
     }
 }
 
@@ -435,12 +425,11 @@ void AudioPlayer::playVoNow(uint64_t id, const std::string& name) {
     }
     lower();
     m->setVolume(kVoChannel, 1);
-    std::weak_ptr<int> w = alive_;
-    const int ch = m->play(kVoChannel, r->audio, 0, [this, w, id](const engine::ChannelCompletion& c) {
-        if (w.expired() || !c.completed) return;
+    const int ch = m->play(kVoChannel, r->audio, 0, scope_.guard([this, id](const engine::ChannelCompletion& c) {
+        if (!c.completed) return;
         if (book_.gal->isVoOn) volReturn();
         fire(id);
-    });
+    }));
     if (ch < 0) {
         book_.eng.diag.line("narration could not play: " + r->file);
         fire(id);
@@ -470,10 +459,9 @@ void AudioPlayer::voPlay() {
     r->opened.push_back(r->audio);
     m->setVolume(kVoChannel, 1);
     lower();
-    std::weak_ptr<int> w = alive_;
-    const int ch = m->play(kVoChannel, r->audio, 0, [this, w](const engine::ChannelCompletion& c) {
-        if (!w.expired() && c.completed) volReturn();
-    });
+    const int ch = m->play(kVoChannel, r->audio, 0, scope_.guard([this](const engine::ChannelCompletion& c) {
+        if (c.completed) volReturn();
+    }));
     if (ch >= 0) {
         if (std::find(r->playedOn.begin(), r->playedOn.end(), ch) == r->playedOn.end()) r->playedOn.push_back(ch);
         book_.eng.trace.emit("vo", {{"name", *voName_}, {"file", r->file}, {"ch", ch}});

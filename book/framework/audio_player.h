@@ -16,6 +16,7 @@
 
 #include "book/framework/audio_list.h"
 #include "engine/include/engine/audio.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -213,7 +214,7 @@ private:
     int playCounter_ = 0;
     std::map<std::string, bool> listFlags_{};  // "list" + channel
     bool fadeLocalFirst_ = true;
-    std::shared_ptr<int> alive_{};             // weak copies in callbacks: the player still exists
+    engine::Scope scope_;                      // what the player starts ends with it
 };
 
 }  // namespace book

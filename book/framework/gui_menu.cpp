@@ -87,7 +87,7 @@ std::vector<MenuGroupRow> menuRows(double screenWidth, double screenCenterY, dou
     };
 }
 
-GuiMenu::GuiMenu(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+GuiMenu::GuiMenu(Book& b) : book_(b), scope_(b.eng) {}
 
 GuiMenu::~GuiMenu() = default;
 
@@ -114,7 +114,6 @@ void GuiMenu::create(const GuiMenuOptions& o) {
     }
     guiGroup_ = o.pageGroup;
     const Device& d = *book_.device;
-    std::weak_ptr<int> w = alive_;
 
     for (const MenuGroupRow& gr : menuRows(d.screenWidth, d.screenCenterY, d.guiScale())) {
         auto g = std::make_shared<engine::Group>();
@@ -135,9 +134,8 @@ void GuiMenu::create(const GuiMenuOptions& o) {
                     .on = r.on};
             if (r.button) {
                 const std::string name = r.name;
-                obj->addTouchListener([this, w, name](const engine::TouchEvent& e) {
-                    return !w.expired() && onTouch(name, e);
-                });
+                obj->addTouchListener(
+                    scope_.guard([this, name](const engine::TouchEvent& e) { return onTouch(name, e); }));
             }
             items_[r.name] = std::move(it);
             order_.push_back(r.name);
@@ -207,10 +205,9 @@ std::string GuiMenu::langShownIn(const std::string& groupName) const {
 // Helpers
 
 void GuiMenu::later(const std::string& name, double ms, std::function<void()> fn) {
-    std::weak_ptr<int> w = alive_;
-    book_.gal->timer(name, ms, std::function<void()>([w, fn = std::move(fn)] {
-                         if (!w.expired() && fn) fn();
-                     }));
+    book_.gal->timer(name, ms, std::function<void()>(scope_.guard([fn = std::move(fn)] {
+                         if (fn) fn();
+                     })));
 }
 
 void GuiMenu::tween(TweenOptions t) {
@@ -226,10 +223,7 @@ void GuiMenu::tween(TweenOptions t) {
     p.scale = t.scale;
     p.ease = t.ease;
     if (t.done) {
-        std::weak_ptr<int> w = alive_;
-        p.onComplete = [w, done = std::move(t.done)](const engine::ObjectPtr&) {
-            if (!w.expired()) done();
-        };
+        p.onComplete = scope_.guard([done = std::move(t.done)](const engine::ObjectPtr&) { done(); });
     }
     book_.animpresets->create(p);
 }

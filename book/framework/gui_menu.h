@@ -27,6 +27,7 @@
 
 #include "book/framework/page_module.h"
 #include "engine/include/engine/display.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -133,7 +134,7 @@ private:
     std::vector<std::string> order_;             // the objects in building order
     bool held_ = false;                          // off(): the open page map holds the menu button
     std::map<std::string, std::optional<std::string>> paths_;
-    std::shared_ptr<int> alive_;
+    engine::Scope scope_;
 };
 
 // The menu's rows for a screen of this width and GUI factor (the right-hand zone follows

@@ -59,7 +59,7 @@ engine::Color black() { return {0, 0, 0, 1}; }
 
 }  // namespace
 
-GuiNav::GuiNav(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+GuiNav::GuiNav(Book& b) : book_(b), scope_(b.eng) {}
 
 GuiNav::~GuiNav() = default;
 
@@ -185,7 +185,6 @@ void GuiNav::buildBubbles() {
     const Device& d = *book_.device;
     const float W = float(d.screenWidth), CX = float(d.screenCenterX);
     auto xOf = [&](From f, float v) { return f == From::Center ? CX + v : f == From::Right ? W + v : v; };
-    std::weak_ptr<int> w = alive_;
 
     for (size_t s = 0; s < kScreens.size(); ++s) {
         const int screen = int(s) + 1;
@@ -251,9 +250,9 @@ void GuiNav::buildBubbles() {
             b.group = g;
 
             const size_t index = bubbles_.size();
-            b.thumb->addTouchListener([this, w, index](const engine::TouchEvent& e) {
-                return !w.expired() && onThumbTouch(index, e);
-            });
+            b.thumb->addTouchListener(scope_.guard([this, index](const engine::TouchEvent& e) {
+                return onThumbTouch(index, e);
+            }));
             bubbles_.push_back(std::move(b));
         }
     }
@@ -310,8 +309,7 @@ void GuiNav::buildButton() {
     btn_ = engine::newRect(gpBtn_.get(), float(d.screenWidth) - 100 * k, 100 * k, 193 * k, 193 * k);
     btn_->name = "btn";
     showButtonImage("btn_map_off");
-    std::weak_ptr<int> w = alive_;
-    btn_->addTouchListener([this, w](const engine::TouchEvent& e) { return !w.expired() && onButtonTouch(e); });
+    btn_->addTouchListener(scope_.guard([this](const engine::TouchEvent& e) { return onButtonTouch(e); }));
     guiGroup_->toFront(gpBtn_.get());
 }
 
@@ -366,23 +364,21 @@ bool GuiNav::onButtonTouch(const engine::TouchEvent& e) {
     Gal& gal = *book_.gal;
     const bool closing = state == "exit" || state == "last";
     gal.audio().play({.name = closing ? "off" : "on"});
-    std::weak_ptr<int> w = alive_;
     if (state == "off") {
         showButtonImage("btn_map_on");
-        gal.timer("off", 100, std::function<void()>([this, w] {
-                      if (!w.expired()) enable();
-                  }));
+        gal.timer("off", 100, std::function<void()>(scope_.guard([this] {
+                      enable();
+                  })));
     } else if (state == "exit") {
         showButtonImage("btn_map_off");
         reset();
     } else if (state == "last") {
-        gal.timer("lastPage", 200, std::function<void()>([this, w] {
-                      if (w.expired()) return;
+        gal.timer("lastPage", 200, std::function<void()>(scope_.guard([this] {
                       Gal& g = *book_.gal;
                       g.audio().globalToLocal();
                       g.changePage(PageChangeRecord{.page = g.pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
                       showButtonImage("btn_map_off");
-                  }));
+                  })));
     }
     events.setFocus(nullptr, e.id);
     return true;
@@ -414,25 +410,20 @@ void GuiNav::enable() {
     }
     guiGroup_->alpha = 1;
 
-    std::weak_ptr<int> w = alive_;
-    gal.timer("bg1", 1, std::function<void()>([this, w] {
-                  if (w.expired()) return;
+    gal.timer("bg1", 1, std::function<void()>(scope_.guard([this] {
                   book_.animpresets->create({.obj = filter_, .tag = tag("filter"), .time = 500, .alpha = 0.85f, .ease = "inQuad"});
                   book_.animpresets->create({.obj = dots_, .tag = tag("dots"), .time = 500, .alpha = 1.0f, .ease = "inQuad"});
-              }));
-    gal.timer("fill", 525, std::function<void()>([this, w] {
-                  if (w.expired()) return;
+              })));
+    gal.timer("fill", 525, std::function<void()>(scope_.guard([this] {
                   fillImages(true);
                   for (auto& b : bubbles_) b.listening = true;
-              }));
-    gal.timer("bub", 550, std::function<void()>([this, w] {
-                  if (w.expired()) return;
+              })));
+    gal.timer("bub", 550, std::function<void()>(scope_.guard([this] {
                   popWave();
-                  book_.gal->timer("delay", 250, std::function<void()>([this, w] {
-                                       if (w.expired()) return;
+                  book_.gal->timer("delay", 250, std::function<void()>(scope_.guard([this] {
                                        if (const Bubble* cur = currentBubble()) markThumb(*cur);
-                                   }));
-              }));
+                                   })));
+              })));
 }
 
 // The bubbles pop in one after another, forward from the current page's position in the
@@ -455,10 +446,9 @@ void GuiNav::popWave() {
     // The button becomes the exit; it listens once the wave has had its time.
     state = "exit";
     showButtonImage("btn_exit");
-    std::weak_ptr<int> w = alive_;
-    book_.gal->timer("exit", 1500, std::function<void()>([this, w] {
-                         if (!w.expired()) setListening(true);
-                     }));
+    book_.gal->timer("exit", 1500, std::function<void()>(scope_.guard([this] {
+                         setListening(true);
+                     })));
     if (isStoryPage(book_.gal->pageCur) && s > 1) {
         delay = 0;
         for (size_t pos = std::min(s - 1, n); pos >= 1; --pos)
@@ -524,13 +514,11 @@ void GuiNav::choose(size_t index, double heldMs) {
     for (auto& o : bubbles_) o.listening = false;
     scroll_->setVerticalLock(true);
     const PageId page = b.page == "title" ? PageId("logo") : b.page;  // the title through the logo page
-    std::weak_ptr<int> w = alive_;
-    book_.gal->timer("nPage", std::max(0.0, 500 - heldMs), std::function<void()>([this, w, page] {
-                         if (w.expired()) return;
+    book_.gal->timer("nPage", std::max(0.0, 500 - heldMs), std::function<void()>(scope_.guard([this, page] {
                          Gal& g = *book_.gal;
                          g.audio().globalToLocal();
                          g.changePage(PageChangeRecord{.page = page, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
-                     }));
+                     })));
     markThumb(b);
     book_.gal->audio().play({.name = "on"});
 }
@@ -564,10 +552,9 @@ void GuiNav::reset() {
     setListening(false);
     showButtonImage("btn_map_off");
     state = "off";
-    std::weak_ptr<int> w = alive_;
-    book_.gal->timer("off", 1000, std::function<void()>([this, w] {
-                         if (!w.expired()) setListening(true);
-                     }));
+    book_.gal->timer("off", 1000, std::function<void()>(scope_.guard([this] {
+                         setListening(true);
+                     })));
 
     fillImages(false);
     book_.animpresets->cancel({.tag = tag("filter")});

@@ -28,6 +28,7 @@
 
 #include "book/framework/page_module.h"
 #include "engine/include/engine/display.h"
+#include "engine/include/engine/scope.h"
 
 namespace engine {
 class ScrollView;
@@ -147,7 +148,7 @@ private:
     bool btnListening_ = false;
     int btnTouch_ = -1;  // the touch whose began the button took, waiting for its next phase
     std::map<std::string, std::optional<std::string>> paths_;
-    std::shared_ptr<int> alive_;  // weak copies in listeners tell whether the module exists
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

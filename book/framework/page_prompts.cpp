@@ -8,7 +8,7 @@
 
 namespace book {
 
-PagePrompts::PagePrompts(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+PagePrompts::PagePrompts(Book& b) : book_(b), scope_(b.eng) {}
 
 void PagePrompts::start() {
     setScreenMaySleep(false);
@@ -20,8 +20,7 @@ void PagePrompts::start() {
     r->name = "testIdle";
     r->visible = false;
     r->hitTestable = true;
-    std::weak_ptr<int> w = alive_;
-    r->addTouchListener([this, w](const engine::TouchEvent& e) { return !w.expired() && onTouch(e); });
+    r->addTouchListener(scope_.guard([this](const engine::TouchEvent& e) { return onTouch(e); }));
     testIdle_ = r;
 }
 
@@ -41,23 +40,18 @@ void PagePrompts::setScreenMaySleep(bool maySleep) {
 void PagePrompts::restartIdle() {
     auto& eng = book_.eng;
     eng.timers.cancel(idle_);
-    std::weak_ptr<int> w = alive_;
-    idle_ = eng.timers.start(kIdleMs, [this, w](const engine::TimerEvent&) {
-        if (!w.expired()) setScreenMaySleep(true);
-    });
+    idle_ = eng.timers.start(kIdleMs, [this](const engine::TimerEvent&) { setScreenMaySleep(true); }, scope_);
 }
 
 bool PagePrompts::onTouch(const engine::TouchEvent& e) {
     if (e.phase != engine::TouchPhase::Began) return false;
     setScreenMaySleep(false);
     restartIdle();
-    std::weak_ptr<int> w = alive_;
-    book_.eng.timers.start(kMissCheckMs, [this, w](const engine::TimerEvent&) {
-        if (w.expired()) return;
+    book_.eng.timers.start(kMissCheckMs, [this](const engine::TimerEvent&) {
         Gal& gal = *book_.gal;
         if (gal.wasHit) gal.wasHit = false;
         else book_.audio->play({.name = "miss"});
-    });
+    }, scope_);
     return false;  // the touch goes on to the page objects below
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/include/engine/display.h"
+#include "engine/include/engine/scope.h"
 #include "engine/include/engine/timers.h"
 
 namespace book {
@@ -35,7 +36,7 @@ private:
     Book& book_;
     std::weak_ptr<engine::RectObject> testIdle_;
     engine::TimerHandle idle_;
-    std::shared_ptr<int> alive_;
+    engine::Scope scope_;
 };
 
 }  // namespace book

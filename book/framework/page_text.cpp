@@ -25,7 +25,7 @@ std::shared_ptr<TextBlock> PageTextItem::block() const {
     return list.noText ? nullptr : std::dynamic_pointer_cast<TextBlock>(object.lock());
 }
 
-PageText::PageText(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {}
+PageText::PageText(Book& b) : book_(b), scope_(b.eng) {}
 
 PageText::~PageText() = default;
 
@@ -156,10 +156,9 @@ void PageText::part() {
     if (ci != text.end()) {
         const bool all = ci->second.list.fadeAll;
         const uint64_t build = build_;
-        std::weak_ptr<int> w = alive_;
-        fadeOut(p, [this, w, build, c] {
-            if (!w.expired() && current(build)) turn(c);
-        });
+        fadeOut(p, scope_.guard([this, build, c] {
+            if (current(build)) turn(c);
+        }));
         if (all) fadeAll(c);
         return;
     }
@@ -188,12 +187,11 @@ void PageText::fadeOut(const std::string& k, std::function<void()> then) {
 // The text's turn: its fade-in, then in the same frame the word reveal and the narration.
 void PageText::turn(const std::string& k) {
     const uint64_t build = build_;
-    std::weak_ptr<int> w = alive_;
-    book_.gal->timer("textIn", 0, std::function<void()>([this, w, build, k] {
-        if (w.expired() || !current(build)) return;
+    book_.gal->timer("textIn", 0, std::function<void()>(scope_.guard([this, build, k] {
+        if (!current(build)) return;
         auto& timers = book_.eng.timers;
-        timers.start(0, [this, w, build, k](const engine::TimerEvent&) {
-            if (w.expired() || !current(build)) return;
+        timers.start(0, [this, build, k](const engine::TimerEvent&) {
+            if (!current(build)) return;
             auto it = text.find(k);
             if (it == text.end()) return;
             GroupPtr obj = it->second.group();
@@ -202,29 +200,29 @@ void PageText::turn(const std::string& k) {
                                                .time = it->second.list.timeIn,
                                                .delay = it->second.list.delay});
             book_.gal->stashTransition(obj->name, h);
-        });
-        timers.start(0, [this, w, build, k](const engine::TimerEvent&) {
-            if (w.expired() || !current(build)) return;
+        }, scope_);
+        timers.start(0, [this, build, k](const engine::TimerEvent&) {
+            if (!current(build)) return;
             auto it = text.find(k);
             if (it == text.end()) return;
             const TextOptions& o = it->second.list;
             const double start = o.delay + o.timeIn + (o.textPart == 1 ? 500 : 0);
             Gal& gal = *book_.gal;
             if (o.wordsync)
-                gal.timer("syncWords", 1, std::function<void()>([this, w, build, k, start] {
-                              if (!w.expired() && current(build)) wordReveal(k, start);
-                          }));
+                gal.timer("syncWords", 1, std::function<void()>(scope_.guard([this, build, k, start] {
+                              if (current(build)) wordReveal(k, start);
+                          })));
             VoOptions vo{.name = gal.pageCur + "_" + std::to_string(o.textPart),
                          .delay = start,
                          .complete = o.onComplete,
                          .comDelay = o.comDelay,
                          .comDisable = o.comDisable};
-            gal.timer("playVO", 1, std::function<void()>([this, w, build, vo] {
-                          if (w.expired() || !current(build)) return;
+            gal.timer("playVO", 1, std::function<void()>(scope_.guard([this, build, vo] {
+                          if (!current(build)) return;
                           book_.audio->vo(vo);
-                      }));
-        });
-    }));
+                      })));
+        }, scope_);
+    })));
 }
 
 void PageText::fadeAll(const std::string& exceptKey) {
@@ -337,10 +335,9 @@ void PageText::revealWords(const std::shared_ptr<TextBlock>& block, const CueLis
 // Prompts
 
 PromptMaker PageText::promptMaker() {
-    std::weak_ptr<int> w = alive_;
-    return [this, w](const PromptRequest& r) {
-        if (!w.expired()) prompt(r);
-    };
+    return scope_.guard([this](const PromptRequest& r) {
+        prompt(r);
+    });
 }
 
 engine::ObjectPtr PageText::findTarget(engine::Group& g, const std::string& name) {
@@ -379,12 +376,11 @@ void PageText::prompt(const PromptRequest& req) {
     }
     PageObject& po = ensurePageObject(*obj);
     if (po.name.empty()) po.name = obj->name;
-    std::weak_ptr<int> w = alive_;
     std::weak_ptr<engine::DisplayObject> wobj = obj;
     const std::optional<std::string> sound = req.prompt;
-    po.dispatch = DispatchFn([this, w, wobj, sound](const TouchRecord&) {
-        if (!w.expired()) tap(wobj, sound);
-    });
+    po.dispatch = DispatchFn(scope_.guard([this, wobj, sound](const TouchRecord&) {
+        tap(wobj, sound);
+    }));
     book_.plist->enable(obj, true);
     book_.eng.trace.emit("arm", {{"name", req.name}, {"prompt", sound.value_or("hit")}});
 }

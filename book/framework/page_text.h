@@ -33,6 +33,7 @@
 #include "book/framework/wordsync_en.h"
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/types.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -167,7 +168,7 @@ private:
     int reveals_ = 0;           // the page's reveal counter k
     bool defaultSync_ = true;
     double partRanAt_ = 0;
-    std::shared_ptr<int> alive_{};
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

@@ -31,7 +31,7 @@ struct PageTran::Half {
     bool finished = false;
 };
 
-PageTran::PageTran(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {
+PageTran::PageTran(Book& b) : book_(b), scope_(b.eng) {
     const Device& d = *book_.device;
     const float cx = static_cast<float>(d.screenCenterX), cy = static_cast<float>(d.screenCenterY);
     const engine::Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
@@ -160,12 +160,10 @@ void PageTran::finish(const std::shared_ptr<Half>& h) {
     if (!h->callBack || h->finished) return;
     h->finished = true;
     Gal& gal = *book_.gal;
-    std::weak_ptr<int> w = alive_;
     gal.timer("next", 1, std::function<void()>([cb = h->callBack] { cb(); }));
-    gal.timer("remove", 1, std::function<void()>([this, w] {
-                  if (w.expired()) return;
+    gal.timer("remove", 1, std::function<void()>(scope_.guard([this] {
                   if (auto c = cover_.lock()) c->alpha = 1;
-              }));
+              })));
 }
 
 // Fades the dissolve's capture out over 1000 ms, then removes it and clears the field.
@@ -191,19 +189,17 @@ void PageTran::fadeCapture() {
     captures_ = std::move(keep);
     if (!cap || cap->removed()) return;
     if (captureFaded_.lock() == cap && eng.tweens.active(captureFade_)) return;
-    std::weak_ptr<int> w = alive_;
     std::weak_ptr<engine::DisplayObject> wc = cap;
     captureFaded_ = cap;
     captureFade_ = eng.tweens.to(cap, {.props = {{"alpha", 0}},
                                        .time = 1000,
-                                       .onComplete = [this, w, wc] {
-                                           if (w.expired()) return;
+                                       .onComplete = scope_.guard([this, wc] {
                                            auto c = wc.lock();
                                            Gal& g = *book_.gal;
                                            auto held = g.dissFrame.lock();
                                            if (!held || held == c) g.dissFrame.reset();
                                            if (c) c->removeSelf();
-                                       }});
+                                       })});
     gal.stashTransition(kCaptureName, captureFade_);
 }
 
@@ -211,9 +207,7 @@ void PageTran::fadeCapture() {
 // 3 ms later; the new scene brings "tranGroup" and "guiGroup" above the capture.
 void PageTran::runDissolve(const std::shared_ptr<Half>& h) {
     auto& eng = book_.eng;
-    std::weak_ptr<int> w = alive_;
-    eng.timers.start(1, [this, w](const engine::TimerEvent&) {
-        if (w.expired()) return;
+    eng.timers.start(1, [this](const engine::TimerEvent&) {
         const Device& d = *book_.device;
         auto cap = book_.eng.captureScreen(nullptr);
         cap->name = kCaptureName;
@@ -221,10 +215,10 @@ void PageTran::runDissolve(const std::shared_ptr<Half>& h) {
         cap->y = static_cast<float>(d.screenCenterY);
         book_.gal->dissFrame = cap;
         captures_.push_back(cap);
-    });
-    book_.gal->timer("next", 2, std::function<void()>([this, w, h] {
-                         if (!w.expired()) finish(h);
-                     }));
+    }, scope_);
+    book_.gal->timer("next", 2, std::function<void()>(scope_.guard([this, h] {
+                         finish(h);
+                     })));
 }
 
 void PageTran::runFadeBlack(const std::shared_ptr<Half>& h, const TranKind& k) {
@@ -236,14 +230,13 @@ void PageTran::runFadeBlack(const std::shared_ptr<Half>& h, const TranKind& k) {
         if (cap && !cap->removed()) return;
     }
     auto cover = cover_.lock();
-    std::weak_ptr<int> w = alive_;
     book_.eng.background = k.clr;
     if (!cover) {
         // No cover to fade (no tranGroup was ever given): the out half still finishes.
         if (!h->in)
-            gal.timer("next", k.time, std::function<void()>([this, w, h] {
-                          if (!w.expired()) finish(h);
-                      }));
+            gal.timer("next", k.time, std::function<void()>(scope_.guard([this, h] {
+                          finish(h);
+                      })));
         return;
     }
     cover->alpha = 0;
@@ -252,9 +245,9 @@ void PageTran::runFadeBlack(const std::shared_ptr<Half>& h, const TranKind& k) {
     cover->name = kCoverName;
     gal.cancelTransition(kCoverName);
     if (!h->in) {
-        fade(cover, 1, k.time, kCoverName, [this, w, h] {
-            if (!w.expired()) finish(h);
-        });
+        fade(cover, 1, k.time, kCoverName, scope_.guard([this, h] {
+            finish(h);
+        }));
     } else {
         cover->alpha = 1;
         fade(cover, 0, k.time, kCoverName, nullptr);
@@ -286,18 +279,16 @@ void PageTran::runIris(const std::shared_ptr<Half>& h, const PageTranOptions& o)
                                   .aspectRatio = hgt > 0 ? w / hgt : 1.f,
                                   .smoothness = 0.3f};
     iris_ = rect;
-    std::weak_ptr<int> alive = alive_;
     std::weak_ptr<engine::RectObject> wr = rect;
     tether(
         start, done,
         [wr](float v) {
             if (auto r = wr.lock()) r->filter.aperture = v;
         },
-        [this, alive, wr, h] {
-            if (alive.expired()) return;
+        scope_.guard([this, wr, h] {
             finish(h);
             if (auto r = wr.lock()) r->removeSelf();
-        });
+        }));
     rect->alpha = 1;
 }
 
@@ -307,19 +298,17 @@ void PageTran::runCamera(const std::shared_ptr<Half>& h, const TranKind& k, cons
     auto& eng = book_.eng;
     const std::vector<GroupPtr> layers = cameraLayers(k, pageGroup);
     const bool out = !h->in;
-    std::weak_ptr<int> w = alive_;
     for (size_t idx = 0; idx < layers.size(); ++idx) {
         const GroupPtr& g = layers[idx];
         const float add = k.zoom * static_cast<float>(idx + 1);
         const bool last = idx + 1 == layers.size();
         std::function<void()> done;
         if (last)
-            done = [this, w, h] {
-                if (w.expired()) return;
-                book_.eng.timers.start(10, [this, w, h](const engine::TimerEvent&) {
-                    if (!w.expired()) finish(h);
-                });
-            };
+            done = scope_.guard([this, h] {
+                book_.eng.timers.start(10, [this, h](const engine::TimerEvent&) {
+                    finish(h);
+                }, scope_);
+            });
         std::vector<engine::TweenProp> props;
         if (out) {
             props = {{"xScale", g->xScale + add}, {"yScale", g->yScale + add}};

@@ -25,6 +25,7 @@
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/tweens.h"
 #include "engine/include/engine/types.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -104,7 +105,7 @@ private:
     std::weak_ptr<engine::DisplayObject> captureFaded_;  // the capture of the latest fade
     engine::TweenHandle captureFade_{};
     std::vector<std::weak_ptr<engine::DisplayObject>> captures_;  // every capture made, while on the stage
-    std::shared_ptr<int> alive_;  // weak copies in callbacks tell whether this module still exists
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

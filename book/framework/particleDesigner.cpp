@@ -19,7 +19,7 @@ std::string joinFolder(const std::string& dir, const std::string& file) {
 
 }  // namespace
 
-ParticleDesigner::ParticleDesigner(Book& b) : book(b), alive_(std::make_shared<int>(0)) {
+ParticleDesigner::ParticleDesigner(Book& b) : book(b), scope_(b.eng) {
     registerKind(*book.plist);
 }
 
@@ -67,15 +67,13 @@ void ParticleDesigner::blue_color(engine::ParticleEmitter& e) { setStart(e, 0, 0
 void ParticleDesigner::print(const std::string& msg) { book.eng.diag.line(msg); }
 
 void ParticleDesigner::registerKind(Plist& plist) {
-    std::weak_ptr<int> alive = alive_;
-    plist.kinds["emitter"] = [this, alive](Plist&, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
-        if (alive.expired()) return nullptr;
+    plist.kinds["emitter"] = scope_.guard([this](Plist&, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
         auto e = newEmitter(kEmitterFile);
         e->x = r.x.value_or(0);
         e->y = r.y.value_or(0);
         e->yScale = -1;
         return e;
-    };
+    });
 }
 
 }  // namespace book

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/include/engine/particles.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -48,7 +49,7 @@ public:
     Book& book;
 
 private:
-    std::shared_ptr<int> alive_;
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

@@ -123,7 +123,7 @@ engine::BlendMode blendOf(const std::string& m, bool& known) {
 // ---------------------------------------------------------------------------
 // Construction
 
-Plist::Plist(Book& book) : book_(book), alive_(std::make_shared<int>(0)) { installKinds(); }
+Plist::Plist(Book& book) : book_(book), scope_(book.eng) { installKinds(); }
 
 Plist::~Plist() {
     if (accelListener_) book_.eng.events.removeAccelListener(accelListener_);
@@ -363,12 +363,10 @@ void Plist::buildObjectRow(ObjectRow& row, engine::Group* current, engine::Group
         return;
     }
     auto rowPtr = std::make_shared<Row>(row);
-    std::weak_ptr<int> alive = alive_;
     std::weak_ptr<engine::DisplayObject> weakObj = obj;
-    auto enableFn = [alive, this, weakObj](bool on) {
-        if (alive.expired()) return;
+    auto enableFn = scope_.guard([this, weakObj](bool on) {
         if (auto o = weakObj.lock()) enable(o, on);
-    };
+    });
 
     if (row.gen == "rig") {
         PageObject& po = ensurePageObject(*obj);
@@ -675,11 +673,9 @@ void Plist::addEvent(const engine::ObjectPtr& obj) {
     if (po.event) return;
     po.event = true;
     diag("add event to " + po.name);
-    std::weak_ptr<int> alive = alive_;
-    po.touchListener = obj->addTouchListener([alive, this](const engine::TouchEvent& e) {
-        if (alive.expired()) return false;
+    po.touchListener = obj->addTouchListener(scope_.guard([this](const engine::TouchEvent& e) {
         return onTouch(e);
-    });
+    }));
 }
 
 void Plist::removeEvent(const engine::ObjectPtr& obj) {
@@ -792,10 +788,9 @@ void Plist::startTilt() {
     }
     book_.eng.events.setAccelerometerInterval(100);
     if (accelListener_) book_.eng.events.removeAccelListener(accelListener_);
-    std::weak_ptr<int> alive = alive_;
-    accelListener_ = book_.eng.events.addAccelListener([alive, this](const engine::AccelEvent& e) {
-        if (!alive.expired()) onAccel(e);
-    });
+    accelListener_ = book_.eng.events.addAccelListener(scope_.guard([this](const engine::AccelEvent& e) {
+        onAccel(e);
+    }));
 }
 
 void Plist::onAccel(const engine::AccelEvent& e) {
@@ -852,10 +847,9 @@ void Plist::startBlink() {
     blinkStarted = true;
     blinkCount = 1;
     if (blinkListener_) book_.eng.events.removeFrameListener(blinkListener_);
-    std::weak_ptr<int> alive = alive_;
-    blinkListener_ = book_.eng.events.addFrameListener([alive, this](const engine::FrameEvent&) {
-        if (!alive.expired()) blinkFrame();
-    });
+    blinkListener_ = book_.eng.events.addFrameListener([this](const engine::FrameEvent&) {
+        blinkFrame();
+    }, scope_);
 }
 
 void Plist::blinkFrame() {
@@ -869,10 +863,8 @@ void Plist::blinkFrame() {
         if (cpo.blinkTimer) continue;
         cpo.blinkTimer = true;
         const int r = book_.eng.random.range(1, 3);
-        std::weak_ptr<int> alive = alive_;
         std::weak_ptr<engine::DisplayObject> wo = obj, wc = comp;
-        book_.gal->timer("delay" + std::to_string(blinkCount), r * 1000.0, std::function<void()>([alive, this, wo, wc] {
-            if (alive.expired()) return;
+        book_.gal->timer("delay" + std::to_string(blinkCount), r * 1000.0, std::function<void()>(scope_.guard([this, wo, wc] {
             auto o = wo.lock();
             auto c = wc.lock();
             if (!o || o->removed()) return;
@@ -893,7 +885,7 @@ void Plist::blinkFrame() {
             } else {
                 po.blinkTimer = false;
             }
-        }));
+        })));
     }
 }
 

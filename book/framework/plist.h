@@ -30,6 +30,7 @@
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/timers.h"
 #include "engine/include/engine/types.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -447,7 +448,7 @@ private:
     float runningLimit_ = 0.6f;
     engine::ListenerId accelListener_ = 0;
     engine::ListenerId blinkListener_ = 0;
-    std::shared_ptr<int> alive_{};  // weak copies in callbacks tell whether this factory still exists
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

@@ -73,7 +73,7 @@ float RigBone::rotation() const {
 // ---------------------------------------------------------------------------
 // Rig
 
-Rig::Rig(Book& b, std::weak_ptr<int> moduleAlive) : book_(b), eng_(b.eng), moduleAlive_(std::move(moduleAlive)) {}
+Rig::Rig(Book& b, engine::ScopeWatch module) : book_(b), eng_(b.eng), module_(std::move(module)) {}
 
 Rig::~Rig() {
     if (removeEL) eng_.events.removeFrameListener(removeEL);
@@ -222,7 +222,7 @@ void Rig::deliverMissing() {
 }
 
 void Rig::frame() {
-    if (moduleAlive_.expired()) return;
+    if (module_.ended()) return;
     if (!animationIsPlaying || !skeleton) return;
     if (book_.gal->isPaused) return;  // the module is alive, so is the book
     const auto keep = shared_from_this();  // a callback may drop the holder meanwhile
@@ -346,11 +346,9 @@ std::optional<double> Rig::findAniDur(std::string_view n) const {
 // ---------------------------------------------------------------------------
 // Rigtrigger
 
-Rigtrigger::Rigtrigger(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {
+Rigtrigger::Rigtrigger(Book& b) : book_(b), scope_(b.eng) {
     // The factory's kind "rig" builds through this driver from now on.
-    std::weak_ptr<int> alive = alive_;
-    book_.plist->kinds["rig"] = [this, alive](Plist&, ObjectRow& row, const BuildContext& ctx) -> engine::ObjectPtr {
-        if (alive.expired()) return nullptr;
+    book_.plist->kinds["rig"] = scope_.guard([this](Plist&, ObjectRow& row, const BuildContext& ctx) -> engine::ObjectPtr {
         auto holder = engine::newGroup(nullptr);
         auto rig = create(row, ctx.group, holder);
         PageObject& po = ensurePageObject(*holder);
@@ -361,7 +359,7 @@ Rigtrigger::Rigtrigger(Book& b) : book_(b), alive_(std::make_shared<int>(0)) {
             if (auto r = w.lock()) r->remove();
         };
         return holder;
-    };
+    });
 }
 
 Rigtrigger::~Rigtrigger() = default;
@@ -378,7 +376,7 @@ std::string Rigtrigger::atlasPath(const std::string& data, const std::string& di
 std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* parent,
                                         const std::shared_ptr<engine::Group>& holderIn) {
     auto& eng = book_.eng;
-    std::shared_ptr<Rig> rig(new Rig(book_, alive_));
+    std::shared_ptr<Rig> rig(new Rig(book_, scope_.watch()));
     std::shared_ptr<engine::Group> holder = holderIn ? holderIn : engine::newGroup(nullptr);
     rig->holder_ = holder;
 
@@ -401,11 +399,10 @@ std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* par
     view->skeleton().flipX = part.flipX;
     view->skeleton().flipY = true;
     rig->skeleton = view;
-    std::weak_ptr<int> alive = alive_;
     std::weak_ptr<Rig> self = rig;
-    view->state().diagnostic = [&eng, alive](const std::string& m) {
-        if (!alive.expired()) eng.diag.line(m);
-    };
+    view->state().diagnostic = scope_.guard([&eng](const std::string& m) {
+        eng.diag.line(m);
+    });
 
     // 4. Setup pose.
     view->skeleton().setToSetupPose();

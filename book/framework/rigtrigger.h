@@ -40,6 +40,7 @@
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/skeleton.h"
 #include "engine/include/engine/types.h"
+#include "engine/include/engine/scope.h"
 
 namespace engine {
 class Engine;
@@ -170,7 +171,7 @@ public:
 
 private:
     friend class Rigtrigger;
-    Rig(Book& b, std::weak_ptr<int> moduleAlive);
+    Rig(Book& b, engine::ScopeWatch module);
     void applyRecord(const AnimationRecord& r, size_t index, const AnimationRequest& all, bool& listMode);
     void frame();
     void deliverMissing();
@@ -184,7 +185,7 @@ private:
 
     Book& book_;           // reached only while the driver module lives
     engine::Engine& eng_;  // outlives every display object
-    std::weak_ptr<int> moduleAlive_{};
+    engine::ScopeWatch module_{};  // the driver that made it
     std::weak_ptr<engine::Group> holder_{};
     Callbacks callbacks_{};
     std::vector<int> missing_{};                         // tracks whose sequence completes at the next update
@@ -215,7 +216,7 @@ public:
 
 private:
     Book& book_;
-    std::shared_ptr<int> alive_;
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 // The instance of a skeletal holder; null for any other object.

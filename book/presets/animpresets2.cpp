@@ -21,8 +21,8 @@ bool gone(const ObjectPtr& o) { return !o || o->removed(); }
 struct Animpresets2::Impl {
     struct Ctx {
         Animpresets2* self = nullptr;
-        std::weak_ptr<int> alive;
-        bool ok() const { return !alive.expired(); }
+        engine::ScopeWatch owner;
+        bool ok() const { return owner.live(); }
         Gal& gal() const { return *self->book.gal; }
         Animpresets& presets() const { return *self->book.animpresets; }
     };
@@ -186,12 +186,12 @@ struct Animpresets2::Impl {
     }
 };
 
-Animpresets2::Animpresets2(Book& b) : book(b), alive_(std::make_shared<int>(0)) {}
+Animpresets2::Animpresets2(Book& b) : book(b), scope_(b.eng) {}
 
 Animpresets2::~Animpresets2() = default;
 
 void Animpresets2::toggle(const ToggleOptions& o) {
-    Impl::Ctx c{this, alive_};
+    Impl::Ctx c{this, scope_.watch()};
     if (!c.ok()) {
         book.eng.diag.line("toggle: no stashes or presets");
         return;
@@ -216,7 +216,7 @@ void Animpresets2::toggle(const ToggleOptions& o) {
 }
 
 void Animpresets2::tog2States(const Tog2StatesOptions& o) {
-    Impl::Ctx c{this, alive_};
+    Impl::Ctx c{this, scope_.watch()};
     if (!c.ok()) return;
     c.gal().cancelTimer("toggle");  // one at a time, as toggle above
     if (o.cancel) return;
@@ -238,7 +238,7 @@ void Animpresets2::tog2States(const Tog2StatesOptions& o) {
 }
 
 void Animpresets2::bobble(const BobbleOptions& o) {
-    Impl::Ctx c{this, alive_};
+    Impl::Ctx c{this, scope_.watch()};
     if (!c.ok() || gone(o.obj)) return;
     auto make = [&](float offset) {
         auto st = std::make_shared<Impl::Bob>();
@@ -258,7 +258,7 @@ void Animpresets2::bobble(const BobbleOptions& o) {
 }
 
 void Animpresets2::parallax(const DriftOptions& o) {
-    Impl::Ctx c{this, alive_};
+    Impl::Ctx c{this, scope_.watch()};
     if (!c.ok()) return;
     auto d = std::make_shared<Impl::Drift>();
     d->speed = o.speed;
@@ -275,7 +275,7 @@ void Animpresets2::parallax(const DriftOptions& o) {
 }
 
 void Animpresets2::clip(const ClipOptions& o) {
-    Impl::Ctx c{this, alive_};
+    Impl::Ctx c{this, scope_.watch()};
     if (!c.ok() || o.seq.empty()) return;
     auto st = std::make_shared<Impl::Clip>();
     st->tFade = o.tFade;
@@ -294,7 +294,7 @@ void Animpresets2::clip(const ClipOptions& o) {
 }
 
 void Animpresets2::bounce(const HopOptions& o) {
-    Impl::Ctx c{this, alive_};
+    Impl::Ctx c{this, scope_.watch()};
     if (!c.ok() || gone(o.obj)) return;
     auto st = std::make_shared<Impl::Hop>();
     st->obj = o.obj;

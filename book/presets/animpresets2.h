@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/include/engine/display.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -81,7 +82,7 @@ public:
 private:
     struct Impl;
     int clipCounter_ = 0;
-    std::shared_ptr<int> alive_;
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

@@ -36,8 +36,8 @@ bool gone(const std::shared_ptr<engine::DisplayObject>& o) { return !o || o->rem
 // earlier plume or rain runs on after a later one has taken the module's companion.
 
 struct Particles1::Plume {
-    Particles1* self = nullptr;  // reached only while `alive` holds
-    std::weak_ptr<int> alive{};
+    Particles1* self = nullptr;  // reached only while `owner` lives
+    engine::ScopeWatch owner{};
     float xStart = 0, yStart = 0, xEnd = 0, yEnd = 0;
     float xSpread = 100, speed = 1, scale = 1;
     std::vector<SmokeParticle> particles{};
@@ -56,17 +56,17 @@ struct Particles1::Rain {
 
 struct Particles1::Rays {
     Particles1* self = nullptr;
-    std::weak_ptr<int> alive{};
+    engine::ScopeWatch owner{};
     float nextAngle = 0, step = 10, alpha = 1;
     int seed = 0;
 };
 
 struct Particles1::Beam {
     Particles1* self = nullptr;
-    std::weak_ptr<int> alive{};
+    engine::ScopeWatch owner{};
 };
 
-Particles1::Particles1(Book& b) : book(b), alive_(std::make_shared<int>(0)) {}
+Particles1::Particles1(Book& b) : book(b), scope_(b.eng) {}
 Particles1::~Particles1() = default;
 
 const std::vector<SmokeParticle>* Particles1::smokeParticles() const { return plume_ ? &plume_->particles : nullptr; }
@@ -82,7 +82,7 @@ void Particles1::smoke(const SmokeOptions& o) {
     }
     auto p = std::make_shared<Plume>();
     p->self = this;
-    p->alive = alive_;
+    p->owner = scope_.watch();
     p->xStart = o.xStart;
     p->yStart = o.yStart;
     p->xEnd = o.xEnd.value_or(o.xStart);
@@ -125,7 +125,7 @@ void Particles1::smoke(const SmokeOptions& o) {
 }
 
 void Particles1::rise(const std::shared_ptr<Plume>& p, size_t i) {
-    if (p->alive.expired()) return;
+    if (p->owner.ended()) return;
     SmokeParticle& sp = p->particles[i];
     auto img = sp.obj.lock();
     if (gone(img)) return;
@@ -140,7 +140,7 @@ void Particles1::rise(const std::shared_ptr<Plume>& p, size_t i) {
 }
 
 void Particles1::respawn(const std::shared_ptr<Plume>& p, size_t i) {
-    if (p->alive.expired()) return;
+    if (p->owner.ended()) return;
     SmokeParticle& sp = p->particles[i];
     auto img = sp.obj.lock();
     if (gone(img)) return;
@@ -189,10 +189,8 @@ void Particles1::sparkles(const SparklesOptions& o) {
     constexpr double kGravity = 9.8 * 30;  // units per second squared
     constexpr double kLife = 5000;         // ms
     std::weak_ptr<engine::Group> parent = o.group ? o.group : book.eng.stage;
-    std::weak_ptr<int> alive = alive_;
     for (int i = 1; i <= 100; ++i) {
-        auto h = book.eng.timers.start(6.0 * i, [this, alive, parent, o](const engine::TimerEvent&) {
-            if (alive.expired()) return;
+        auto h = book.eng.timers.start(6.0 * i, [this, parent, o](const engine::TimerEvent&) {
             auto g = parent.lock();
             if (gone(g)) return;
             auto& rnd = book.eng.random;
@@ -223,7 +221,7 @@ void Particles1::sparkles(const SparklesOptions& o) {
                                        [ws] {
                                            if (auto s = ws.lock()) s->removeSelf();
                                        }});
-        });
+        }, scope_);
         book.gal->stashTimer(std::to_string(i), h);
     }
 }
@@ -252,18 +250,16 @@ void Particles1::rain(const RainOptions& o) {
     for (int i = 1; i <= o.count; ++i) spawnDrop(*r, i);
     rain_ = r;  // rainAlter, animate and animateObject act on this rain from now on
 
-    std::weak_ptr<int> alive = alive_;
     auto h = book.eng.timers.start(
         1,
-        [this, alive, r](const engine::TimerEvent&) {
-            if (alive.expired()) return;
+        [this, r](const engine::TimerEvent&) {
             if (book.gal->isPaused) return;
             for (auto& d : r->drops) {
                 auto img = d.obj.lock();
                 if (!gone(img)) animateObject(*r, d);
             }
         },
-        -1);
+        -1, scope_);
     book.gal->stashTimer(nextRunningName(), h);
 }
 
@@ -377,7 +373,7 @@ void Particles1::sunRays(const SunRaysOptions& o) {
     auto& rnd = book.eng.random;
     auto r = std::make_shared<Rays>();
     r->self = this;
-    r->alive = alive_;
+    r->owner = scope_.watch();
     r->step = 360.f / float(o.number);
     r->nextAngle = r->step;
     r->seed = std::abs(o.seed);
@@ -401,7 +397,7 @@ void Particles1::sunRays(const SunRaysOptions& o) {
 }
 
 void Particles1::blinkRay(const std::shared_ptr<Rays>& r, std::weak_ptr<engine::ImageObject> wray) {
-    if (r->alive.expired()) return;
+    if (r->owner.ended()) return;
     auto ray = wray.lock();
     if (gone(ray)) return;
     Particles1& self = *r->self;
@@ -412,10 +408,10 @@ void Particles1::blinkRay(const std::shared_ptr<Rays>& r, std::weak_ptr<engine::
                 .alpha = 0,
                 .ease = "inQuad",
                 .onComplete = [r, wray](const engine::ObjectPtr&) {
-                    if (r->alive.expired()) return;
+                    if (r->owner.ended()) return;
                     Particles1& s = *r->self;
                     auto h = s.book.eng.timers.start(250, [r, wray](const engine::TimerEvent&) {
-                        if (r->alive.expired()) return;
+                        if (r->owner.ended()) return;
                         auto ray2 = wray.lock();
                         if (gone(ray2)) return;
                         Particles1& s2 = *r->self;
@@ -443,7 +439,7 @@ void Particles1::beams(const BeamsOptions& o) {
     // The random source is the book's one seedable source, seeded by the engine's owner.
     auto b = std::make_shared<Beam>();
     b->self = this;
-    b->alive = alive_;
+    b->owner = scope_.watch();
     for (int i = 1; i <= o.count; ++i) {
         auto ray = book.eng.newImage(o.group.get(), o.file, o.width, o.height);
         ray->name = "ray" + std::to_string(i);
@@ -457,7 +453,7 @@ void Particles1::beams(const BeamsOptions& o) {
 }
 
 void Particles1::flicker(const std::shared_ptr<Beam>& b, std::weak_ptr<engine::ImageObject> wray) {
-    if (b->alive.expired()) return;
+    if (b->owner.ended()) return;
     auto ray = wray.lock();
     if (gone(ray)) return;
     Particles1& self = *b->self;
@@ -473,7 +469,7 @@ void Particles1::flicker(const std::shared_ptr<Beam>& b, std::weak_ptr<engine::I
                 .time = double(t),
                 .alpha = 0.2f,
                 .onComplete = [b, wray, t](const engine::ObjectPtr& o) {
-                    if (b->alive.expired()) return;
+                    if (b->owner.ended()) return;
                     b->self->book.animpresets->create({.obj = o,
                                                        .autoTag = true,
                                                        .time = double(t),
@@ -529,17 +525,15 @@ void Particles1::placeStar(std::weak_ptr<engine::ImageObject> wstar, const StarT
     StarTwinkleOptions keep = o;
     keep.group = nullptr;
     keep.obj = std::string();
-    std::weak_ptr<int> alive = alive_;
     ap->create({.obj = star,
                 .time = double(t),
                 .alpha = o.alpha,
                 .scale = target,
                 .ease = "inOutQuad",
                 .reflect = true,
-                .onComplete = [this, alive, wstar, keep, X1, X2, Y1, Y2](const engine::ObjectPtr&) {
-                    if (alive.expired()) return;
+                .onComplete = scope_.guard([this, wstar, keep, X1, X2, Y1, Y2](const engine::ObjectPtr&) {
                     placeStar(wstar, keep, X1, X2, Y1, Y2);
-                }});
+                })});
 }
 
 }  // namespace book

@@ -17,6 +17,7 @@
 
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/types.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -175,7 +176,7 @@ private:
     std::shared_ptr<Rain> rain_{};    // the latest rain
     int running_ = 0;
     int starCalls_ = 0;
-    std::shared_ptr<int> alive_;
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

@@ -23,8 +23,8 @@ struct Particles2::Burst {
 // A leaf shower. Its tween completions hold it, so a shower whose tweens run on keeps
 // placing its leaves; it ends when deleteLeaves stops it or its leaves are gone.
 struct Particles2::Shower {
-    Particles2* self = nullptr;  // reached only while `alive` holds
-    std::weak_ptr<int> alive{};
+    Particles2* self = nullptr;  // reached only while `owner` lives
+    engine::ScopeWatch owner{};
     LeafImage obj{};
     std::vector<engine::Color> clr{};
     double speed = 1000;
@@ -40,11 +40,11 @@ namespace {
 }  // namespace
 
 void ParticlesControl::popPlay() const {
-    if (!alive.expired() && module) module->popPlay();
+    if (owner.live() && module) module->popPlay();
 }
 
 void ParticlesControl::deleteLeaves() const {
-    if (!alive.expired() && module) module->deleteLeaves();
+    if (owner.live() && module) module->deleteLeaves();
 }
 
 const ParticlesControl* particlesControl(const engine::ObjectPtr& obj) {
@@ -52,16 +52,14 @@ const ParticlesControl* particlesControl(const engine::ObjectPtr& obj) {
     return po ? std::any_cast<ParticlesControl>(&po->control) : nullptr;
 }
 
-Particles2::Particles2(Book& b) : book(b), alive_(std::make_shared<int>(0)) {
+Particles2::Particles2(Book& b) : book(b), scope_(b.eng) {
     registerKind(*book.plist);
 }
 
 Particles2::~Particles2() = default;
 
 void Particles2::registerKind(Plist& plist) {
-    std::weak_ptr<int> alive = alive_;
-    plist.kinds["particleObjs"] = [this, alive](Plist&, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
-        if (alive.expired()) return nullptr;
+    plist.kinds["particleObjs"] = scope_.guard([this](Plist&, ObjectRow& r, const BuildContext&) -> engine::ObjectPtr {
         // The row is handed over whole: its own keys fill what the options leave open.
         ParticlePresetOptions o;
         const ParticleRowPart part = partOf<ParticleRowPart>(r);
@@ -75,7 +73,7 @@ void Particles2::registerKind(Plist& plist) {
         g->y = r.y.value_or(0);
         ensurePageObject(*g).control = control();
         return g;
-    };
+    });
 }
 
 std::shared_ptr<engine::Group> Particles2::create(const ParticlePresetOptions& o) {
@@ -152,7 +150,6 @@ void Particles2::popPlay() {
         if (auto s = w.lock()) sprites.push_back(s);
     if (sprites.size() != 4) return;
     std::weak_ptr<engine::Group> wg = objGP;
-    std::weak_ptr<int> alive = alive_;
     auto done = b->onComplete;
     sprites[3]->onEvent = [wg, done](const engine::SpriteEvent& e) {
         if (e.phase != "ended") return;
@@ -174,7 +171,7 @@ std::shared_ptr<engine::Group> Particles2::buildLeaves(const ParticlePresetOptio
 
     auto s = std::make_shared<Shower>();
     s->self = this;
-    s->alive = alive_;
+    s->owner = scope_.watch();
     s->obj = o.obj;
     s->clr = o.clr;
     s->speed = o.speed;
@@ -197,7 +194,7 @@ std::shared_ptr<engine::Group> Particles2::buildLeaves(const ParticlePresetOptio
 }
 
 void Particles2::placeLeaf(const std::shared_ptr<Shower>& s, int n, std::optional<double> y) {
-    if (!s->running || s->alive.expired()) return;
+    if (!s->running || s->owner.ended()) return;
     if (n < 1 || size_t(n) > s->holders.size()) return;
     auto holder = s->holders[size_t(n - 1)].lock();
     auto leaf = s->leaves[size_t(n - 1)].lock();
@@ -232,7 +229,7 @@ void Particles2::placeLeaf(const std::shared_ptr<Shower>& s, int n, std::optiona
                 .time = fall,
                 .y = 1600,
                 .onComplete = [s, n](const engine::ObjectPtr&) {
-                    if (!s->running || s->alive.expired()) return;
+                    if (!s->running || s->owner.ended()) return;
                     Book& b2 = s->self->book;
                     if (b2.gal) b2.gal->cancelTransition("leaf" + std::to_string(n));
                     placeLeaf(s, n, -200.0);

@@ -24,6 +24,7 @@
 
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/types.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -55,7 +56,7 @@ class Particles2;
 // What a "particleObjs" object keeps in its `control` field: the module, reached safely
 // (it does nothing once the module is gone).
 struct ParticlesControl {
-    std::weak_ptr<int> alive{};
+    engine::ScopeWatch owner{};
     Particles2* module = nullptr;
     void popPlay() const;
     void deleteLeaves() const;
@@ -85,7 +86,7 @@ public:
     void registerKind(Plist& plist);
 
     int burstCount() const { return burstCount_; }  // bursts built since start-up
-    ParticlesControl control() { return {alive_, this}; }
+    ParticlesControl control() { return {scope_.watch(), this}; }
 
     Book& book;
 
@@ -103,7 +104,7 @@ private:
     int burstCount_ = 0;
     std::shared_ptr<Burst> burst_{};    // the latest burst
     std::shared_ptr<Shower> shower_{};  // the latest leaf shower
-    std::shared_ptr<int> alive_;
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

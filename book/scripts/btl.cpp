@@ -62,7 +62,8 @@ Btl::Btl(Book& book, BtlOptions options)
       memRoute(std::move(options.memRoute)),
       memoryInMb(options.memoryInMb),
       book_(book),
-      probes_(withBackendProbes(book.eng, std::move(options.probes))) {
+      probes_(withBackendProbes(book.eng, std::move(options.probes))),
+      scope_(book.eng) {
     _curTime = book_.eng.now();
     auto g = engine::newGroup(book_.eng.stage.get());
     g->name = "btl";
@@ -219,8 +220,7 @@ void Btl::buildPanel() {
     systemText_ = line("System Memory: 0 Mb", bw / 20);
     textureText_ = line("Texture Memory: 0 Mb", bw / 20);
 
-    std::weak_ptr<int> w = alive_;
-    g->addTouchListener([this, w](const engine::TouchEvent& e) { return !w.expired() && onPanelTouch(e); });
+    g->addTouchListener(scope_.guard([this](const engine::TouchEvent& e) { return onPanelTouch(e); }));
 }
 
 bool Btl::onPanelTouch(const engine::TouchEvent& e) {

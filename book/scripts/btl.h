@@ -25,6 +25,7 @@
 
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/types.h"
+#include "engine/include/engine/scope.h"
 
 namespace engine {
 class Engine;
@@ -132,7 +133,7 @@ private:
     std::weak_ptr<engine::TextObject> timeText_{}, systemText_{}, textureText_{};
     engine::Point grab_{};
     bool moved_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

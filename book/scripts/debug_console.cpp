@@ -51,7 +51,7 @@ std::vector<std::string> assetFonts(const engine::Assets& assets) {
 }  // namespace
 
 DebugConsole::DebugConsole(Book& book, DevProbes probes)
-    : book_(book), probes_(withBackendProbes(book.eng, std::move(probes))) {}
+    : book_(book), probes_(withBackendProbes(book.eng, std::move(probes))), scope_(book.eng) {}
 
 DebugConsole::~DebugConsole() {
     auto& eng = book_.eng;
@@ -115,10 +115,9 @@ LeakTest DebugConsole::leakTest() {
         LeakSample last{};
     };
     auto state = std::make_shared<State>();
-    std::weak_ptr<int> w = alive_;
     LeakTest out;
-    out.check = [this, w, state](std::optional<bool> log, std::optional<bool> collect) -> LeakSample {
-        if (w.expired()) return state->last;
+    out.check = [this, owner = scope_.watch(), state](std::optional<bool> log, std::optional<bool> collect) -> LeakSample {
+        if (owner.ended()) return state->last;
         if (collect.value_or(true)) book_.eng.systemServices().collectGarbage();
         const double m = probes_.memoryKb ? probes_.memoryKb() : heapInUseKb();
         const double previous = state->previous.value_or(m);
@@ -154,7 +153,6 @@ void DebugConsole::performance() {
     added = true;
     const float size = static_cast<float>(60 * d.scale);
     const float x = eng.contentWidth() / 2, y = static_cast<float>(d.screenTop) + 25;
-    std::weak_ptr<int> w = alive_;
     for (int i = 1; i <= 2; ++i) {
         auto t = eng.newText(eng.stage.get(), "00 00.00 000", "systemFont", size);
         t->name = "performance text" + std::to_string(i);
@@ -162,14 +160,14 @@ void DebugConsole::performance() {
         t->x = i == 1 ? x : x + 5;
         t->y = i == 1 ? y : y + 5;
         t->fill.color = i == 1 ? engine::Color{1, 1, 1, 1} : engine::Color{0, 0, 0, 1};
-        t->addTouchListener([this, w](const engine::TouchEvent& e) { return !w.expired() && onPerformanceTouch(e); });
+        t->addTouchListener(scope_.guard([this](const engine::TouchEvent& e) { return onPerformanceTouch(e); }));
         performanceText_.push_back(t);
         keep(t);
     }
     text = performanceText_;
-    performanceUpdater_ = eng.events.addFrameListener([this, w](const engine::FrameEvent& e) {
-        if (!w.expired()) updatePerformance(e);
-    });
+    performanceUpdater_ = eng.events.addFrameListener([this](const engine::FrameEvent& e) {
+        updatePerformance(e);
+    }, scope_);
     labelUpdater = performanceUpdater_;
 }
 
@@ -207,16 +205,15 @@ bool DebugConsole::onPerformanceTouch(const engine::TouchEvent& e) {
 
     auto tapped = e.target.lock();
     eng.systemServices().collectGarbage();
-    std::weak_ptr<int> w = alive_;
     if (added) {
         if (performanceUpdater_) eng.events.removeFrameListener(performanceUpdater_);
         performanceUpdater_ = 0;
         added = false;
         if (tapped) tapped->alpha = 0.01f;
     } else {
-        performanceUpdater_ = eng.events.addFrameListener([this, w](const engine::FrameEvent& fe) {
-            if (!w.expired()) updatePerformance(fe);
-        });
+        performanceUpdater_ = eng.events.addFrameListener([this](const engine::FrameEvent& fe) {
+            updatePerformance(fe);
+        }, scope_);
         labelUpdater = performanceUpdater_;
         added = true;
         if (tapped) tapped->alpha = 1;
@@ -258,15 +255,13 @@ void DebugConsole::showPage() {
     pageText_ = label;
     text = {label};
 
-    std::weak_ptr<int> w = alive_;
-    pageUpdater_ = eng.events.addFrameListener([this, w](const engine::FrameEvent&) {
-        if (w.expired()) return;
+    pageUpdater_ = eng.events.addFrameListener([this](const engine::FrameEvent&) {
         auto o = pageText_.lock();
         if (!o) return;
         o->text = "PAGE = " + book_.gal->pageCur;
         book_.eng.remeasure(*o);
         if (auto* p = o->parent()) p->toFront(o.get());
-    });
+    }, scope_);
     labelUpdater = pageUpdater_;
 }
 
@@ -282,7 +277,6 @@ void DebugConsole::wireframe() {
         s->fill.color = {grey, grey, grey, 1};
         return s;
     };
-    std::weak_ptr<int> w = alive_;
     auto button = engine::PushButton::create(
         eng, {.defaultView = shape(0.7f),
               .overView = shape(0.2f),
@@ -292,11 +286,10 @@ void DebugConsole::wireframe() {
               .labelColor = {0, 0, 0, 1},
               .labelOverColor = {1, 0, 0, 0.5f},
               .onRelease =
-                  [this, w](const engine::TouchEvent&) {
-                      if (w.expired()) return;
+                  scope_.guard([this](const engine::TouchEvent&) {
                       wireframeOn = !wireframeOn;
                       if (probes_.setWireframe) probes_.setWireframe(wireframeOn);
-                  }});
+                  })});
     button->name = "wireframe";
     button->x = static_cast<float>(d.screenWidth) - 120;
     button->y = 60;
@@ -310,15 +303,14 @@ void DebugConsole::wireframe() {
 
 Btl& DebugConsole::btl() {
     if (!btl_) btl_ = std::make_unique<Btl>(book_, BtlOptions{.probes = probes_});
-    std::weak_ptr<int> w = alive_;
     timers_.push_back(book_.eng.timers.start(
         1000,
-        [this, w](const engine::TimerEvent&) {
-            if (w.expired() || !btl_) return;
+        [this](const engine::TimerEvent&) {
+            if (!btl_) return;
             btl_->systemMemory();
             btl_->textureMemory();
         },
-        -1));
+        -1, scope_));
     return *btl_;
 }
 

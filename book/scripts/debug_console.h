@@ -30,6 +30,7 @@
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/events.h"
 #include "engine/include/engine/timers.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -105,7 +106,7 @@ private:
     std::vector<int> performanceTouches_{};  // touch ids that began on the label
     std::vector<engine::TimerHandle> timers_{};
     std::vector<std::weak_ptr<engine::DisplayObject>> objects_{};  // everything put on the stage
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    engine::Scope scope_;  // what the module starts ends with it
 };
 
 }  // namespace book

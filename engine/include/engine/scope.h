@@ -37,6 +37,7 @@ public:
 
 private:
     friend class Scope;
+    friend class ScopeWatch;
     struct Table;
     static void endIn(std::shared_ptr<Table> table, ScopeId id);
     struct Table {
@@ -51,6 +52,24 @@ private:
         }
     };
     std::shared_ptr<Table> table_;
+};
+
+// A copyable view of a scope that does not own it, for state that outlives a call and
+// must know whether its owner still lives.
+class ScopeWatch {
+public:
+    ScopeWatch() = default;  // watches nothing: ended
+    bool live() const {
+        const auto t = table_.lock();
+        return t && t->current(id_);
+    }
+    bool ended() const { return !live(); }
+
+private:
+    friend class Scope;
+    ScopeWatch(std::weak_ptr<Scopes::Table> t, ScopeId id) : table_(std::move(t)), id_(id) {}
+    std::weak_ptr<Scopes::Table> table_{};
+    ScopeId id_{};
 };
 
 // An owner scope: open from construction until end() or destruction. Movable (the
@@ -79,6 +98,7 @@ public:
     bool ended() const;
     ScopeId id() const { return id_; }
     operator ScopeId() const { return id_; }  // NOLINT: a scope is passed where its id is asked
+    ScopeWatch watch() const { return ScopeWatch(table_, id_); }
 
     // `fn` wrapped so that it runs only while this scope lives; afterwards a call does
     // nothing and returns a value-initialised result (false, null).
