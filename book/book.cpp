@@ -115,7 +115,7 @@ void Book::start() {
     gui_nav->create({.pageGroup = page_cycle->guiGroup(),
                      .onOpen = [this] { gui_menu->off(); },
                      .onReset = [this] { gui_menu->on(); }});
-    gui_menu->create({.pageGroup = page_cycle->guiGroup(), .pageText = page_text.get(), .nav = gui_nav.get()});
+    gui_menu->create({.pageGroup = page_cycle->guiGroup()});
     eng.systemServices().setStatusBarHidden(true);
     page_cycle->installOrientationWatcher();
     page_cycle->setTextLang(g.lang);

@@ -187,8 +187,6 @@ void PageCycle::createScene(const engine::SceneEvent& e) {
     if (page_) {
         page_->create(PageParams{.pageGroup = pageGroup_,
                                  .guiGroup = guiGroup_,
-                                 .pageText = book_.page_text.get(),
-                                 .nav = book_.gui_nav.get(),
                                  .refreshTG = scope_.guard([this]() -> GroupPtr { return textGroup_; }),
                                  .refreshPG = scope_.guard([this]() -> GroupPtr { return pageGroup_; })});
     }

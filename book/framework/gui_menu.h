@@ -6,7 +6,7 @@
 //
 // Built once at start-up into the GUI group, above the page map, and kept for the run:
 //
-//     book.gui_menu->create({.pageGroup = guiGroup, .pageText = ..., .nav = ...});
+//     book.gui_menu->create({.pageGroup = guiGroup});
 //     book.gui_menu->hide();   // every page change closes it
 //     book.gui_menu->on();     // the page map's reset: the menu button answers again
 //     book.gui_menu->off();    // the page map opens: the menu button dims and rests
@@ -35,8 +35,6 @@ class Book;
 
 struct GuiMenuOptions {
     GroupPtr pageGroup{};          // the GUI group
-    PageText* pageText = nullptr;  // accepted, not used
-    GuiNav* nav = nullptr;         // accepted; the page map is reached through the book
 };
 
 // One object row of the menu: a rectangle of its group, centred on the group's place.

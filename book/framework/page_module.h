@@ -13,8 +13,6 @@
 namespace book {
 
 class Book;
-class PageText;
-class GuiNav;
 
 // A page id: a story page number "1" to "20", or "lang", "logo", "title", "about",
 // "testsync". Numbers are written in decimal without leading zeros.
@@ -30,8 +28,6 @@ using GroupPtr = std::shared_ptr<engine::Group>;
 struct PageParams {
     GroupPtr pageGroup{};                     // the fresh page group (alpha 0.01 until the in half)
     GroupPtr guiGroup{};                      // the persistent GUI group
-    PageText* pageText = nullptr;           // the page text module, for this call
-    GuiNav* nav = nullptr;                  // the page map module, for this call
     std::function<GroupPtr()> refreshTG;    // the current text group
     std::function<GroupPtr()> refreshPG;    // the current page group
 };

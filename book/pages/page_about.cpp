@@ -25,6 +25,8 @@ std::shared_ptr<PageAbout> lockAbout(const std::weak_ptr<PageModule>& w) {
 
 PageAbout::PageAbout(Book& b) : PageModule(b) {}
 
+ObjectRegistry* PageAbout::objects() const { return &book.plist->registry(); }
+
 PageAbout::~PageAbout() {
     if (frameListener) book.eng.events.removeFrameListener(frameListener);
 }
@@ -71,7 +73,6 @@ void PageAbout::create(const PageParams& params) {
     part.clear();
     groups = GroupTable{};
     lists.clear();
-    objects = nullptr;
     scrollView.reset();
     if (!gate) gate = std::make_shared<OverlayPgate>(book);
 
@@ -227,7 +228,7 @@ void PageAbout::create(const PageParams& params) {
     lists["setup"] = l;
 
     // 1. The scene.
-    objects = &book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
+    book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
 
     // 2. The texts, laid out, are stacked in their sections.
     if (auto p1 = groups.get("p1_text")) {

@@ -77,7 +77,7 @@ public:
     GroupPtr pageGroup{};
     GroupTable groups{};
     std::map<std::string, SceneList> lists{};
-    ObjectRegistry* objects = nullptr;
+    ObjectRegistry* objects() const;  // the factory's registry
     std::weak_ptr<engine::ScrollView> scrollView{};
     engine::ListenerId frameListener = 0;    // the glows follow the content; 0 when none
     std::shared_ptr<OverlayPgate> gate{};    // loaded with the page; nothing opens it

@@ -29,13 +29,14 @@ PageTitle::PageTitle(Book& b) : PageModule(b), colors(std::make_unique<Transitio
 
 PageTitle::~PageTitle() = default;
 
+ObjectRegistry* PageTitle::objects() const { return &book.plist->registry(); }
+
 void PageTitle::create(const PageParams& params) {
     pageGroup = params.pageGroup;
     guiGroup = params.guiGroup;
     part.clear();
     groups = GroupTable{};
     lists.clear();
-    objects = nullptr;
     flying = false;
     pose = 1;
     branch = "R";
@@ -167,7 +168,7 @@ void PageTitle::create(const PageParams& params) {
     }
     lists["part1"] = l;
 
-    objects = &book.plist->createObj({.list = lists["part1"], .group = &groups, .pageGroup = pageGroup});
+    book.plist->createObj({.list = lists["part1"], .group = &groups, .pageGroup = pageGroup});
 
     bindParts<PageTitle>({&PageTitle::part1});
 }

@@ -48,7 +48,7 @@ public:
     GroupPtr pageGroup{}, guiGroup{};
     GroupTable groups{};
     std::map<std::string, SceneList> lists{};
-    ObjectRegistry* objects = nullptr;
+    ObjectRegistry* objects() const;  // the factory's registry
     std::unique_ptr<TransitionColor> colors;  // the colour tweens of the shadow pass
 
 private:
@@ -56,7 +56,7 @@ private:
     void fly(int d, const engine::ObjectPtr& tapped);
     void shadowPass();
     void togglePose();
-    engine::ObjectPtr obj(const std::string& name) const { return objects ? objects->get(name) : nullptr; }
+    engine::ObjectPtr obj(const std::string& name) const { return objects()->get(name); }
 };
 
 }  // namespace book

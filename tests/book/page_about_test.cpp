@@ -47,7 +47,7 @@ struct AboutPage {
     }
     std::shared_ptr<book::PageAbout> page() { return std::dynamic_pointer_cast<book::PageAbout>(f.pageCycle().page()); }
     std::shared_ptr<engine::Group> group(const std::string& n) { return page()->groups.get(n); }
-    engine::ObjectPtr obj(const std::string& n) { return page()->objects->get(n); }
+    engine::ObjectPtr obj(const std::string& n) { return page()->objects()->get(n); }
     std::shared_ptr<engine::ScrollView> view() { return page()->scrollView.lock(); }
     int plays(const std::string& clip) {
         int n = 0;

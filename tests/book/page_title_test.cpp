@@ -42,7 +42,7 @@ struct TitlePage {
         t0 = f.now();
     }
     std::shared_ptr<book::PageTitle> page() { return std::dynamic_pointer_cast<book::PageTitle>(f.pageCycle().page()); }
-    engine::ObjectPtr obj(const std::string& n) { return page()->objects->get(n); }
+    engine::ObjectPtr obj(const std::string& n) { return page()->objects()->get(n); }
     std::shared_ptr<engine::Group> group(const std::string& n) { return page()->groups.get(n); }
     void at(double ms) { f.advanceUntil([&] { return f.now() >= t0 + ms; }, ms + 1000); }
     bool listening(const std::string& n) {
@@ -339,10 +339,10 @@ TEST(PageTitle, TheOpeningLeadsThroughTheLogoToTheTitleAndOnToStoryPageOne) {
     EXPECT_TRUE(camWhite);
     auto title = std::dynamic_pointer_cast<book::PageTitle>(f.pageCycle().page());
     ASSERT_TRUE(title);
-    EXPECT_NE(std::dynamic_pointer_cast<engine::ImageObject>(title->objects->get("title"))->file.find("text/fr_title"),
+    EXPECT_NE(std::dynamic_pointer_cast<engine::ImageObject>(title->objects()->get("title"))->file.find("text/fr_title"),
               std::string::npos);
     // The way forward a reader takes: the play bubble, once it answers.
-    auto bub = title->objects->get("bub");
+    auto bub = title->objects()->get("bub");
     ASSERT_TRUE(f.advanceUntil([&] {
         auto* po = book::pageObject(bub);
         return po && po->event;
