@@ -348,7 +348,7 @@ engine::ObjectPtr PageText::findTarget(engine::Group& g, const std::string& name
             const auto& c = ch[i];
             if (!c || c->removed()) continue;
             const PageObject* po = pageObject(*c);
-            const bool holder = po && po->rig.has_value();
+            const bool holder = po && po->rig;
             auto* sub = dynamic_cast<engine::Group*>(c.get());
             if (sub && !holder) {
                 walk(*sub);

@@ -20,7 +20,7 @@ bool isGroup(const engine::ObjectPtr& o) { return std::dynamic_pointer_cast<engi
 
 bool isSkeletal(const engine::DisplayObject& o) {
     const PageObject* po = pageObject(o);
-    return po && po->rig.has_value();
+    return po && po->rig;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ bool hasDispatch(const PageObject* po) { return po && !std::holds_alternative<st
 bool isHolder(const engine::DisplayObject& o) {
     const PageObject* po = pageObject(o);
     if (!po) return false;
-    if (po->rig.has_value()) return true;
+    if (po->rig) return true;
     const ObjectRow* r = po->objectRow();
     return r && r->gen == "rig";
 }

@@ -36,6 +36,7 @@ namespace book {
 
 class Book;
 class Plist;
+class Rig;
 
 // ---------------------------------------------------------------------------
 // Rows
@@ -249,7 +250,7 @@ struct PageObject {
     bool isBlinking = false;
     bool blinkTimer = false;
     // Skeletal holder: the driver instance and how to stop its per-frame update
-    std::any rig{};
+    std::shared_ptr<Rig> rig{};
     std::function<void()> rigDispose{};
     std::any control{};                   // "particleObjs": the preset module
     // Start values recorded by every tween preset call (animpresets), and its reflect flag

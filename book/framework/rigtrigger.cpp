@@ -476,9 +476,7 @@ void Rigtrigger::dispose(const ObjectRegistry& registry) {
 
 std::shared_ptr<Rig> rigOf(const engine::DisplayObject& holder) {
     const PageObject* po = pageObject(holder);
-    if (!po) return nullptr;
-    if (auto* r = std::any_cast<std::shared_ptr<Rig>>(&po->rig)) return *r;
-    return nullptr;
+    return po ? po->rig : nullptr;
 }
 
 std::shared_ptr<Rig> rigOf(const engine::ObjectPtr& holder) { return holder ? rigOf(*holder) : nullptr; }

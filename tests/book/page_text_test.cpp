@@ -8,6 +8,7 @@
 #include "book/framework/device.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
+#include "book/framework/rigtrigger.h"
 #include "book/framework/textmodule.h"
 #include "book/pages/page_testsync.h"
 #include "tests/support/book_fixture.h"
@@ -559,6 +560,7 @@ std::shared_ptr<engine::RectObject> rect(engine::Group* g, const std::string& na
 }
 
 TEST(PagePrompt, TheWalkFindsTheCandidateDrawnLowest) {
+    BookFixture f;
     auto root = engine::newGroup();
     auto top = rect(root.get(), "sky");       // drawn first: lowest
     auto inner = engine::newGroup(root.get());
@@ -566,7 +568,8 @@ TEST(PagePrompt, TheWalkFindsTheCandidateDrawnLowest) {
     auto mid = rect(inner.get(), "sky");
     auto holder = engine::newGroup(root.get());
     holder->name = "weta";
-    ensurePageObject(*holder).rig = 1;       // a skeleton holder
+    ensurePageObject(*holder).rig =          // a skeleton holder
+        f.book().rigtrigger->create(ObjectRow{.gen = "rig", .name = "weta"}, nullptr, holder);
     auto part = rect(holder.get(), "sky");   // nothing inside a holder is searched
     auto insideHolder = rect(holder.get(), "claw");
     rect(root.get(), "sky");                 // drawn last: topmost
