@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/include/engine/display.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -36,11 +37,12 @@ using PartFn = std::function<void()>;
 
 // A page module. The registry makes it when its page is first built ("loading") and
 // keeps it until it is unloaded (`unrequire`); while it stays loaded it keeps its state.
-// Page code must never capture `this` in a timer, tween or listener that outlives the
-// page: capture a weak_ptr (weakSelf()) or go through the stashes of gal.
+// What the page starts belongs to its scope: a callback it hands out is wrapped with
+// guard() and may capture `this`, since it never runs once the page is gone; timers and
+// listeners of the engine may carry `pageScope` instead.
 class PageModule : public std::enable_shared_from_this<PageModule> {
 public:
-    explicit PageModule(Book& b) : book(b) {}
+    explicit PageModule(Book& b);
     virtual ~PageModule() = default;
     PageModule(const PageModule&) = delete;
     PageModule& operator=(const PageModule&) = delete;
@@ -52,28 +54,31 @@ public:
     // The part functions; their number is the page's number of parts, read at every partPlay.
     virtual const std::vector<PartFn>& parts() const { return part; }
 
-    std::weak_ptr<PageModule> weakSelf() { return weak_from_this(); }
+    // `fn` held to the page: it runs only while the page lives, and the page stays for the
+    // time of the call (a page change inside it may unload the page).
+    template <class F>
+    auto guard(F fn) {
+        return pageScope.guard(std::move(fn), weak_from_this());
+    }
 
     // Fills `part` afresh, one entry a part: a member function of the page (or any call
     // that takes the page), run on the page while it lives; an empty entry (nullptr) is a
-    // part that does nothing of its own. The parts hold the page weakly.
+    // part that does nothing of its own. The parts are guarded.
     //     bindParts<Page7>({&Page7::part1, nullptr, &Page7::part3});
     template <class Page>
     void bindParts(std::initializer_list<std::function<void(Page&)>> fns) {
         part.clear();
-        std::weak_ptr<PageModule> self = weakSelf();
         for (const auto& fn : fns) {
             if (!fn) {
                 part.push_back([] {});
                 continue;
             }
-            part.push_back([self, fn] {
-                if (auto me = std::static_pointer_cast<Page>(self.lock())) fn(*me);
-            });
+            part.push_back(guard([this, fn] { fn(static_cast<Page&>(*this)); }));
         }
     }
 
     Book& book;
+    engine::Scope pageScope;  // ends with the page
     std::vector<PartFn> part{};
 };
 

@@ -7,6 +7,8 @@
 
 namespace book {
 
+PageModule::PageModule(Book& b) : book(b), pageScope(b.eng) {}
+
 PageId pageIdOf(int n) { return std::to_string(n); }
 
 std::optional<int> storyNumber(const PageId& id) {

@@ -14,8 +14,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page1> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page1>(w.lock()); }
-
 constexpr std::array<const char*, 4> kPoses{"idle", "left", "right", "up"};
 constexpr std::array<const char*, 3> kCritters{"worm", "weta_small", "slug"};
 
@@ -37,10 +35,9 @@ void Page1::buildLists() {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY), s = float(scale);
     const std::string pg = folder;  // "pg1/"
-    std::weak_ptr<PageModule> self = weakSelf();
-    DispatchFn pose = [self](const TouchRecord& t) {
-        if (auto me = lockPage(self)) me->rudoPose(t);
-    };
+    DispatchFn pose = guard([this](const TouchRecord& t) {
+        rudoPose(t);
+    });
     auto image = [](std::string name, float x, float y, float w, float h, std::string file) {
         return ObjectRow{.gen = "imageRect", .name = std::move(name), .x = x, .y = y, .w = w, .h = h,
                          .imgFile = std::move(file)};
@@ -206,11 +203,10 @@ void Page1::part1() {
         book.animpresets->create({.obj = pageGroup, .time = 500, .scale = 1, .ease = "outExpo"});
 
     // 2. The weta claws at every event of its loop.
-    std::weak_ptr<PageModule> self = weakSelf();
     if (auto rig = rigOf(obj("weta")))
-        rig->animation(AnimationRecord{.seq = "loop", .loop = true, .onEvent = [self](const TrackEventInfo&) {
-                                           if (auto me = lockPage(self)) me->play("claw");
-                                       }});
+        rig->animation(AnimationRecord{.seq = "loop", .loop = true, .onEvent = guard([this](const TrackEventInfo&) {
+                                           play("claw");
+                                       })});
 
     // 3. Scene one trembles until its objects are removed.
     for (const char* n : {"sky", "rudo", "weta"})
@@ -231,10 +227,9 @@ void Page1::part2() {
     // 2. The weta settles; its event is the moment of the camera move. The move runs
     //    once: at the first event, or at the end of the sequence when the skeleton
     //    data fired none (the page would otherwise never reach its critters).
-    std::weak_ptr<PageModule> self = weakSelf();
-    auto move = [self](const TrackEventInfo&) {
-        if (auto me = lockPage(self)) me->cameraMove();
-    };
+    auto move = guard([this](const TrackEventInfo&) {
+        cameraMove();
+    });
     if (auto rig = rigOf(obj("weta")))
         rig->animation(AnimationRecord{.seq = "to_idle", .mixThis = 0.5, .onComplete = move, .onEvent = move});
     else
@@ -244,12 +239,11 @@ void Page1::part2() {
 void Page1::cameraMove() {
     if (cameraMoved_) return;
     cameraMoved_ = true;
-    std::weak_ptr<PageModule> self = weakSelf();
 
     // 1. The swish, half a second in
-    book.gal->timer("audio1", 500, [self] {
-        if (auto me = lockPage(self)) me->play("swish");
-    });
+    book.gal->timer("audio1", 500, guard([this] {
+        play("swish");
+    }));
 
     // 2. The sky keeps its last swirl.
     if (swirlListener_) {
@@ -331,9 +325,9 @@ void Page1::cameraMove() {
         p.time = 1000;
         p.ease = "inOutExpo";
         if (i + 1 == moves.size())
-            p.onComplete = [self](const engine::ObjectPtr&) {
-                if (auto me = lockPage(self)) me->afterMoves();
-            };
+            p.onComplete = guard([this](const engine::ObjectPtr&) {
+                afterMoves();
+            });
         ap->create(p);
     }
     if (moves.empty()) afterMoves();
@@ -341,13 +335,10 @@ void Page1::cameraMove() {
 
 void Page1::afterMoves() {
     // 6. The flash of the camera, then the child's idle pose; scene one's objects go.
-    std::weak_ptr<PageModule> self = weakSelf();
-    auto done = [self](const engine::ObjectPtr&) {
-        auto me = lockPage(self);
-        if (!me) return;
-        me->rudoPose(std::string("idle"));
-        me->book.plist->remove({.list = me->lists["part1"]});
-    };
+    auto done = guard([this](const engine::ObjectPtr&) {
+        rudoPose(std::string("idle"));
+        book.plist->remove({.list = lists["part1"]});
+    });
     auto flash = obj("flash_right");
     play("camera");
     if (!flash) {
@@ -406,11 +397,10 @@ void Page1::showPose(const std::string& pose) {
     g->xScale *= 1.02f;
     g->yScale *= 0.98f;
     book.animpresets->cancel({.tag = "rudo2"});
-    std::weak_ptr<PageModule> self = weakSelf();
     book.animpresets->create({.obj = g, .tag = "rudo2", .time = 800, .scale = 1, .ease = "outElastic",
-                              .onComplete = [self, pose](const engine::ObjectPtr&) {
-                                  if (auto me = lockPage(self)) me->poseEnded(pose);
-                              }});
+                              .onComplete = guard([this, pose](const engine::ObjectPtr&) {
+                                  poseEnded(pose);
+                              })});
 }
 
 void Page1::poseEnded(const std::string& pose) {
@@ -431,21 +421,18 @@ void Page1::poseEnded(const std::string& pose) {
 
 void Page1::part4() {
     auto mesh = groups.get("mesh");
-    std::weak_ptr<PageModule> self = weakSelf();
     if (!mesh) {
         createList("part3");
         slideCardIn();
         return;
     }
     book.animpresets->create({.obj = mesh, .time = 500, .delay = 500, .alpha = 1,
-                              .onComplete = [self](const engine::ObjectPtr&) {
-                                  auto me = lockPage(self);
-                                  if (!me) return;
-                                  me->createList("part3");
-                                  me->book.gal->timer("next", 0, [self] {
-                                      if (auto m = lockPage(self)) m->slideCardIn();
-                                  });
-                              }});
+                              .onComplete = guard([this](const engine::ObjectPtr&) {
+                                  createList("part3");
+                                  book.gal->timer("next", 0, guard([this] {
+                                      slideCardIn();
+                                  }));
+                              })});
 }
 
 void Page1::slideCardIn() {
@@ -456,11 +443,10 @@ void Page1::slideCardIn() {
         return;
     }
     card->x = card->contentBounds().width() / 2 + float(screenWidth);
-    std::weak_ptr<PageModule> self = weakSelf();
     book.animpresets->create({.obj = card, .time = 500, .x = float(screenCenterX), .alpha = 1, .ease = "outBack",
-                              .onComplete = [self](const engine::ObjectPtr&) {
-                                  if (auto me = lockPage(self)) me->book.gal->partPlay();
-                              }});
+                              .onComplete = guard([this](const engine::ObjectPtr&) {
+                                  book.gal->partPlay();
+                              })});
 }
 
 }  // namespace book

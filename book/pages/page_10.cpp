@@ -10,10 +10,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page10> lockPage(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<Page10>(w.lock());
-}
-
 constexpr engine::Color kSky{0.70f, 0.78f, 0.88f, 1};
 
 bool isHidden(const engine::DisplayObject& o) {
@@ -117,35 +113,29 @@ void Page10::part2() {
     if (!bub) return;
     // 1. Folded up ...
     bub->xScale = bub->yScale = 0.8f;
-    std::weak_ptr<PageModule> self = weakSelf();
     // 2. ... it springs open, and is frozen into one flat picture in "bub2".
-    book.gal->timer("bubIn", 500, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        auto g = me->groups.get("bub");
+    book.gal->timer("bubIn", 500, std::function<void()>(guard([this] {
+        auto g = groups.get("bub");
         if (!g) return;
         g->alpha = 1;
-        me->book.animpresets->create({.obj = g, .alpha = 1, .scale = 1, .ease = "outElastic",
-                                      .onComplete = [self](const engine::ObjectPtr& o) {
-                                          auto m = lockPage(self);
-                                          if (!m || !o) return;
-                                          auto target = m->groups.get("bub2");
+        book.animpresets->create({.obj = g, .alpha = 1, .scale = 1, .ease = "outElastic",
+                                      .onComplete = guard([this](const engine::ObjectPtr& o) {
+                                          if (!o) return;
+                                          auto target = groups.get("bub2");
                                           if (!target) return;
-                                          if (auto snap = m->book.plist->snapShot({o}, target.get()))
-                                              m->book.plist->registry().set("bub2", snap);
-                                      }});
-    }));
+                                          if (auto snap = book.plist->snapShot({o}, target.get()))
+                                              book.plist->registry().set("bub2", snap);
+                                      })});
+    })));
     // 3. The rats change pose.
-    book.gal->timer("rats", 1500, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        auto* objs = me->objects();
+    book.gal->timer("rats", 1500, std::function<void()>(guard([this] {
+        auto* objs = objects();
         if (!objs) return;
         for (const char* n : {"rat_l1", "rat_r1"})
-            if (auto o = objs->get(n)) me->book.animpresets->create({.obj = o, .time = 500, .alpha = 0});
+            if (auto o = objs->get(n)) book.animpresets->create({.obj = o, .time = 500, .alpha = 0});
         for (const char* n : {"rat_l2", "rat_r2"})
-            if (auto o = objs->get(n)) me->book.animpresets->create({.obj = o, .time = 500, .alpha = 1});
-    }));
+            if (auto o = objs->get(n)) book.animpresets->create({.obj = o, .time = 500, .alpha = 1});
+    })));
 }
 
 void Page10::poof(const char* rat) {
@@ -164,16 +154,15 @@ void Page10::poof(const char* rat) {
 void Page10::rollSmoke() {
     auto smoke = groups.get("smoke");
     if (!smoke) return;
-    std::weak_ptr<PageModule> self = weakSelf();
     const auto clouds = smoke->children();
     for (size_t i = 0; i < clouds.size(); ++i) {
         const auto& c = clouds[i];
         // The hidden cloud is skipped, and still counts in the delays.
         if (!c || isHidden(*c)) continue;
         book.animpresets->create({.obj = c, .time = 250, .delay = 50.0 * double(i + 1), .alpha = 1,
-                                  .onComplete = [self](const engine::ObjectPtr& o) {
-                                      if (auto me = lockPage(self)) me->tremble(o);
-                                  }});
+                                  .onComplete = guard([this](const engine::ObjectPtr& o) {
+                                      tremble(o);
+                                  })});
     }
 }
 
@@ -184,29 +173,26 @@ void Page10::part3() {
     if (auto tg = textGroup.lock()) book.animpresets->create({.obj = tg, .time = 500, .alpha = 0});
 
     // 3, 4. The rats vanish in puffs, the right one first.
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("ratR", 500, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->poof("rat_r2");
-    }));
-    book.gal->timer("ratL", 1000, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->poof("rat_l2");
-    }));
+    book.gal->timer("ratR", 500, std::function<void()>(guard([this] {
+        poof("rat_r2");
+    })));
+    book.gal->timer("ratL", 1000, std::function<void()>(guard([this] {
+        poof("rat_l2");
+    })));
     // 5. The smoke rolls in with the left rat's puff (started after "ratL", so it runs after it).
-    book.gal->timer("smoke", 1000, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        if (auto g = me->groups.get("grevok")) me->book.animpresets->cancel({.obj = g});
-        me->rollSmoke();
-    }));
+    book.gal->timer("smoke", 1000, std::function<void()>(guard([this] {
+        if (auto g = groups.get("grevok")) book.animpresets->cancel({.obj = g});
+        rollSmoke();
+    })));
 
     // 6. The sky takes one tap from now on.
     auto* objs = objects();
     auto sky = objs ? objs->get("sky") : nullptr;
     if (!sky) return;
     if (auto* po = pageObject(sky))
-        po->dispatch = DispatchFn([self](const TouchRecord& t) {
-            if (auto me = lockPage(self)) me->next(t);
-        });
+        po->dispatch = DispatchFn(guard([this](const TouchRecord& t) {
+            next(t);
+        }));
     book.plist->enable(sky, true);
 }
 
@@ -229,10 +215,9 @@ void Page10::next(const TouchRecord& touch) {
     }
     playClip("splat");
     tremble(cloud);
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("next", kTurnDelay, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->book.gal->partPlay();
-    }));
+    book.gal->timer("next", kTurnDelay, std::function<void()>(guard([this] {
+        book.gal->partPlay();
+    })));
 }
 
 }  // namespace book

@@ -11,10 +11,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page11> lockPage(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<Page11>(w.lock());
-}
-
 constexpr engine::Color kSky{0.55f, 0.66f, 0.74f, 1};
 
 }  // namespace
@@ -131,24 +127,19 @@ void Page11::part2() {
             book.animpresets->create({.obj = cloud, .time = kClear, .alpha = 0, .scale = 2, .ease = "outQuad"});
         }
     }
-    std::weak_ptr<PageModule> self = weakSelf();
     // 2. rudo turns his head.
-    book.gal->timer("rudo", kHeadTurn, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        if (auto* objs = me->objects()) {
+    book.gal->timer("rudo", kHeadTurn, std::function<void()>(guard([this] {
+        if (auto* objs = objects()) {
             if (auto o = objs->get("face1")) o->alpha = 0;
             if (auto o = objs->get("face2")) o->alpha = 1;
         }
-        if (auto head = me->groups.get("head")) head->rotation += 2;
-    }));
+        if (auto head = groups.get("head")) head->rotation += 2;
+    })));
     // 3. Part 3, and the machine starts up.
-    book.gal->timer("next", kNext, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        me->book.gal->partPlay();
-        me->engage();
-    }));
+    book.gal->timer("next", kNext, std::function<void()>(guard([this] {
+        book.gal->partPlay();
+        engage();
+    })));
 }
 
 void Page11::engage() {
@@ -166,7 +157,6 @@ void Page11::part4() {
     book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup, .gpAlpha = 0.f});
 
     // 2. The machine advances over its bounce; its end plays part 5.
-    std::weak_ptr<PageModule> self = weakSelf();
     auto* objs = objects();
     auto rig = objs ? rigOf(objs->get("machine")) : nullptr;
     if (!rig) {
@@ -177,14 +167,12 @@ void Page11::part4() {
     }
     rig->animation(AnimationRecord{.seq = "advance",
                                    .track = 2,
-                                   .onComplete = [self](const TrackEventInfo&) {
-                                       if (auto me = lockPage(self)) me->book.gal->partPlay();
-                                   },
-                                   .onEvent = [self](const TrackEventInfo&) {
-                                       auto me = lockPage(self);
-                                       if (me)
-                                           me->book.gal->audio().play({.name = "claw"});
-                                   }});
+                                   .onComplete = guard([this](const TrackEventInfo&) {
+                                       book.gal->partPlay();
+                                   }),
+                                   .onEvent = guard([this](const TrackEventInfo&) {
+                                       book.gal->audio().play({.name = "claw"});
+                                   })});
 }
 
 void Page11::clawEvent(int n) {
@@ -217,16 +205,15 @@ void Page11::part5() {
     auto* objs = objects();
     auto rig = objs ? rigOf(objs->get("claw")) : nullptr;
     if (!rig) return;
-    std::weak_ptr<PageModule> self = weakSelf();
     std::weak_ptr<Rig> wr = rig;
     rig->animation(AnimationRecord{.seq = "in",
                                    .track = 0,
                                    .onComplete = [wr](const TrackEventInfo&) {
                                        if (auto r = wr.lock()) r->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
                                    },
-                                   .onEvent = [self](const TrackEventInfo&) {
-                                       if (auto me = lockPage(self)) me->clawEvent(++me->clawEvents);
-                                   }});
+                                   .onEvent = guard([this](const TrackEventInfo&) {
+                                       clawEvent(++clawEvents);
+                                   })});
 }
 
 }  // namespace book

@@ -8,13 +8,6 @@
 
 namespace book {
 
-namespace {
-
-std::shared_ptr<Page12> lockPage(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<Page12>(w.lock());
-}
-
-}  // namespace
 
 SceneList Page12::part1List() const {
     const float W = float(screenWidth), H = float(screenHeight);
@@ -61,10 +54,9 @@ void Page12::part1() {
     // The reference is the latest reading, or the first one to come.
     reference.reset();
     if (book.plist->hasAccelSample) reference = book.plist->accelData;
-    std::weak_ptr<PageModule> self = weakSelf();
-    tiltListener = book.eng.events.addAccelListener([self](const engine::AccelEvent&) {
-        if (auto me = lockPage(self)) me->onTilt();
-    });
+    tiltListener = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
+        onTilt();
+    }));
 }
 
 void Page12::onTilt() {

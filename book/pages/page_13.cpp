@@ -13,10 +13,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page13> lockPage(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<Page13>(w.lock());
-}
-
 constexpr engine::Color kBlack{0, 0, 0, 1};
 constexpr engine::Color kGrey{0.62f, 0.64f, 0.68f, 1};
 
@@ -128,7 +124,6 @@ void Page13::create(const PageParams& params) {
 
 void Page13::part3() {
     if (auto g = groups.get("fall")) g->alpha = 1;
-    std::weak_ptr<PageModule> self = weakSelf();
     auto* objs = objects();
     auto rig = objs ? rigOf(objs->get("fall")) : nullptr;
     if (!rig) {
@@ -139,64 +134,53 @@ void Page13::part3() {
     }
     rig->animation(AnimationRecord{.seq = "fall",
                                    .track = 0,
-                                   .onComplete = [self](const TrackEventInfo&) {
-                                       if (auto me = lockPage(self)) me->fallDone();
-                                   },
-                                   .onEvent = [self](const TrackEventInfo&) {
-                                       auto me = lockPage(self);
-                                       if (!me) return;
-                                       me->playClip("swoosh");
+                                   .onComplete = guard([this](const TrackEventInfo&) {
+                                       fallDone();
+                                   }),
+                                   .onEvent = guard([this](const TrackEventInfo&) {
+                                       playClip("swoosh");
                                        // One name for every event: each timer still fires.
-                                       me->book.gal->timer("wings", kWings, std::function<void()>([self] {
-                                           if (auto m = lockPage(self)) m->playClip("wings");
-                                       }));
-                                   }});
+                                       book.gal->timer("wings", kWings, std::function<void()>(guard([this] {
+                                           playClip("wings");
+                                       })));
+                                   })});
 }
 
 void Page13::fallDone() {
     if (secondScene) return;
     secondScene = true;
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("draw", 0, std::function<void()>([self] {
-        if (auto me = lockPage(self))
-            me->book.plist->createObj({.list = me->lists["part2"], .group = &me->groups, .pageGroup = me->pageGroup});
-    }));
-    book.gal->timer("delete", 0, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        me->book.particles2->deleteLeaves();
-        me->book.plist->registry().erase("leaves");
-        me->book.gal->partPlay();
-    }));
+    book.gal->timer("draw", 0, std::function<void()>(guard([this] {
+        book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup});
+    })));
+    book.gal->timer("delete", 0, std::function<void()>(guard([this] {
+        book.particles2->deleteLeaves();
+        book.plist->registry().erase("leaves");
+        book.gal->partPlay();
+    })));
 }
 
 void Page13::part4() {
     if (auto* objs = objects()) spinCloudRings(book, *objs, kFirstTurn, kTurnStep);
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("in", 1, std::function<void()>([self] {
-        auto me = lockPage(self);
-        auto* objs = me ? me->objects() : nullptr;
+    book.gal->timer("in", 1, std::function<void()>(guard([this] {
+        auto* objs = objects();
         auto rig = objs ? rigOf(objs->get("vorla")) : nullptr;
         if (!rig) return;
         std::weak_ptr<Rig> wr = rig;
         rig->animation(AnimationRecord{.seq = "in", .track = 0, .onComplete = [wr](const TrackEventInfo&) {
                                            if (auto r = wr.lock()) r->animation(AnimationRecord{.seq = "hover", .track = 0, .loop = true});
                                        }});
-    }));
-    book.gal->timer("in2", 100, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        if (auto g = me->groups.get("vorla")) g->alpha = 1;
-    }));
+    })));
+    book.gal->timer("in2", 100, std::function<void()>(guard([this] {
+        if (auto g = groups.get("vorla")) g->alpha = 1;
+    })));
 }
 
 void Page13::part5() {
     if (auto* objs = objects())
         if (auto rig = rigOf(objs->get("vorla"))) rig->animation(AnimationRecord{.seq = "out", .track = 0, .mixThis = 0.5});
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("nextPage", kNextPage, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->book.gal->partPlay();
-    }));
+    book.gal->timer("nextPage", kNextPage, std::function<void()>(guard([this] {
+        book.gal->partPlay();
+    })));
 }
 
 }  // namespace book

@@ -11,10 +11,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page14> lockPage(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<Page14>(w.lock());
-}
-
 constexpr engine::Color kSky{0.64f, 0.80f, 0.92f, 1};
 constexpr engine::Color kGreen{0.56f, 0.80f, 0.46f, 1};
 
@@ -115,10 +111,9 @@ void Page14::part2() {
     // 3. The first scene goes, but for the sky.
     book.plist->remove({.list = lists["part1"], .exclude = {"sky"}});
     // 4. The second scene starts moving.
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("part2", 0, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->startScene2();
-    }));
+    book.gal->timer("part2", 0, std::function<void()>(guard([this] {
+        startScene2();
+    })));
 }
 
 void Page14::startScene2() {
@@ -128,10 +123,9 @@ void Page14::startScene2() {
 
     if (auto rig = rigOf(objs->get("machine"))) rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
     if (!scaleListener) {
-        std::weak_ptr<PageModule> self = weakSelf();
-        scaleListener = book.eng.events.addAccelListener([self](const engine::AccelEvent&) {
-            if (auto me = lockPage(self)) me->scaleMachine();
-        });
+        scaleListener = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
+            scaleMachine();
+        }));
     }
 
     auto vorla = objs->get("vorla");
@@ -151,10 +145,9 @@ void Page14::scaleMachine() {
 }
 
 void Page14::part3() {
-    std::weak_ptr<PageModule> self = weakSelf();
-    auto turn = [self] {
-        if (auto me = lockPage(self)) me->book.gal->partPlay();
-    };
+    auto turn = guard([this] {
+        book.gal->partPlay();
+    });
     auto vorla = objects() ? objects()->get("vorla") : nullptr;
     if (!vorla) {
         // Nothing else would turn the page.

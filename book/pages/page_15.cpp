@@ -11,10 +11,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page15> lockPage(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<Page15>(w.lock());
-}
-
 constexpr engine::Color kSky{0.70f, 0.80f, 0.90f, 1};
 constexpr engine::Color kBlack{0, 0, 0, 1};
 constexpr engine::Color kSky2{213 / 255.f, 239 / 255.f, 245 / 255.f, 1};
@@ -131,14 +127,11 @@ void Page15::create(const PageParams& params) {
 void Page15::part1() {
     auto vorla = objects() ? objects()->get("vorla") : nullptr;
     if (!vorla) return;
-    std::weak_ptr<PageModule> self = weakSelf();
     if (auto rig = rigOf(vorla))
-        rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true, .onEvent = [self](const TrackEventInfo&) {
-                                           auto me = lockPage(self);
-                                           if (!me) return;
-                                           const int n = me->book.eng.random.range(3, 4);
-                                           me->book.gal->audio().play({.name = "wings" + std::to_string(n)});
-                                       }});
+        rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true, .onEvent = guard([this](const TrackEventInfo&) {
+                                           const int n = book.eng.random.range(3, 4);
+                                           book.gal->audio().play({.name = "wings" + std::to_string(n)});
+                                       })});
     const float y = restY(vorla);
     vorla->y = y - kDropIn;
     book.animpresets->create({.obj = vorla, .time = kSwoop, .y = y, .alpha = 1, .ease = "outBack"});
@@ -153,15 +146,15 @@ void Page15::part2() {
 
 void Page15::part3() {
     steps = {};
-    std::weak_ptr<PageModule> self = weakSelf();
     auto* objs = objects();
 
     // 1. The cross-fade 2 to 3; the drops follow when every fade of it has reported
     // its end (a shared count, so that the two fades that end together start one drop).
     auto pending = std::make_shared<int>(0);
-    auto fadeDone = [self, pending](const engine::ObjectPtr&) {
+    auto faded = guard([this] { crossFaded(); });
+    auto fadeDone = [faded, pending](const engine::ObjectPtr&) {
         if (--*pending > 0) return;
-        if (auto me = lockPage(self)) me->crossFaded();
+        faded();
     };
     if (objs) {
         auto rudo2 = objs->get("rudo2"), rudo3 = objs->get("rudo3"), cam = objs->get("cam");
@@ -176,17 +169,15 @@ void Page15::part3() {
     }
 
     // vorla turns its head while it is still there.
-    book.gal->timer("head2", kHead2, std::function<void()>([self] {
-        auto me = lockPage(self);
-        auto* o = me ? me->objects() : nullptr;
+    book.gal->timer("head2", kHead2, std::function<void()>(guard([this] {
+        auto* o = objects();
         if (auto rig = o ? rigOf(o->get("vorla")) : nullptr) rig->animation(AnimationRecord{.seq = "head2", .track = 1});
-    }));
+    })));
 }
 
 void Page15::crossFaded() {
     if (steps.crossFaded) return;
     steps.crossFaded = true;
-    std::weak_ptr<PageModule> self = weakSelf();
     auto* objs = objects();
     const float below = float(screenHeight) + 200;
     // 2. rudo drops out of the picture and goes; the camera follows 250 ms later.
@@ -198,13 +189,13 @@ void Page15::crossFaded() {
     auto cam = objs ? objs->get("cam") : nullptr;
     if (cam) {
         book.animpresets->create({.obj = cam, .time = kDrop, .delay = kCamDelay, .y = below, .ease = "inExpo",
-                                  .onComplete = [self](const engine::ObjectPtr&) {
-                                      if (auto me = lockPage(self)) me->cameraGone();
-                                  }});
+                                  .onComplete = guard([this](const engine::ObjectPtr&) {
+                                      cameraGone();
+                                  })});
     } else {
-        book.gal->timer("cam", kDrop + kCamDelay, std::function<void()>([self] {
-            if (auto me = lockPage(self)) me->cameraGone();
-        }));
+        book.gal->timer("cam", kDrop + kCamDelay, std::function<void()>(guard([this] {
+            cameraGone();
+        })));
     }
 }
 
@@ -216,15 +207,14 @@ void Page15::cameraGone() {
         if (auto rudo3 = objs->get("rudo3")) rudo3->removeSelf();
         objs->erase("rudo3");
     }
-    std::weak_ptr<PageModule> self = weakSelf();
     auto curtain = objects() ? objects()->get("curtain") : nullptr;
     if (!curtain) {
         curtainClosed();
         return;
     }
-    book.animpresets->create({.obj = curtain, .time = kFade, .alpha = 1, .onComplete = [self](const engine::ObjectPtr&) {
-                                  if (auto me = lockPage(self)) me->curtainClosed();
-                              }});
+    book.animpresets->create({.obj = curtain, .time = kFade, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
+                                  curtainClosed();
+                              })});
 }
 
 void Page15::curtainClosed() {
@@ -238,10 +228,9 @@ void Page15::curtainClosed() {
 }
 
 void Page15::part4() {
-    std::weak_ptr<PageModule> self = weakSelf();
-    auto next = [self] {
-        if (auto me = lockPage(self)) me->book.gal->partPlay();
-    };
+    auto next = guard([this] {
+        book.gal->partPlay();
+    });
     if (!book.gal->audio().exist("rudo2")) {
         // The black screen waits for this clip alone: without it, go on.
         book.eng.diag.line("page_15: no clip rudo2: part 5 at once");

@@ -12,8 +12,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page16> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page16>(w.lock()); }
-
 constexpr engine::Color kSky{213 / 255.f, 239 / 255.f, 245 / 255.f, 1};
 constexpr engine::Color kGround{189 / 255.f, 255 / 255.f, 163 / 255.f, 1};
 
@@ -103,17 +101,16 @@ void Page16::part4() {
                    .ease = "outQuad"});
     }
     // 2. The grey back fills in; when it has, the page turns.
-    std::weak_ptr<PageModule> self = weakSelf();
     if (auto back = objs->get("cloudBack")) {
         back->alpha = 0;
-        ap.create({.obj = back, .time = kBackTime, .alpha = 1, .onComplete = [self](const engine::ObjectPtr&) {
-                       if (auto me = lockPage(self)) me->book.gal->partPlay();
-                   }});
+        ap.create({.obj = back, .time = kBackTime, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
+                       book.gal->partPlay();
+                   })});
     } else {
         // Without its grey back the cloud still turns the page on time.
-        book.gal->timer("next", kBackTime, std::function<void()>([self] {
-            if (auto me = lockPage(self)) me->book.gal->partPlay();
-        }));
+        book.gal->timer("next", kBackTime, std::function<void()>(guard([this] {
+            book.gal->partPlay();
+        })));
     }
     // 3. The cloud shows, through its pieces' own fades.
     if (auto dust = groups.get("dust")) dust->alpha = 1;

@@ -13,8 +13,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page17> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page17>(w.lock()); }
-
 constexpr engine::Color kSky{128 / 255.f, 123 / 255.f, 148 / 255.f, 1};
 constexpr engine::Color kCloudBack{0.8f, 0.8f, 0.8f, 1};
 
@@ -122,26 +120,23 @@ void Page17::create(const PageParams& params) {
 }
 
 void Page17::part2() {
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("next", 1, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        auto& ap = *me->book.animpresets;
+    book.gal->timer("next", 1, std::function<void()>(guard([this] {
+        auto& ap = *book.animpresets;
         // 1. The new layers, with the dust above them.
-        me->createList("part2");
-        auto clouds = me->groups.get("clouds");
-        if (clouds && me->pageGroup) me->pageGroup->toFront(clouds.get());
+        createList("part2");
+        auto clouds = groups.get("clouds");
+        if (clouds && pageGroup) pageGroup->toFront(clouds.get());
         // 2. The camera starts close.
-        if (auto bg = me->groups.get("bg")) {
+        if (auto bg = groups.get("bg")) {
             bg->y = builtY(*bg) + 60;
             bg->xScale = bg->yScale = 1.1f;
         }
-        if (auto mid = me->groups.get("mid")) {
+        if (auto mid = groups.get("mid")) {
             mid->y = builtY(*mid) + 300;
             mid->xScale = mid->yScale = 1.4f;
         }
         // 3. The machine runs.
-        auto* objs = me->objects();
+        auto* objs = objects();
         if (objs)
             if (auto rig = rigOf(objs->get("machine"))) rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
         // 4. The pieces clear one after another; the last one takes the cloud away.
@@ -152,32 +147,27 @@ void Page17::part2() {
             TweenParams t{.obj = piece, .time = kClearTime, .delay = 10 + kClearStagger * double(i), .alpha = 0,
                           .scale = 0.8f, .ease = "inQuad"};
             if (i + 1 == order.size()) {
-                t.onComplete = [self](const engine::ObjectPtr&) {
-                    auto p = lockPage(self);
-                    if (!p) return;
-                    if (auto c = p->groups.get("clouds")) c->removeSelf();
-                    p->groups.erase("clouds");
-                };
+                t.onComplete = guard([this](const engine::ObjectPtr&) {
+                    if (auto c = groups.get("clouds")) c->removeSelf();
+                    groups.erase("clouds");
+                });
             }
             ap.create(t);
         }
         // 5. The grey behind the pieces goes first.
         if (auto back = objs ? objs->get("cloudBack") : nullptr) ap.create({.obj = back, .time = 500, .alpha = 0});
-    }));
+    })));
 }
 
 void Page17::part3() {
-    std::weak_ptr<PageModule> self = weakSelf();
     // A one-shot timer of 0, kept straight in the stash under "next".
-    engine::TimerHandle h = book.eng.timers.start(0, [self](const engine::TimerEvent&) {
-        auto me = lockPage(self);
-        if (!me) return;
-        auto& ap = *me->book.animpresets;
+    engine::TimerHandle h = book.eng.timers.start(0, guard([this](const engine::TimerEvent&) {
+        auto& ap = *book.animpresets;
         // 1. The near layers.
-        me->createList("part3");
+        createList("part3");
         // 2. They come in from close up.
         for (const char* name : {"ground", "kids", "fore"}) {
-            auto g = me->groups.get(name);
+            auto g = groups.get(name);
             if (!g) continue;
             const float rest = builtY(*g);
             g->xScale = g->yScale = 4;
@@ -186,17 +176,17 @@ void Page17::part3() {
         }
         // 3. The far layers go back to where they were built.
         for (const char* name : {"bg", "mid"})
-            if (auto g = me->groups.get(name))
+            if (auto g = groups.get(name))
                 ap.create({.obj = g, .time = kPullBack, .y = builtY(*g), .scale = 1, .ease = "outExpo"});
         // 4. The machine stops, blended over one second.
-        if (auto* objs = me->objects())
+        if (auto* objs = objects())
             if (auto rig = rigOf(objs->get("machine")))
                 rig->animation(AnimationRecord{.seq = "stop", .track = 0, .loop = false, .mixThis = 1});
         // 5. Part 4 follows by itself.
-        me->book.gal->timer("p4", kStep, std::function<void()>([self] {
-            if (auto p = lockPage(self)) p->book.gal->partPlay();
-        }));
-    });
+        book.gal->timer("p4", kStep, std::function<void()>(guard([this] {
+            book.gal->partPlay();
+        })));
+    }));
     book.gal->stashTimer("next", h);
 }
 
@@ -210,10 +200,9 @@ void Page17::part4() {
 }
 
 void Page17::part5() {
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("next", kStep, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->book.gal->partPlay();
-    }));
+    book.gal->timer("next", kStep, std::function<void()>(guard([this] {
+        book.gal->partPlay();
+    })));
 }
 
 }  // namespace book

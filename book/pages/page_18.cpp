@@ -13,8 +13,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page18> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page18>(w.lock()); }
-
 constexpr engine::Color kSky{0.72f, 0.87f, 0.96f, 1};
 
 // The groups that start below the screen, in the order of their extra drop (100 each).
@@ -172,21 +170,17 @@ void Page18::bob(const engine::ObjectPtr& piece) {
 void Page18::part3() {
     book.gal->audio().play({.name = "tree_appear"});
     count = 0;
-    std::weak_ptr<PageModule> self = weakSelf();
     for (int i = 0; i < 3; ++i) {
         const std::string name = "moss" + std::to_string(i + 1);
         auto piece = groups.get(name);
         if (!piece) continue;
         drag[name] = Drag{};
-        piece->addTouchListener([self, name](const engine::TouchEvent& e) {
-            auto me = lockPage(self);
-            return me && me->onPieceTouch(name, e);
-        });
+        piece->addTouchListener(guard([this, name](const engine::TouchEvent& e) { return onPieceTouch(name, e); }));
         piece->xScale = piece->yScale = 0.5f;
         book.animpresets->create({.obj = piece, .time = kPop, .delay = 250.0 * i, .alpha = 1, .scale = 1,
-                                  .ease = "outBack", .onComplete = [self](const engine::ObjectPtr& o) {
-                                      if (auto me = lockPage(self)) me->bob(o);
-                                  }});
+                                  .ease = "outBack", .onComplete = guard([this](const engine::ObjectPtr& o) {
+                                      bob(o);
+                                  })});
     }
 }
 
@@ -228,7 +222,6 @@ bool Page18::onPieceTouch(const std::string& name, const engine::TouchEvent& e) 
             const std::string id = po ? po->id : std::string();
             auto* objs = objects();
             auto spot = objs ? objs->get("hotspot" + id) : nullptr;
-            std::weak_ptr<PageModule> self = weakSelf();
             if (spot && overlaps(piece->contentBounds(), spot->contentBounds())) {
                 // Placement: onto the spot, the glow goes, and the tree answers.
                 const engine::Bounds sb = spot->contentBounds();
@@ -238,9 +231,9 @@ bool Page18::onPieceTouch(const std::string& name, const engine::TouchEvent& e) 
                 ++count;
                 book.gal->audio().play({.name = "tree" + std::to_string(count)});
                 if (count == 3) {
-                    book.gal->timer("next", kTurn, std::function<void()>([self] {
-                        if (auto me = lockPage(self)) me->book.gal->partPlay();
-                    }));
+                    book.gal->timer("next", kTurn, std::function<void()>(guard([this] {
+                        book.gal->partPlay();
+                    })));
                     book.gal->audio().fade({.name = std::string("beats"), .vol = 0});
                 }
             } else {
@@ -249,9 +242,9 @@ bool Page18::onPieceTouch(const std::string& name, const engine::TouchEvent& e) 
                 const float x = po && po->xOrig ? *po->xOrig : piece->x;
                 const float y = po && po->yOrig ? *po->yOrig : piece->y;
                 ap.create({.obj = piece, .tag = "back" + id, .time = kSettle, .x = x, .y = y, .scale = 1,
-                           .ease = "outBack", .onComplete = [self](const engine::ObjectPtr& o) {
-                               if (auto me = lockPage(self)) me->bob(o);
-                           }});
+                           .ease = "outBack", .onComplete = guard([this](const engine::ObjectPtr& o) {
+                               bob(o);
+                           })});
             }
             break;
         }

@@ -9,11 +9,6 @@
 
 namespace book {
 
-namespace {
-
-std::shared_ptr<Page19> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page19>(w.lock()); }
-
-}  // namespace
 
 SceneList Page19::setupList() const {
     const float W = float(screenWidth), H = float(screenHeight);
@@ -120,36 +115,28 @@ void Page19::part2() {
         ap.pause({.obj = icon});  // for good: the ping never starts again
         ap.create({.obj = icon, .time = kLight, .alpha = 0});
     }
-    std::weak_ptr<PageModule> self = weakSelf();
     if (auto lit = objs->get("screen2"))
-        ap.create({.obj = lit, .time = kLight, .alpha = 1, .onComplete = [self](const engine::ObjectPtr& o) {
-                       auto me = lockPage(self);
-                       if (!me) return;
-                       me->book.animpresets->create({.obj = o, .time = kGlow, .alpha = 0.5f, .ease = "outQuad",
+        ap.create({.obj = lit, .time = kLight, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr& o) {
+                       book.animpresets->create({.obj = o, .time = kGlow, .alpha = 0.5f, .ease = "outQuad",
                                                      .loop = true, .reflect = true});
-                   }});
+                   })});
 }
 
 void Page19::part3() {
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("draw", 1, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->createList("part2");
-    }));
+    book.gal->timer("draw", 1, std::function<void()>(guard([this] {
+        createList("part2");
+    })));
     auto mesh = groups.get("mesh");
     if (!mesh) return;
-    book.animpresets->create({.obj = mesh, .time = kDim, .alpha = 1, .onComplete = [self](const engine::ObjectPtr&) {
-        auto me = lockPage(self);
-        if (!me) return;
-        me->book.gal->timer("next", 1, std::function<void()>([self] {
-            auto p = lockPage(self);
-            if (!p) return;
-            auto snap = p->groups.get("snap");
+    book.animpresets->create({.obj = mesh, .time = kDim, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
+        book.gal->timer("next", 1, std::function<void()>(guard([this] {
+            auto snap = groups.get("snap");
             if (!snap) return;
-            snap->x = float(p->screenWidth) + snap->contentBounds().width() / 2;
-            p->book.animpresets->create(
-                {.obj = snap, .time = kSlide, .x = float(p->screenCenterX), .alpha = 1, .ease = "outBack"});
-        }));
-    }});
+            snap->x = float(screenWidth) + snap->contentBounds().width() / 2;
+            book.animpresets->create(
+                {.obj = snap, .time = kSlide, .x = float(screenCenterX), .alpha = 1, .ease = "outBack"});
+        })));
+    })});
 }
 
 }  // namespace book

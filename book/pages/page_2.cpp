@@ -13,8 +13,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page2> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page2>(w.lock()); }
-
 constexpr engine::Color kSkyBlue{37 / 255.f, 101 / 255.f, 126 / 255.f, 1};
 
 }  // namespace
@@ -152,40 +150,32 @@ void Page2::part1() {
 void Page2::part2() {
     // An automatic step: the landscape is built, and part 3 follows at once.
     play("bleep");
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("next", 100, [self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        me->book.gal->timer("drawscreen", 0, [self] {
-            auto m = lockPage(self);
-            if (!m) return;
-            m->book.plist->createObj(
-                {.list = m->lists["part2"], .group = &m->groups, .pageGroup = m->pageGroup, .gpAlpha = 0});
-        });
-        me->book.gal->timer("next", 0, [self] {
-            if (auto m = lockPage(self)) m->book.gal->partPlay();
-        });
-    });
+    book.gal->timer("next", 100, guard([this] {
+        book.gal->timer("drawscreen", 0, guard([this] {
+            book.plist->createObj(
+                {.list = lists["part2"], .group = &groups, .pageGroup = pageGroup, .gpAlpha = 0});
+        }));
+        book.gal->timer("next", 0, guard([this] {
+            book.gal->partPlay();
+        }));
+    }));
 }
 
 void Page2::part3() {
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("next", 0, [self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        const float W = float(me->screenWidth), CX = float(me->screenCenterX);
+    book.gal->timer("next", 0, guard([this] {
+        const float W = float(screenWidth), CX = float(screenCenterX);
         // 1, 2. The card of the mystery creature, with its sonar
-        me->play("snap");
-        me->ping();
+        play("snap");
+        ping();
         // 3. The weta's card leaves to the left ...
-        if (auto weta = me->groups.get("snap_weta"))
-            me->tween({.obj = weta, .time = 500, .x = -weta->contentBounds().width() / 2, .ease = "inQuad"});
+        if (auto weta = groups.get("snap_weta"))
+            tween({.obj = weta, .time = 500, .x = -weta->contentBounds().width() / 2, .ease = "inQuad"});
         // 4. ... and the mystery card comes in from the right.
-        if (auto unknown = me->groups.get("snap_unknown")) {
+        if (auto unknown = groups.get("snap_unknown")) {
             unknown->x = unknown->contentBounds().width() / 2 + W;
-            me->tween({.obj = unknown, .time = 500, .delay = 500, .x = CX, .alpha = 1, .ease = "outBack"});
+            tween({.obj = unknown, .time = 500, .delay = 500, .x = CX, .alpha = 1, .ease = "outBack"});
         }
-    });
+    }));
 }
 
 void Page2::ping() {
@@ -196,51 +186,47 @@ void Page2::ping() {
     play("sonar", 0.25);
     icon->xScale = icon->yScale = 0.8f * 1.7f;
     icon->alpha = 1;
-    std::weak_ptr<PageModule> self = weakSelf();
     tween({.obj = icon, .time = 1200, .alpha = 0, .scale = 1.7f, .ease = "outQuad",
-           .onComplete = [self](const engine::ObjectPtr&) {
-               if (auto me = lockPage(self)) me->ping();
-           }});
+           .onComplete = guard([this](const engine::ObjectPtr&) {
+               ping();
+           })});
 }
 
 void Page2::part4() {
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("nextPart", 1, [self] {
-        auto me = lockPage(self);
-        if (!me) return;
+    book.gal->timer("nextPart", 1, guard([this] {
         const double t = 750;
         const std::string ease = "outExpo";
         // 1. The child blinks.
-        if (auto rig = rigOf(me->obj("rudo"))) rig->animation(AnimationRecord{.seq = "blink", .loop = true});
+        if (auto rig = rigOf(obj("rudo"))) rig->animation(AnimationRecord{.seq = "blink", .loop = true});
         // 2. The pulsing icon goes into the bubble.
-        auto bub = me->groups.get("bub");
-        if (auto icon = me->obj("icon"); icon && bub) bub->insert(icon);
+        auto bub = groups.get("bub");
+        if (auto icon = obj("icon"); icon && bub) bub->insert(icon);
         // 3. The child comes back from the left.
-        if (auto rudo = me->groups.get("rudo")) {
+        if (auto rudo = groups.get("rudo")) {
             const float x = rudo->x;
             rudo->x = -500;
-            me->tween({.obj = rudo, .time = t, .x = x, .alpha = 1, .scale = 1, .ease = ease});
+            tween({.obj = rudo, .time = t, .x = x, .alpha = 1, .scale = 1, .ease = ease});
         }
         // 4. The layer of the black and sky-blue covers (they stay transparent)
-        if (auto g = me->groups.get("part2")) me->tween({.obj = g, .time = t, .alpha = 1, .ease = ease});
+        if (auto g = groups.get("part2")) tween({.obj = g, .time = t, .alpha = 1, .ease = ease});
         // 5. The zoom out of the bubble, which then bobs.
         if (bub) {
             bub->alpha = 1;
-            me->tween({.obj = bub, .time = t, .x = float(me->screenCenterX + 200), .y = float(me->screenCenterY + 240),
-                       .scale = 0.13f, .ease = ease, .onComplete = [self](const engine::ObjectPtr& b) {
-                           if (auto m = lockPage(self)) m->bob(b);
-                       }});
+            tween({.obj = bub, .time = t, .x = float(screenCenterX + 200), .y = float(screenCenterY + 240),
+                       .scale = 0.13f, .ease = ease, .onComplete = guard([this](const engine::ObjectPtr& b) {
+                           bob(b);
+                       })});
         }
         // 6, 7.
-        if (auto mesh = me->obj("mesh")) me->tween({.obj = mesh, .time = 500, .alpha = 0});
-        if (auto unknown = me->groups.get("snap_unknown")) unknown->alpha = 0;
+        if (auto mesh = obj("mesh")) tween({.obj = mesh, .time = 500, .alpha = 0});
+        if (auto unknown = groups.get("snap_unknown")) unknown->alpha = 0;
         // 8. The landscape settles in from 1.6 times its size.
         for (const char* n : {"bg2", "ground", "fg", "mid", "fg1"})
-            if (auto g = me->groups.get(n)) {
+            if (auto g = groups.get(n)) {
                 g->xScale = g->yScale = 1.6f;
-                me->tween({.obj = g, .time = t, .alpha = 1, .scale = 1, .ease = ease});
+                tween({.obj = g, .time = t, .alpha = 1, .scale = 1, .ease = ease});
             }
-    });
+    }));
 }
 
 void Page2::bob(const engine::ObjectPtr& bub) {
@@ -281,10 +267,9 @@ void Page2::part5() {
     if (book.eng.mixer) book.eng.mixer->fade(-1, 0, 1000);
 
     // 7. The sky blue fades, and the page turns.
-    std::weak_ptr<PageModule> self = weakSelf();
-    auto next = [self](const engine::ObjectPtr&) {
-        if (auto me = lockPage(self)) me->book.gal->partPlay();
-    };
+    auto next = guard([this](const engine::ObjectPtr&) {
+        book.gal->partPlay();
+    });
     if (skyBlue)
         tween({.obj = skyBlue, .time = 1000, .alpha = 0, .onComplete = next});
     else

@@ -16,8 +16,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page20> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page20>(w.lock()); }
-
 constexpr engine::Color kGround{0.07f, 0.10f, 0.28f, 1};
 
 float builtY(const engine::DisplayObject& o) {
@@ -60,7 +58,6 @@ SceneList Page20::sceneList() {
         r.suffix = "";
         return r;
     };
-    std::weak_ptr<PageModule> self = weakSelf();
 
     SceneList l;
     l.push_back(GroupRow{.group = "bg"});
@@ -116,9 +113,9 @@ SceneList Page20::sceneList() {
     l.push_back(GroupRow{.group = "btn_more", .alpha = 0, .accel = 7});
     l.push_back(GroupRow{.group = "skerrin", .alpha = 0, .accel = 7});
     ObjectRow about = fullSize(imgAt(kAbout, 430, H - 470, 665, 754, "pgabout/skerrin"));
-    about.dispatch = DispatchFn([self](const TouchRecord&) {
-        if (auto me = lockPage(self)) me->tapSkerrin();
-    });
+    about.dispatch = DispatchFn(guard([this](const TouchRecord&) {
+        tapSkerrin();
+    }));
     l.push_back(about);
     l.push_back(GroupRow{.group = "feathers", .alpha = 0, .accel = 7});
     l.push_back(imgAt("feather3", 300, H - 900, 110, 150));
@@ -126,9 +123,9 @@ SceneList Page20::sceneList() {
     l.push_back(imgAt("feather1", 560, H - 900, 110, 150));
     l.push_back(GroupRow{.group = "btn_again", .alpha = 0, .accel = 7});
     ObjectRow again = alpha(imgAt(kAgain, CX, CY, 505, 489, f + "btn_story"), 0);
-    again.dispatch = DispatchFn([self](const TouchRecord&) {
-        if (auto me = lockPage(self)) me->tapAgain();
-    });
+    again.dispatch = DispatchFn(guard([this](const TouchRecord&) {
+        tapAgain();
+    }));
     l.push_back(again);
     l.push_back(imgAt("rim_1", CX, CY, 540, 520));
     l.push_back(imgAt("details_1", CX, CY + 130, 260, 120));
@@ -168,7 +165,6 @@ void Page20::changePose() {
     auto* objs = objects();
     if (!objs) return;
     auto& ap = *book.animpresets;
-    std::weak_ptr<PageModule> self = weakSelf();
     for (const char* kid : {"rudo", "mirel", "tesk"})
         if (auto o = objs->get(std::string(kid) + "_1")) ap.create({.obj = o, .time = kPose, .alpha = 0});
     bool chained = false;
@@ -177,22 +173,21 @@ void Page20::changePose() {
         if (!o) continue;
         TweenParams t{.obj = o, .time = kPose, .alpha = 1};
         if (std::string(kid) == "tesk") {
-            t.onComplete = [self](const engine::ObjectPtr&) {
-                if (auto me = lockPage(self)) me->lookUp();
-            };
+            t.onComplete = guard([this](const engine::ObjectPtr&) {
+                lookUp();
+            });
             chained = true;
         }
         ap.create(t);
     }
     if (!chained)  // without its last pose the ending still goes on
-        book.gal->timer("pose", kPose, std::function<void()>([self] {
-            if (auto me = lockPage(self)) me->lookUp();
-        }));
+        book.gal->timer("pose", kPose, std::function<void()>(guard([this] {
+            lookUp();
+        })));
 }
 
 void Page20::lookUp() {
     auto& ap = *book.animpresets;
-    std::weak_ptr<PageModule> self = weakSelf();
 
     // The pan's first phase; the last group of either list starts the second phase once.
     for (const auto& list : panLists()) {
@@ -203,12 +198,11 @@ void Page20::lookUp() {
             panFrom[list[i].group] = g->y;
             TweenParams t{.obj = g, .tag = tag, .time = kPan1, .y = g->y + list[i].by, .ease = "inQuad"};
             if (i + 1 == list.size())
-                t.onComplete = [self](const engine::ObjectPtr&) {
-                    auto me = lockPage(self);
-                    if (!me || !me->panning) return;
-                    me->panning = false;
-                    me->panPhase2();
-                };
+                t.onComplete = guard([this](const engine::ObjectPtr&) {
+                    if (!panning) return;
+                    panning = false;
+                    panPhase2();
+                });
             ap.create(t);
         }
     }
@@ -222,9 +216,9 @@ void Page20::lookUp() {
         if (auto rig = rigOf(objs->get("vorla"))) rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
     ap.create({.obj = group, .time = 1000, .delay = 500, .y = 0, .alpha = 1, .ease = "outBack"});
     ap.create({.obj = group, .time = 700, .delay = 1600, .y = H - 3000, .alpha = 0, .ease = "inBack",
-               .onComplete = [self](const engine::ObjectPtr&) {
-                   if (auto me = lockPage(self)) me->flyToMoon();
-               }});
+               .onComplete = guard([this](const engine::ObjectPtr&) {
+                   flyToMoon();
+               })});
 }
 
 void Page20::panPhase2() {
@@ -250,7 +244,6 @@ void Page20::flyToMoon() {
     moon = engine::Point{moonX, kMoonHeight};
 
     if (auto g = groups.get("vorla2")) g->alpha = 1;
-    std::weak_ptr<PageModule> self = weakSelf();
     if (auto v = objs->get("vorla2")) {
         const engine::Point from = inParentSpace(*v, {-300, kMoonHeight});
         const engine::Point to = inParentSpace(*v, *moon);
@@ -258,20 +251,17 @@ void Page20::flyToMoon() {
         v->y = from.y;
         book.animpresets->create({.obj = v, .time = kFlight, .x = to.x, .y = to.y, .scale = 0, .ease = "outQuad"});
         if (auto rig = rigOf(v))
-            rig->animation(AnimationRecord{.seq = "fly", .track = 0, .loop = true, .onEvent = [self](const TrackEventInfo&) {
-                auto me = lockPage(self);
-                if (!me || !me->wingSounds) return;
-                const int n = me->book.eng.random.range(1, 2);
-                me->book.gal->audio().play({.name = "wings" + std::to_string(n)});
-            }});
+            rig->animation(AnimationRecord{.seq = "fly", .track = 0, .loop = true, .onEvent = guard([this](const TrackEventInfo&) {
+                if (!wingSounds) return;
+                const int n = book.eng.random.range(1, 2);
+                book.gal->audio().play({.name = "wings" + std::to_string(n)});
+            })});
     }
-    book.gal->timer("menu", kMenuAfter, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        me->openMenu();
-        if (me->refreshTG)
-            if (auto tg = me->refreshTG()) me->book.animpresets->create({.obj = tg, .time = 500, .alpha = 0});
-    }));
+    book.gal->timer("menu", kMenuAfter, std::function<void()>(guard([this] {
+        openMenu();
+        if (refreshTG)
+            if (auto tg = refreshTG()) book.animpresets->create({.obj = tg, .time = 500, .alpha = 0});
+    })));
 }
 
 void Page20::openMenu() {
@@ -280,7 +270,6 @@ void Page20::openMenu() {
     auto& ap = *book.animpresets;
     const engine::Point at = moon.value_or(engine::Point{float(screenCenterX), kMoonHeight});
     const float W = float(screenWidth), H = float(screenHeight);
-    std::weak_ptr<PageModule> self = weakSelf();
 
     // 1. The wings fall silent; the call rises.
     wingSounds = false;
@@ -306,11 +295,10 @@ void Page20::openMenu() {
     for (int i = 0; i < 2; ++i) {
         const std::string name = shows[i].first;
         const float a = shows[i].second;
-        book.gal->timer("show" + std::to_string(i + 1), 100, std::function<void()>([self, name, a] {
-            auto me = lockPage(self);
-            auto* o = me ? me->objects() : nullptr;
+        book.gal->timer("show" + std::to_string(i + 1), 100, std::function<void()>(guard([this, name, a] {
+            auto* o = objects();
             if (auto obj = o ? o->get(name) : nullptr) obj->alpha = a;
-        }));
+        })));
     }
 
     // 3. The button shrinks from twenty times its size onto the moon.
@@ -321,12 +309,10 @@ void Page20::openMenu() {
     }
 
     // 4. The controls above the overlay, "skerrin" on top.
-    book.gal->timer("show", 100, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
+    book.gal->timer("show", 100, std::function<void()>(guard([this] {
         for (const char* name : {"btn_again", "btn_more", "btn_text", "feathers", "skerrin"})
-            if (auto g = me->groups.get(name); g && g->parent()) g->parent()->toFront(g.get());
-    }));
+            if (auto g = groups.get(name); g && g->parent()) g->parent()->toFront(g.get());
+    })));
 
     // 5. The button's picture.
     if (auto img = objs->get(kAgain)) ap.create({.obj = img, .time = 1000, .delay = 1000, .alpha = 1});
@@ -337,21 +323,19 @@ void Page20::openMenu() {
         label->x = inParentSpace(*label, at).x;
         label->xScale = label->yScale = 1.5f;
         ap.create({.obj = label, .time = 2000, .delay = 1000, .alpha = 1, .scale = 1, .ease = "outElastic",
-                   .onComplete = [self](const engine::ObjectPtr&) {
-                       auto me = lockPage(self);
-                       if (me && me->pageGroup) me->book.plist->enable(me->pageGroup, true);
-                   }});
+                   .onComplete = guard([this](const engine::ObjectPtr&) {
+                       if (pageGroup) book.plist->enable(pageGroup, true);
+                   })});
     } else {
-        book.gal->timer("enable", kSettle, std::function<void()>([self] {
-            auto me = lockPage(self);
-            if (me && me->pageGroup) me->book.plist->enable(me->pageGroup, true);
-        }));
+        book.gal->timer("enable", kSettle, std::function<void()>(guard([this] {
+            if (pageGroup) book.plist->enable(pageGroup, true);
+        })));
     }
 
     // 7. The about picture and its label follow.
-    book.gal->timer("more", 2000, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->showMore();
-    }));
+    book.gal->timer("more", 2000, std::function<void()>(guard([this] {
+        showMore();
+    })));
 }
 
 void Page20::showMore() {

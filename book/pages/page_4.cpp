@@ -13,8 +13,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page4> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page4>(w.lock()); }
-
 engine::Color rgb255(float r, float g, float b) { return {r / 255.f, g / 255.f, b / 255.f, 1}; }
 
 }  // namespace
@@ -149,15 +147,13 @@ void Page4::part3() {
     // 1.
     if (auto rig = objs ? rigOf(objs->get("tesk")) : nullptr) rig->animation(AnimationRecord{.seq = "1_idle"});
     // 2. Head, body and shadow give way to the second pose.
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("show", 500, [self] {
-        auto me = lockPage(self);
-        auto g = me ? me->groups.get("rudo") : nullptr;
+    book.gal->timer("show", 500, std::function<void()>(guard([this] {
+        auto g = groups.get("rudo");
         if (!g) return;
         const auto children = g->children();
         for (auto& c : children)
-            if (c) me->book.animpresets->create({.obj = c, .time = 1000, .alpha = c->name == "rudo2" ? 1.f : 0.f});
-    });
+            if (c) book.animpresets->create({.obj = c, .time = 1000, .alpha = c->name == "rudo2" ? 1.f : 0.f});
+    })));
 }
 
 }  // namespace book

@@ -7,11 +7,6 @@
 
 namespace book {
 
-namespace {
-
-std::shared_ptr<Page5> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page5>(w.lock()); }
-
-}  // namespace
 
 float Page5::growth(double accelData) {
     // A reading beyond one gravity (a shake) keeps the largest size.
@@ -55,10 +50,9 @@ void Page5::create(const PageParams& params) {
 
     // 2. The page's own listener, after the factory's: the factory has stored this
     //    sample in accelData when it runs.
-    std::weak_ptr<PageModule> self = weakSelf();
-    accelListener_ = book.eng.events.addAccelListener([self](const engine::AccelEvent&) {
-        if (auto me = lockPage(self)) me->onAccel();
-    });
+    accelListener_ = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
+        onAccel();
+    }));
 
     part.push_back([] {});  // text 1 and its narration only
 }

@@ -10,8 +10,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page6> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page6>(w.lock()); }
-
 constexpr engine::Color kSky{0.78f, 0.91f, 0.85f, 1};
 constexpr engine::Color kGround{0.52f, 0.62f, 0.36f, 1};
 
@@ -108,10 +106,9 @@ void Page6::part3() {
 
 void Page6::part4() {
     // The page turns by itself; the part player's counter is not advanced again.
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("nextPg", kTurnDelay, std::function<void()>([self] {
-        if (auto me = lockPage(self)) me->book.gal->changePage();
-    }));
+    book.gal->timer("nextPg", kTurnDelay, std::function<void()>(guard([this] {
+        book.gal->changePage();
+    })));
 }
 
 }  // namespace book

@@ -11,8 +11,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page7> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page7>(w.lock()); }
-
 constexpr engine::Color kSky{0.80f, 0.86f, 0.90f, 1};
 constexpr engine::Color kGround{0.60f, 0.52f, 0.40f, 1};
 
@@ -84,11 +82,10 @@ void Page7::create(const PageParams& params) {
                                 .number = 60, .xStart = src.x, .yStart = src.y, .xEnd = float(screenWidth) - 100,
                                 .yEnd = -255, .speed = 2});
 
-    std::weak_ptr<PageModule> self = weakSelf();
     if (moveSmokeListener) book.eng.events.removeFrameListener(moveSmokeListener);
-    moveSmokeListener = book.eng.events.addFrameListener([self](const engine::FrameEvent&) {
-        if (auto me = lockPage(self)) me->moveSmoke();
-    });
+    moveSmokeListener = book.eng.events.addFrameListener(guard([this](const engine::FrameEvent&) {
+        moveSmoke();
+    }));
 
     bindParts<Page7>({&Page7::part1, &Page7::part2});
 }
@@ -115,16 +112,14 @@ void Page7::part2() {
     auto rig = rigOf(objs ? objs->get("machine") : nullptr);
     if (!rig) return;
     std::weak_ptr<Rig> wrig = rig;
-    std::weak_ptr<PageModule> self = weakSelf();
     // The first event of "cut" turns the machine to "loop2"; that request replaces the
     // callbacks, so from then on every event of "loop2" plays "claw".
+    auto claw = guard([this](const TrackEventInfo&) { playClip("claw"); });
     rig->animation(AnimationRecord{
-        .seq = "cut", .mixThis = 0.5, .onEvent = [wrig, self](const TrackEventInfo&) {
+        .seq = "cut", .mixThis = 0.5, .onEvent = [wrig, claw](const TrackEventInfo&) {
             auto r = wrig.lock();
             if (!r) return;
-            r->animation(AnimationRecord{.seq = "loop2", .loop = true, .onEvent = [self](const TrackEventInfo&) {
-                                             if (auto me = lockPage(self)) me->playClip("claw");
-                                         }});
+            r->animation(AnimationRecord{.seq = "loop2", .loop = true, .onEvent = claw});
         }});
 }
 

@@ -12,8 +12,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page8> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page8>(w.lock()); }
-
 constexpr engine::Color kSky{0.86f, 0.84f, 0.78f, 1};
 constexpr engine::Color kGround{0.58f, 0.50f, 0.36f, 1};
 
@@ -104,10 +102,9 @@ void Page8::part2() {
     auto* objs = objects();
     auto rig = rigOf(objs ? objs->get("machine") : nullptr);
     if (!rig) return;
-    std::weak_ptr<PageModule> self = weakSelf();
-    rig->animation(AnimationRecord{.seq = "popUp", .track = 1, .onEvent = [self](const TrackEventInfo&) {
-                                       if (auto me = lockPage(self)) me->playClip("cPop");
-                                   }});
+    rig->animation(AnimationRecord{.seq = "popUp", .track = 1, .onEvent = guard([this](const TrackEventInfo&) {
+                                       playClip("cPop");
+                                   })});
 }
 
 }  // namespace book

@@ -11,8 +11,6 @@ namespace book {
 
 namespace {
 
-std::shared_ptr<Page9> lockPage(const std::weak_ptr<PageModule>& w) { return std::static_pointer_cast<Page9>(w.lock()); }
-
 constexpr engine::Color kSky{0.62f, 0.80f, 0.90f, 1};
 
 }  // namespace
@@ -113,22 +111,17 @@ void Page9::part1() {
         if (auto grp = groups.get(g))
             book.animpresets->create({.obj = grp, .preset = "jiggle", .time = kTremble, .amp = kTrembleAmp});
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("swap", 2000, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        auto* objs = me->objects();
+    book.gal->timer("swap", 2000, std::function<void()>(guard([this] {
+        auto* objs = objects();
         if (!objs) return;
-        if (auto a = objs->get("arm_r")) me->book.animpresets->create({.obj = a, .time = 100, .alpha = 0});
-        if (auto a = objs->get("arm_point2")) me->book.animpresets->create({.obj = a, .time = 100, .alpha = 1});
-    }));
-    book.gal->timer("arms", 2500, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        auto* objs = me->objects();
+        if (auto a = objs->get("arm_r")) book.animpresets->create({.obj = a, .time = 100, .alpha = 0});
+        if (auto a = objs->get("arm_point2")) book.animpresets->create({.obj = a, .time = 100, .alpha = 1});
+    })));
+    book.gal->timer("arms", 2500, std::function<void()>(guard([this] {
+        auto* objs = objects();
         if (!objs) return;
-        me->book.animpresets2->toggle({.obj1 = objs->get("arm_r1"), .obj2 = objs->get("arm_point2"), .delay = 1000});
-    }));
+        book.animpresets2->toggle({.obj1 = objs->get("arm_r1"), .obj2 = objs->get("arm_point2"), .delay = 1000});
+    })));
 }
 
 void Page9::part2() {
@@ -159,12 +152,9 @@ void Page9::part2() {
     }
 
     // 3. The pointing stops for good, and the poses change.
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("swa", 250, std::function<void()>([self] {
-        auto me = lockPage(self);
-        if (!me) return;
-        me->book.animpresets2->toggle({.cancel = true});
-        auto* objs = me->objects();
+    book.gal->timer("swa", 250, std::function<void()>(guard([this] {
+        book.animpresets2->toggle({.cancel = true});
+        auto* objs = objects();
         if (!objs) return;
         // Invisible, not only transparent: a toggle still pending from part 1 (narration
         // off) cannot bring them back.
@@ -174,7 +164,7 @@ void Page9::part2() {
             if (auto o = objs->get(pose + "1")) o->alpha = 0;
             if (auto o = objs->get(pose + "2")) o->alpha = 1;
         }
-    }));
+    })));
 }
 
 void Page9::part3() {

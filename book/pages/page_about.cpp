@@ -17,9 +17,6 @@ namespace {
 constexpr engine::Color kWhite{1, 1, 1, 1};
 constexpr engine::Color kTextShadow{0, 0, 0, 0.1f};
 
-std::shared_ptr<PageAbout> lockAbout(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<PageAbout>(w.lock());
-}
 
 }  // namespace
 
@@ -274,27 +271,20 @@ void PageAbout::create(const PageParams& params) {
     scrollView = view;
 
     // 5. Every touch on the scroll view counts as a hit.
-    std::weak_ptr<PageModule> self = weakSelf();
-    view->setListener([self](const engine::TouchEvent&) {
-        auto me = self.lock();
-        if (me) me->book.gal->wasHit = true;
+    view->setListener([hit = guard([this] { book.gal->wasHit = true; })](const engine::TouchEvent&) {
+        hit();
         return true;
     });
 
     // 6. The glows move at half the speed of the content.
-    frameListener = book.eng.events.addFrameListener([self](const engine::FrameEvent&) {
-        auto me = lockAbout(self);
-        if (!me) return;
-        auto v = me->scrollView.lock();
-        auto tech = me->groups.get("techLayer");
+    frameListener = book.eng.events.addFrameListener(guard([this](const engine::FrameEvent&) {
+        auto v = scrollView.lock();
+        auto tech = groups.get("techLayer");
         if (v && tech && !v->removed()) tech->y = v->contentY() * 0.5f;
-    });
+    }));
 
     // Part 1: the page answers touches. Part 2: nothing; nothing plays it.
-    part.push_back([self] {
-        auto me = lockAbout(self);
-        if (me) me->book.plist->enable(me->pageGroup, true);
-    });
+    part.push_back(guard([this] { book.plist->enable(pageGroup, true); }));
     part.push_back([] {});
 }
 

@@ -34,10 +34,7 @@ void PageLang::create(const PageParams& params) {
     const float CX = float(d.screenCenterX), CY = float(d.screenCenterY);
     const std::string folder = "pg" + (book.gal->pageCur) + "/";
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    DispatchFn go = [self](const TouchRecord& rec) {
-        if (auto me = std::static_pointer_cast<PageLang>(self.lock())) me->go(rec);
-    };
+    DispatchFn go = guard([this](const TouchRecord& rec) { this->go(rec); });
 
     // A bubble: its glow, the bubble that takes the tap, and its two labels.
     auto bubble = [&](SceneList& l, const std::string& group, const std::string& lang, const std::string& word,
@@ -92,10 +89,7 @@ void PageLang::create(const PageParams& params) {
     }
 
     // Part 1: the bubbles take taps from now on (also while they pop in). Part 2 never runs.
-    part.push_back([self] {
-        auto me = std::static_pointer_cast<PageLang>(self.lock());
-        if (me) me->book.plist->enable(me->pageGroup, true);
-    });
+    part.push_back(guard([this] { book.plist->enable(pageGroup, true); }));
     part.push_back([] {});
 }
 
@@ -116,11 +110,7 @@ void PageLang::go(const TouchRecord& rec) {
     // 4. The book's language.
     book.gal->lang = lang;
     // 5. White, then the logo page (the page change re-reads the text file).
-    std::weak_ptr<PageModule> self = weakSelf();
-    auto next = [self](const engine::ObjectPtr&) {
-        auto me = self.lock();
-        if (me) me->book.gal->changePage(PageId("logo"));
-    };
+    auto next = guard([this](const engine::ObjectPtr&) { book.gal->changePage(PageId("logo")); });
     auto white = objects() ? objects()->get("white") : nullptr;
     if (white) {
         book.animpresets->create({.obj = white, .time = 500, .delay = 100, .alpha = 1, .onComplete = next});

@@ -13,9 +13,6 @@ namespace {
 
 constexpr engine::Color kWhite{1, 1, 1, 1};
 
-std::shared_ptr<PageLogo> lockLogo(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<PageLogo>(w.lock());
-}
 
 }  // namespace
 
@@ -48,7 +45,6 @@ void PageLogo::create(const PageParams& params) {
 }
 
 void PageLogo::runLogo() {
-    std::weak_ptr<PageModule> self = weakSelf();
     auto scopes = objects() ? objects()->get("scopes") : nullptr;
 
     // 1. The viewfinder zooms in.
@@ -64,12 +60,12 @@ void PageLogo::runLogo() {
         rig->animation({{.seq = "logo_" + logoLang(), .track = 0},
                         {.seq = "logo",
                          .track = 1,
-                         .onComplete = [self](const TrackEventInfo&) {
-                             if (auto me = lockLogo(self)) me->logoDone();
-                         },
-                         .onEvent = [self](const TrackEventInfo&) {
-                             if (auto me = lockLogo(self)) me->snap();
-                         }}});
+                         .onComplete = guard([this](const TrackEventInfo&) {
+                             logoDone();
+                         }),
+                         .onEvent = guard([this](const TrackEventInfo&) {
+                             snap();
+                         })}});
     } else {
         // No skeleton holder at all: the page still goes on.
         book.eng.diag.line("page_logo: no logo skeleton");
@@ -77,46 +73,37 @@ void PageLogo::runLogo() {
     }
 
     // 4. The logo shows.
-    book.gal->timer("start", 100, [self] {
-        auto me = lockLogo(self);
-        if (!me) return;
-        if (auto g = me->groups["logo"]) g->alpha = 1;
-    });
+    book.gal->timer("start", 100, guard([this] {
+        if (auto g = groups["logo"]) g->alpha = 1;
+    }));
 }
 
 void PageLogo::snap() {
     auto scopes = objects() ? objects()->get("scopes") : nullptr;
     if (!scopes) return;
-    std::weak_ptr<PageModule> self = weakSelf();
     // 1. In to 0.6 ...
-    book.animpresets->create({.obj = scopes, .time = 200, .scale = 0.6f, .onComplete = [self](const engine::ObjectPtr& s) {
-        auto me = lockLogo(self);
-        if (!me || !s) return;
+    book.animpresets->create({.obj = scopes, .time = 200, .scale = 0.6f, .onComplete = guard([this](const engine::ObjectPtr& s) {
+        if (!s) return;
         // 2. ... the flash, and back to 1 ...
-        if (auto flash = me->objects() ? me->objects()->get("flash") : nullptr) {
+        if (auto flash = objects() ? objects()->get("flash") : nullptr) {
             flash->alpha = 0.5f;
             std::weak_ptr<engine::DisplayObject> wf = flash;
-            me->book.gal->timer("off", 100, [wf] {
+            book.gal->timer("off", 100, [wf] {
                 if (auto f = wf.lock()) f->alpha = 0;
             });
         }
-        me->book.animpresets->create({.obj = s, .time = 200, .scale = 1, .ease = "outExpo",
-                                      .onComplete = [self](const engine::ObjectPtr& s2) {
-                                          // 3. ... and the viewfinder fades away.
-                                          auto m = lockLogo(self);
-                                          if (m && s2)
-                                              m->book.animpresets->create({.obj = s2, .time = 1000, .alpha = 0});
-                                      }});
-    }});
+        book.animpresets->create({.obj = s, .time = 200, .scale = 1, .ease = "outExpo",
+                                  .onComplete = guard([this](const engine::ObjectPtr& s2) {
+                                      // 3. ... and the viewfinder fades away.
+                                      if (s2) book.animpresets->create({.obj = s2, .time = 1000, .alpha = 0});
+                                  })});
+    })});
 }
 
 void PageLogo::logoDone() {
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("change", 2000, [self] {
-        auto me = lockLogo(self);
-        if (me)
-            me->book.gal->changePage(PageChangeRecord{.page = "title", .tranOut = "fadeWhite", .tranIn = "camWhite"});
-    });
+    book.gal->timer("change", 2000, guard([this] {
+        book.gal->changePage(PageChangeRecord{.page = "title", .tranOut = "fadeWhite", .tranIn = "camWhite"});
+    }));
 }
 
 ObjectRegistry* PageLogo::objects() const { return &book.plist->registry(); }

@@ -38,12 +38,7 @@ void PageTemplate::create(const PageParams& params) {
 
     createList("setup");
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.push_back([self] {
-        auto me = std::static_pointer_cast<PageTemplate>(self.lock());
-        if (!me) return;
-        me->book.plist->enable(me->pageGroup, true);
-    });
+    part.push_back(guard([this] { book.plist->enable(pageGroup, true); }));
     part.push_back([] {});
 }
 

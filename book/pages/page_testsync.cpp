@@ -43,16 +43,10 @@ void PageTestsync::create(const PageParams& params) {
     pageGroup = params.pageGroup;
     part.clear();
     book.plist->createObj({.list = setupList(), .group = &groups, .pageGroup = pageGroup});
-    std::weak_ptr<PageModule> self = weakSelf();
-    part.push_back([self] {
-        auto me = std::static_pointer_cast<PageTestsync>(self.lock());
-        if (!me) return;
-        std::weak_ptr<PageModule> again = me->weakSelf();
-        me->dispatch_ = [again](const TouchRecord& e) {
-            if (auto p = std::static_pointer_cast<PageTestsync>(again.lock())) p->playIt(e);
-        };
-        me->buildGrid();
-    });
+    part.push_back(guard([this] {
+        dispatch_ = guard([this](const TouchRecord& e) { playIt(e); });
+        buildGrid();
+    }));
 }
 
 void PageTestsync::buildGrid() {

@@ -19,9 +19,6 @@ namespace {
 constexpr engine::Color kWhite{1, 1, 1, 1};
 constexpr engine::Color kCreditShadow{0, 0, 0, 0.1f};
 
-std::shared_ptr<PageTitle> lockTitle(const std::weak_ptr<PageModule>& w) {
-    return std::static_pointer_cast<PageTitle>(w.lock());
-}
 
 }  // namespace
 
@@ -47,13 +44,12 @@ void PageTitle::create(const PageParams& params) {
     const float s = float(d.scale);
     const std::string f = "pg" + (book.gal->pageCur) + "/";
 
-    std::weak_ptr<PageModule> self = weakSelf();
-    DispatchFn fly = [self](const TouchRecord& rec) {
-        if (auto me = lockTitle(self)) me->flyVorla(rec);
-    };
-    DispatchFn play = [self](const TouchRecord& rec) {
-        if (auto me = lockTitle(self)) me->play(rec);
-    };
+    DispatchFn fly = guard([this](const TouchRecord& rec) {
+        flyVorla(rec);
+    });
+    DispatchFn play = guard([this](const TouchRecord& rec) {
+        this->play(rec);
+    });
     auto image = [&](const std::string& name, const std::string& img, float x, float y, float w, float h) {
         return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = img};
     };
@@ -177,23 +173,20 @@ void PageTitle::part1() {
     auto* ap = book.animpresets.get();
     Gal* gal = book.gal.get();
     const float s = float(book.device->scale);
-    std::weak_ptr<PageModule> self = weakSelf();
 
     // 1. The title drops into place; then the fins of the language grow out of it.
     if (auto title = obj("title")) {
         title->xScale = title->yScale = 1.7f;
         ap->create({.obj = title, .time = 1000, .delay = 250, .alpha = 1, .scale = s, .ease = "outQuad",
-                    .onComplete = [self](const engine::ObjectPtr&) {
-                        auto me = lockTitle(self);
-                        if (!me) return;
+                    .onComplete = guard([this](const engine::ObjectPtr&) {
                         for (const char* side : {"l", "r"}) {
-                            auto fin = me->obj(me->book.gal->lang + "_fin_" + side);
+                            auto fin = obj(book.gal->lang + "_fin_" + side);
                             if (!fin) continue;
                             anchorgroups::create(*fin, side[0] == 'l' ? 1.f : 0.f, 0.5f);
                             fin->xScale = 0.7f;
-                            me->book.animpresets->create({.obj = fin, .alpha = 1, .scale = 1, .ease = "outQuad"});
+                            book.animpresets->create({.obj = fin, .alpha = 1, .scale = 1, .ease = "outQuad"});
                         }
-                    }});
+                    })});
     }
     // 2. The page map and the settings menu.
     if (guiGroup) ap->create({.obj = guiGroup, .delay = 1200, .alpha = 1});
@@ -213,27 +206,22 @@ void PageTitle::part1() {
     // 5. The credits.
     if (auto credits = groups.get("credits")) ap->create({.obj = credits, .delay = 1200, .alpha = 1});
     // 6. The page takes taps from 2000 ms.
-    gal->timer("start", 2000, [self] {
-        auto me = lockTitle(self);
-        if (me) me->book.plist->enable(me->pageGroup, true);
-    });
+    gal->timer("start", 2000, guard([this] { book.plist->enable(pageGroup, true); }));
     // 7. Not the branches, though.
     book.plist->enable(obj("branchR"), false);
     book.plist->enable(obj("branchL"), false);
     // 8. The active branch rustles every 3000 ms.
     gal->timer(
         "branchAni", 3000,
-        [self] {
-            auto me = lockTitle(self);
-            if (!me) return;
-            if (auto rig = rigOf(me->obj("branch" + me->branch))) rig->animation(AnimationRecord{.seq = "rustle1"});
-            me->book.gal->audio().play({.name = "bushes", .vol = 0.1});
-        },
+        guard([this] {
+            if (auto rig = rigOf(obj("branch" + branch))) rig->animation(AnimationRecord{.seq = "rustle1"});
+            book.gal->audio().play({.name = "bushes", .vol = 0.1});
+        }),
         -1);
     // 9. The first flight, after "start": from then on only the left branch takes taps.
-    gal->timer("firstFly", 2000, [self] {
-        if (auto me = lockTitle(self)) me->flyVorla(1);
-    });
+    gal->timer("firstFly", 2000, guard([this] {
+        flyVorla(1);
+    }));
 }
 
 void PageTitle::flyVorla(const TouchRecord& rec) {
@@ -251,7 +239,6 @@ void PageTitle::fly(int d, const engine::ObjectPtr& tapped) {
     if (flying) return;
     flying = true;
     auto* ap = book.animpresets.get();
-    std::weak_ptr<PageModule> self = weakSelf();
 
     // 2. The tapped branch tilts and back.
     if (tapped)
@@ -281,48 +268,42 @@ void PageTitle::fly(int d, const engine::ObjectPtr& tapped) {
         book.gal->audio().play({.name = "wings", .delay = 250});
         // 7. The flight.
         ap->create({.obj = g, .time = 1000, .x = tx, .y = -0.8f * gh, .alpha = 0, .xScale = 0.2f * float(d),
-                    .yScale = 0.2f, .ease = "inQuad", .onComplete = [self](const engine::ObjectPtr&) {
-                        if (auto me = lockTitle(self)) me->flying = false;
-                    }});
+                    .yScale = 0.2f, .ease = "inQuad", .onComplete = guard([this](const engine::ObjectPtr&) {
+                        flying = false;
+                    })});
     } else {
         flying = false;
     }
     // 8. Wings up, and the creature's shadow passes over the landscape.
-    book.gal->timer("vorla", 600, [self] {
-        auto me = lockTitle(self);
-        if (!me) return;
-        if (auto dwn = me->obj("vorla_dwn")) dwn->alpha = 0;
-        if (auto up = me->obj("vorla_up")) up->alpha = 1;
-        me->shadowPass();
-    });
+    book.gal->timer("vorla", 600, guard([this] {
+        if (auto dwn = obj("vorla_dwn")) dwn->alpha = 0;
+        if (auto up = obj("vorla_up")) up->alpha = 1;
+        shadowPass();
+    }));
     // 9. The children change pose.
-    book.gal->timer("toggle", 1500, [self] {
-        if (auto me = lockTitle(self)) me->togglePose();
-    });
+    book.gal->timer("toggle", 1500, guard([this] {
+        togglePose();
+    }));
 }
 
 void PageTitle::shadowPass() {
-    std::weak_ptr<PageModule> self = weakSelf();
     const ColorList shade{kShade.r, kShade.g, kShade.b};
     double delay = 0;
     for (const char* name : {"fore", "rudo", "tesk", "mirel", "mid", "bg5"}) {
         std::weak_ptr<engine::Group> wg = groups.get(name);
-        book.gal->timer("darken", delay, [self, wg, shade] {
-            auto me = lockTitle(self);
+        book.gal->timer("darken", delay, guard([this, wg, shade] {
             auto g = wg.lock();
-            if (!me || !g || g->removed() || g->numChildren() == 0) return;
+            if (!g || g->removed() || g->numChildren() == 0) return;
             const auto children = g->children();
             for (auto& c : children)
-                me->colors->fromtocolor({.obj = c, .colorFrom = {1, 1, 1}, .colorTo = shade, .time = 250});
+                colors->fromtocolor({.obj = c, .colorFrom = {1, 1, 1}, .colorTo = shade, .time = 250});
             std::vector<std::weak_ptr<engine::DisplayObject>> back(children.begin(), children.end());
-            me->book.gal->timer("return", 250, [self, back, shade] {
-                auto m = lockTitle(self);
-                if (!m) return;
+            book.gal->timer("return", 250, guard([this, back, shade] {
                 for (auto& w : back)
                     if (auto c = w.lock())
-                        m->colors->fromtocolor({.obj = c, .colorFrom = shade, .colorTo = {1, 1, 1}, .time = 250});
-            });
-        });
+                        colors->fromtocolor({.obj = c, .colorFrom = shade, .colorTo = {1, 1, 1}, .time = 250});
+            }));
+        }));
         delay += 50;
     }
 }
@@ -344,20 +325,12 @@ void PageTitle::play(const TouchRecord&) {
     book.gal->audio().play({.name = "pop1"});
     if (auto on = obj("bub_on")) on->alpha = 1;
     // 4. Story page 1.
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("next", 100, [self] {
-        auto me = self.lock();
-        if (me) me->book.gal->changePage(PageId("1"));
-    });
+    book.gal->timer("next", 100, guard([this] { book.gal->changePage(PageId("1")); }));
 }
 
 void PageTitle::about() {
     book.gal->audio().play({.name = "bleep"});
-    std::weak_ptr<PageModule> self = weakSelf();
-    book.gal->timer("next", 500, [self] {
-        auto me = self.lock();
-        if (me) me->book.gal->changePage(PageChangeRecord{.page = "about", .tranIn = "fadeBlack"});
-    });
+    book.gal->timer("next", 500, guard([this] { book.gal->changePage(PageChangeRecord{.page = "about", .tranIn = "fadeBlack"}); }));
 }
 
 }  // namespace book

@@ -100,22 +100,45 @@ public:
     operator ScopeId() const { return id_; }  // NOLINT: a scope is passed where its id is asked
     ScopeWatch watch() const { return ScopeWatch(table_, id_); }
 
-    // `fn` wrapped so that it runs only while this scope lives; afterwards a call does
-    // nothing and returns a value-initialised result (false, null).
+    // `fn` (a lambda) wrapped so that it runs only while this scope lives; afterwards a
+    // call does nothing and returns a value-initialised result (false, null). The wrapper
+    // takes the same parameters as `fn`. With `keep`, the object it points to is held
+    // for the time of each call (a call may drop the last other owner of it).
     template <class F>
     auto guard(F fn) const {
-        return [table = table_, id = id_, fn = std::move(fn)](auto&&... args) {
-            using R = std::invoke_result_t<const F&, decltype(args)...>;
+        return wrap(std::move(fn), std::weak_ptr<void>{}, &F::operator());
+    }
+    template <class F, class T>
+    auto guard(F fn, std::weak_ptr<T> keep) const {
+        return wrap(std::move(fn), std::weak_ptr<void>(std::move(keep)), &F::operator());
+    }
+
+private:
+    template <class F, class C, class R, class... A>
+    auto wrap(F fn, std::weak_ptr<void> keep, R (C::*)(A...) const) const {
+        return [table = table_, id = id_, keep = std::move(keep), fn = std::move(fn)](A... args) -> R {
             const auto t = table.lock();
             if (!t || !t->current(id)) {
                 if constexpr (std::is_void_v<R>) return;
                 else return R{};
             }
-            return fn(std::forward<decltype(args)>(args)...);
+            const auto held = keep.lock();
+            return fn(std::forward<A>(args)...);
+        };
+    }
+    template <class F, class C, class R, class... A>
+    auto wrap(F fn, std::weak_ptr<void> keep, R (C::*)(A...)) const {  // a mutable lambda
+        return [table = table_, id = id_, keep = std::move(keep), fn = std::move(fn)](A... args) mutable -> R {
+            const auto t = table.lock();
+            if (!t || !t->current(id)) {
+                if constexpr (std::is_void_v<R>) return;
+                else return R{};
+            }
+            const auto held = keep.lock();
+            return fn(std::forward<A>(args)...);
         };
     }
 
-private:
     std::weak_ptr<Scopes::Table> table_{};
     ScopeId id_{};
 };
