@@ -164,20 +164,20 @@ int main(int argc, char** argv) {
         }
         return fail("cannot start the software renderer: " + error);
     }
-    eng.fonts = &backend->fonts();
-    eng.system = &backend->system();
+    eng.fonts = backend->fonts();
+    eng.system = backend->system();
 
-    std::unique_ptr<engine::Mixer> mixer;
+    std::shared_ptr<engine::Mixer> mixer;
     if (!headless) {
         auto sdlMixer = std::make_unique<engine::sdl::SdlMixer>(eng.assets, eng.diag);
         if (sdlMixer->open(32)) mixer = std::move(sdlMixer);  // else its diagnostic says so; the book reads silently
     }
     if (!mixer) {
-        mixer = std::make_unique<engine::headless::VirtualMixer>(eng.assets, eng.diag);
+        mixer = std::make_shared<engine::headless::VirtualMixer>(eng.assets, eng.diag);
         mixer->open(32);
     }
     mixer->clock = [&eng] { return eng.now(); };
-    eng.mixer = mixer.get();
+    eng.mixer = mixer;
 
     engine::headless::TraceFile traceFile;
     if (!tracePath.empty()) {

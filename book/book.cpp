@@ -70,7 +70,7 @@ Book::~Book() {
     page_prompts.reset();
     eng.timers.cancelAll();
     eng.tweens.cancelAll();
-    if (eng.mixer) eng.mixer->halt(-1);
+    if (auto m = eng.mixer.lock()) m->halt(-1);
     audio.reset();
 }
 

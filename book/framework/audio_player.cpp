@@ -19,7 +19,7 @@ void AudioPlayer::start() {
 
 AudioPlayer::~AudioPlayer() = default;
 
-engine::Mixer* AudioPlayer::mixer() const { return book_.eng.mixer; }
+engine::Mixer* AudioPlayer::mixer() const { return book_.eng.mixer.lock().get(); }
 
 bool AudioPlayer::chanValid(int ch) const {
     auto* m = mixer();

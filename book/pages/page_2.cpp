@@ -264,7 +264,7 @@ void Page2::part5() {
     if (auto rig = rigOf(obj("rudo"))) rig->animation(AnimationRecord{.seq = "out"});
 
     // 6. Every channel of the mixer fades to silence.
-    if (book.eng.mixer) book.eng.mixer->fade(-1, 0, 1000);
+    if (auto m = book.eng.mixer.lock()) m->fade(-1, 0, 1000);
 
     // 7. The sky blue fades, and the page turns.
     auto next = guard([this](const engine::ObjectPtr&) {

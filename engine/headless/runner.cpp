@@ -457,14 +457,14 @@ void wireEngineTrace(Engine& eng) {
         if (hit) h = hit->name;
         eng.trace.emit("touch", {{"phase", touchName(e.phase)}, {"x", e.x}, {"y", e.y}, {"hit", h}});
     };
-    if (eng.mixer) {
-        eng.mixer->onPlay = [&eng](const ClipPtr& c, int ch, float vol, int loops) {
+    if (auto mixer = eng.mixer.lock()) {
+        mixer->onPlay = [&eng](const ClipPtr& c, int ch, float vol, int loops) {
             eng.trace.emit("play", {{"clip", c ? c->name : ""}, {"file", c ? c->file : ""}, {"ch", ch}, {"vol", vol}, {"loops", loops}});
         };
-        eng.mixer->onStop = [&eng](const ClipPtr& c, int ch, bool natural) {
+        mixer->onStop = [&eng](const ClipPtr& c, int ch, bool natural) {
             eng.trace.emit("stop", {{"clip", c ? c->name : ""}, {"ch", ch}, {"natural", natural}});
         };
-        eng.mixer->onFade = [&eng](int ch, float to, double ms) {
+        mixer->onFade = [&eng](int ch, float to, double ms) {
             eng.trace.emit("fade", {{"ch", ch}, {"to", to}, {"ms", ms}});
         };
     }

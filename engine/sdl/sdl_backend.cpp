@@ -84,9 +84,9 @@ struct Backend::Impl {
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;  // headless frame
     TexturePtr frameTex;                                  // window frame (content area)
     int frameW = 0, frameH = 0;
-    std::unique_ptr<TtfFonts> fonts;
+    std::shared_ptr<TtfFonts> fonts;
     std::unique_ptr<Drawer> drawer;
-    DesktopSystem system;
+    std::shared_ptr<DesktopSystem> system;
     Color bg{0, 0, 0, 1};
     bool videoInited = false, sensorInited = false;
     uint64_t draws = 0;
@@ -112,7 +112,7 @@ struct Backend::Impl {
     bool gravitySent = false;
     bool suspended = false;
 
-    Impl(Engine& e, const VideoOptions& o) : eng(e), opts(o), system(!o.headless) {}
+    Impl(Engine& e, const VideoOptions& o) : eng(e), opts(o), system(std::make_shared<DesktopSystem>(!o.headless)) {}
 
     ~Impl() {
         if (frameListener) eng.events.removeFrameListener(frameListener);
@@ -168,7 +168,7 @@ struct Backend::Impl {
         }
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(ren, &info) == 0 && info.name) rendererName = info.name;
-        fonts = std::make_unique<TtfFonts>(eng.assets, &eng.diag);
+        fonts = std::make_shared<TtfFonts>(eng.assets, &eng.diag);
         drawer = std::make_unique<Drawer>(ren, *fonts, eng.diag);
         int threads = opts.decodeThreads;
         if (threads < 0) threads = opts.headless ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
@@ -581,8 +581,8 @@ void Backend::draw() { impl_->draw(); }
 void Backend::present() { impl_->present(); }
 bool Backend::savePNG(const std::string& path) { return impl_->savePNG(path); }
 bool Backend::readFrame(FramePixels& out) { return impl_->readFrame(out); }
-FontMetrics& Backend::fonts() { return *impl_->fonts; }
-SystemServices& Backend::system() { return impl_->system; }
+std::shared_ptr<FontMetrics> Backend::fonts() { return impl_->fonts; }
+std::shared_ptr<SystemServices> Backend::system() { return impl_->system; }
 void Backend::captureNow(Capture& c) { impl_->fillCaptures({&c}); }
 void Backend::setBackground(Color c) { impl_->bg = c; }
 Color Backend::background() const { return impl_->bg; }

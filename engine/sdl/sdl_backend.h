@@ -63,8 +63,8 @@ public:
     bool savePNG(const std::string& path);
     bool readFrame(FramePixels& out);  // false when nothing was drawn yet
 
-    FontMetrics& fonts();      // SDL2_ttf; plug into eng.fonts
-    SystemServices& system();  // desktop services; plug into eng.system
+    std::shared_ptr<FontMetrics> fonts();      // SDL2_ttf; plug into eng.fonts
+    std::shared_ptr<SystemServices> system();  // desktop services; plug into eng.system
     static DeviceProfile desktopProfile();  // from SDL's display when no --device is given
 
     // Fills a capture object from the tree as it stands, now (captures otherwise fill

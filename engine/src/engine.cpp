@@ -107,7 +107,7 @@ void Engine::step() {
     events.dispatchFrame(FrameEvent{now, ms, frame_});
 
     // 6. Mixer completions.
-    if (mixer) mixer->update(now);
+    if (auto m = mixer.lock()) m->update(now);
 }
 
 void Engine::advance(double ms) {
@@ -132,9 +132,15 @@ void Engine::setGravity(double gx, double gy, double gz) {
 
 void Engine::queueSystem(SystemEventType t) { systemQueue_.push_back(t); }
 
-FontMetrics& Engine::fontMetrics() { return fonts ? *fonts : fixedFonts_; }
+FontMetrics& Engine::fontMetrics() {
+    auto f = fonts.lock();
+    return f ? *f : fixedFonts_;
+}
 
-SystemServices& Engine::systemServices() { return system ? *system : defaultSystem_; }
+SystemServices& Engine::systemServices() {
+    auto s = system.lock();
+    return s ? *s : defaultSystem_;
+}
 
 std::shared_ptr<ImageObject> Engine::newImage(Group* parent, const std::string& relPath, std::optional<float> w,
                                               std::optional<float> h) {

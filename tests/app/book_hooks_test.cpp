@@ -27,10 +27,10 @@ struct App {
         engine::parseDeviceSpec(device, dev);
         eng = std::make_unique<engine::Engine>(engine::EngineOptions{.assetRoot = ORBELUNE_ASSETS, .device = dev, .seed = 7});
         eng->diag.setSilenced(true);
-        mixer = std::make_unique<engine::headless::VirtualMixer>(eng->assets, eng->diag);
+        mixer = std::make_shared<engine::headless::VirtualMixer>(eng->assets, eng->diag);
         mixer->open(32);
         mixer->clock = [e = eng.get()] { return e->now(); };
-        eng->mixer = mixer.get();
+        eng->mixer = mixer;
         eng->trace.setRecording(true);
         engine::headless::wireEngineTrace(*eng);
         book = app::startBook(*eng);
@@ -41,7 +41,7 @@ struct App {
     ~App() {
         runner.reset();
         book.reset();
-        eng->mixer = nullptr;
+        eng->mixer.reset();
     }
     void script(const std::string& text) {
         std::vector<std::string> errors;
@@ -86,7 +86,7 @@ struct App {
     static std::string key(int d) { return std::to_string(d == 0 ? 10 : d); }
 
     std::unique_ptr<engine::Engine> eng;
-    std::unique_ptr<engine::headless::VirtualMixer> mixer;
+    std::shared_ptr<engine::headless::VirtualMixer> mixer;
     app::BookAppPtr book;
     std::unique_ptr<engine::headless::Runner> runner;
 };

@@ -140,18 +140,18 @@ INSTANTIATE_TEST_SUITE_P(Devices, DebugConsoleGrid,
 // leakTest
 
 struct DebugConsoleTools : ::testing::Test {
-    CountingSystem sys;
+    std::shared_ptr<CountingSystem> sys = std::make_shared<CountingSystem>();
     Probe probe;
     BookFixture f;
     std::unique_ptr<DebugConsole> dc;
     void SetUp() override {
-        f.eng().system = &sys;
+        f.eng().system = sys;
         dc = std::make_unique<DebugConsole>(f.book(), probe.probes());
         f.eng().diag.clearHistory();
     }
     void TearDown() override {
         dc.reset();
-        f.eng().system = nullptr;
+        f.eng().system.reset();
     }
 };
 
@@ -167,17 +167,17 @@ TEST_F(DebugConsoleTools, LeakCheckWithBothSwitchesOffOnlySamples) {
     s = leak.check(false, false);
     EXPECT_EQ(s.previous, 10.125);
     EXPECT_EQ(s.change, -0.125);
-    EXPECT_EQ(sys.collections, 0);
+    EXPECT_EQ(sys->collections, 0);
     EXPECT_EQ(linesWith(f.eng(), "Current mem"), 0u);
 
     // Either switch left out counts as on.
     probe.memoryKb = 10.125;
     leak.check(std::nullopt, false);
-    EXPECT_EQ(sys.collections, 0);
+    EXPECT_EQ(sys->collections, 0);
     EXPECT_TRUE(f.diagSeen("Current mem: 10.13 Last mem: 10.00 Change in mem: 0.13")) << "halves upward";
     probe.memoryKb = 10.0;
     leak.check(true, std::nullopt);
-    EXPECT_EQ(sys.collections, 1);
+    EXPECT_EQ(sys->collections, 1);
     EXPECT_TRUE(f.diagSeen("Current mem: 10.00 Last mem: 10.13 Change in mem: -0.12")) << "-0.125 rounds up";
 }
 
@@ -185,7 +185,7 @@ TEST_F(DebugConsoleTools, LeakTestCollectsAndLogsEveryFrame) {
     probe.memoryKb = 2000;
     dc->leakTest();
     f.frames(3);
-    EXPECT_EQ(sys.collections, 3);
+    EXPECT_EQ(sys->collections, 3);
     EXPECT_EQ(linesWith(f.eng(), "Current mem: 2000.00 Last mem: 2000.00 Change in mem: 0.00"), 3u);
     probe.memoryKb = 2001.5;
     f.frames(1);
@@ -228,12 +228,12 @@ TEST_F(DebugConsoleTools, ATapOnThePerformanceLabelStopsAndRestartsItsRefresh) {
     f.frames(1);
     auto white = textNamed(f.eng(), "performance text1");
     ASSERT_TRUE(white);
-    const int before = sys.collections;
+    const int before = sys->collections;
 
     ASSERT_TRUE(f.tap("performance text1"));
     EXPECT_FALSE(dc->added);
     EXPECT_EQ(white->alpha, 0.01f);
-    EXPECT_EQ(sys.collections, before + 1);
+    EXPECT_EQ(sys->collections, before + 1);
     probe.memoryKb = 900;
     f.frames(2);
     EXPECT_NE(white->text.find("Memory = 100KB"), std::string::npos) << "the refresh has stopped";
@@ -242,7 +242,7 @@ TEST_F(DebugConsoleTools, ATapOnThePerformanceLabelStopsAndRestartsItsRefresh) {
     EXPECT_TRUE(dc->added);
     EXPECT_EQ(white->alpha, 1);
     EXPECT_NE(white->text.find("Memory = 900KB"), std::string::npos);
-    EXPECT_EQ(sys.collections, before + 2);
+    EXPECT_EQ(sys->collections, before + 2);
 }
 
 TEST_F(DebugConsoleTools, ShowPageFollowsTheCurrentPage) {
@@ -345,7 +345,7 @@ TEST_F(DebugConsoleTools, ToolboxReportsShareOneStackAndOutliveAPageChange) {
     f.advance(200);
     EXPECT_EQ(linesWith(f.eng(), "Memory: "), 1u);
     EXPECT_TRUE(f.diagSeen(texture)) << "every fifth second, the tenth report: a texture report";
-    EXPECT_EQ(sys.collections, 5);
+    EXPECT_EQ(sys->collections, 5);
 
     f.gal().cancelAll();  // the timers are not stashed
     f.advance(5000);
@@ -383,12 +383,12 @@ TEST_F(DebugConsoleTools, SuffixAndFontNames) {
 
 // Without a probe the console asks the engine's font backend, which lists what fontconfig knows.
 TEST_F(DebugConsoleTools, FontNamesAsksTheFontBackend) {
-    auto ttf = engine::sdl::makeTtfFontMetrics(f.eng().assets);
-    f.eng().fonts = ttf.get();
+    std::shared_ptr<engine::FontMetrics> ttf = engine::sdl::makeTtfFontMetrics(f.eng().assets);
+    f.eng().fonts = ttf;
     f.eng().diag.clearHistory();
     dc->fontNames("DejaVu");
     EXPECT_TRUE(f.diagSeen("fonts = DejaVu Sans"));
-    f.eng().fonts = nullptr;
+    f.eng().fonts.reset();
 }
 
 TEST_F(DebugConsoleTools, TheConsoleTakesItsToolsAndTimersWithIt) {

@@ -65,12 +65,12 @@ struct FitBook {
             ADD_FAILURE() << "no SDL renderer: " << err;
             return;
         }
-        f.eng().fonts = &backend->fonts();
+        f.eng().fonts = backend->fonts();
         f.book().start();
         EXPECT_TRUE(f.untilPage("lang", 5000));
         f.gal().lang = c.lang;
     }
-    ~FitBook() { f.eng().fonts = nullptr; }
+    ~FitBook() { f.eng().fonts.reset(); }
 
     bool show(const PageId& id) {
         f.gal().changePage(PageChangeRecord{.page = id, .tranOut = "tranOff", .tranIn = "none"});

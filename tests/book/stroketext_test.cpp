@@ -150,7 +150,7 @@ TEST(StroketextSave, AndroidSavesEachSnapshotUnderTheNextNumber) {
     std::string err;
     auto be = engine::sdl::Backend::create(eng, {.headless = true}, &err);
     ASSERT_TRUE(be) << err;
-    eng.fonts = &be->fonts();
+    eng.fonts = be->fonts();
     eng.assets.setFolder(engine::BaseDir::Temporary, tmp.string());
 
     auto a = book::stroketext_copy_space::create(eng, {.text = "Hi", .fontSize = 80, .strokeWidth = 3});

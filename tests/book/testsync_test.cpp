@@ -286,7 +286,7 @@ TEST(TestsyncScreenshot, HalfwayThroughTheReveal) {
     std::string err;
     auto be = engine::sdl::Backend::create(f->eng(), {.headless = true}, &err);
     if (!be) GTEST_SKIP() << "no SDL renderer: " << err;
-    f->eng().fonts = &be->fonts();
+    f->eng().fonts = be->fonts();
     f->book().start();
     open(*f);
     const CueTable* en = f->book().page_text->cueTable("en");
@@ -325,7 +325,7 @@ TEST(TestsyncScreenshot, HalfwayThroughTheReveal) {
                 file.string().c_str(), half - t, shown, cues.size(), darkHalf, darkAll);
     EXPECT_GT(darkHalf, 500);
     EXPECT_GT(darkAll, darkHalf * 1.3);
-    f->eng().fonts = nullptr;
+    f->eng().fonts.reset();
 }
 
 }  // namespace

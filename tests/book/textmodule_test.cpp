@@ -663,9 +663,9 @@ TEST(DemoText, WordCountsMatchTheCueCounts) {
 TEST(DemoText, NarratedBlocksLayOutWithRealFonts) {
     const std::string root = std::string(ORBELUNE_FIXTURES) + "/../../content";
     engine::Engine eng{{.assetRoot = root}};
-    engine::sdl::TtfFonts fonts(eng.assets, &eng.diag);
-    if (!fonts.ok()) GTEST_SKIP() << "no font renderer";
-    eng.fonts = &fonts;
+    auto fonts = std::make_shared<engine::sdl::TtfFonts>(eng.assets, &eng.diag);
+    if (!fonts->ok()) GTEST_SKIP() << "no font renderer";
+    eng.fonts = fonts;
     book::Book b{eng, {.goFirstScene = false}};
     auto pageGroup = engine::newGroup(eng.stage.get());
     const int perPage[] = {3, 3, 3, 3, 1, 2, 2, 2, 3, 2, 3, 1, 2, 2, 3, 3, 3, 2, 3, 2};
@@ -674,7 +674,7 @@ TEST(DemoText, NarratedBlocksLayOutWithRealFonts) {
         book::Textmodule tm(b);
         tm.createLines();
         if (tm.lines().empty()) GTEST_SKIP() << "no demo text";
-        const float space = fonts.measure(fonts.resolve("fonts/plathorn-extbla"), 60, " ").width;
+        const float space = fonts->measure(fonts->resolve("fonts/plathorn-extbla"), 60, " ").width;
         ASSERT_GT(space, 0);
         for (int p = 1; p <= 20; ++p) {
             for (int k = 1; k <= perPage[p - 1]; ++k) {

@@ -238,8 +238,9 @@ TEST(EngineObjects, TextMeasuredThroughTheFontInterface) {
     EXPECT_FLOAT_EQ(t->height, 1.2f * 20);
     struct Broken : FontMetrics {
         TextMetrics measure(const std::string&, float, std::string_view, float) override { return {}; }
-    } broken;
-    eng.fonts = &broken;
+    };
+    auto broken = std::make_shared<Broken>();
+    eng.fonts = broken;
     eng.diag.setSilenced(true);
     eng.diag.clearHistory();
     t->text = "ab";

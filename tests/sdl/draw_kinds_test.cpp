@@ -337,7 +337,7 @@ TEST_P(ScreenAtAlpha, CustomBlendModeScreensTheSourceWeighedByItsAlpha) {
     auto be = sdl::Backend::create(eng, {.windowWidth = 512, .windowHeight = 384}, &err);
     if (!be) GTEST_SKIP() << "no window on this video driver: " << err;
     if (be->stats().software) GTEST_SKIP() << "the software renderer has no custom blend modes";
-    eng.fonts = &be->fonts();
+    eng.fonts = be->fonts();
     sdl::FramePixels frame;
     drawScreenCase(eng, *be, GetParam(), frame);
     ASSERT_GT(frame.w, 0);
@@ -373,7 +373,7 @@ TEST(DrawKinds, ScreenLeavesAPicturesTransparentPixelsAloneInAWindow) {
     auto be = sdl::Backend::create(eng, {.windowWidth = 512, .windowHeight = 384}, &err);
     if (!be) GTEST_SKIP() << "no window on this video driver: " << err;
     if (be->stats().software) GTEST_SKIP() << "a software renderer in the window too";
-    eng.fonts = &be->fonts();
+    eng.fonts = be->fonts();
     expectScreenLeavesTransparentPixels(eng, *be, 3);
 }
 

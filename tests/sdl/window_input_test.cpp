@@ -23,8 +23,8 @@ struct Window : ::testing::Test {
         std::string err;
         be = sdl::Backend::create(eng, {.windowWidth = w, .windowHeight = h, .preferGL = false}, &err);
         if (!be) GTEST_SKIP() << "no window on this video driver: " << err;
-        eng.fonts = &be->fonts();
-        eng.system = &be->system();
+        eng.fonts = be->fonts();
+        eng.system = be->system();
         eng.events.addTouchListener([this](const TouchEvent& e) {
             touches.push_back(e);
             return true;
@@ -215,7 +215,7 @@ TEST_F(Window, DrawsTheStageIntoTheWindow) {
 
 TEST_F(Window, SystemServicesRecordWhatTheyWereAsked) {
     open(1024, 768);
-    auto& sys = be->system();
+    auto& sys = *be->system();
     sys.setIdleTimer(false);
     EXPECT_FALSE(sys.idleTimerOn);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());

@@ -45,9 +45,9 @@ BookFixture::BookFixture(FixtureOptions o) : opts_(std::move(o)) {
     // The asset folder needs the book's list of files: a first device record gives it.
     if (root.empty()) root = makeAssets(computeDevice(dev));
     eng_ = std::make_unique<engine::Engine>(engine::EngineOptions{.assetRoot = root, .device = dev, .seed = opts_.seed});
-    mixer_ = std::make_unique<engine::headless::VirtualMixer>(eng_->assets, eng_->diag);
+    mixer_ = std::make_shared<engine::headless::VirtualMixer>(eng_->assets, eng_->diag);
     mixer_->clock = [e = eng_.get()] { return e->now(); };
-    eng_->mixer = mixer_.get();
+    eng_->mixer = mixer_;
     eng_->trace.setRecording(true);
     engine::headless::wireEngineTrace(*eng_);
     book_ = std::make_unique<Book>(*eng_, BookOptions{.goFirstScene = opts_.goFirstScene, .pageText = opts_.pageText});
@@ -59,7 +59,7 @@ BookFixture::BookFixture(FixtureOptions o) : opts_(std::move(o)) {
 
 BookFixture::~BookFixture() {
     book_.reset();
-    if (eng_) eng_->mixer = nullptr;
+    if (eng_) eng_->mixer.reset();
     mixer_.reset();
     eng_.reset();
     if (!ownDir_.empty()) {

@@ -154,7 +154,7 @@ private:
     std::string ownDir_;
     std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
     std::unique_ptr<engine::Engine> eng_;
-    std::unique_ptr<engine::headless::VirtualMixer> mixer_;
+    std::shared_ptr<engine::headless::VirtualMixer> mixer_;
     std::unique_ptr<Book> book_;
 };
 

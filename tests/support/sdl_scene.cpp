@@ -27,8 +27,8 @@ Scene::Scene(int w, int h, std::string root) : eng({.assetRoot = std::move(root)
     be = engine::sdl::Backend::create(eng, {.headless = true}, &err);
     if (!be) ADD_FAILURE() << "no backend: " << err;
     if (be) {
-        eng.fonts = &be->fonts();
-        eng.system = &be->system();
+        eng.fonts = be->fonts();
+        eng.system = be->system();
     }
 }
 

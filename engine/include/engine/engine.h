@@ -51,10 +51,11 @@ public:
     DeviceProfile device{};
     Trace trace{};
 
-    // Plugged in by the owner (SDL backend or headless); may stay null in unit tests.
-    FontMetrics* fonts = nullptr;   // null: FixedFontMetrics
-    Mixer* mixer = nullptr;
-    SystemServices* system = nullptr;  // null: a built-in recorder
+    // Plugged in by their owner (the app, the SDL backend or a test), who keeps them while
+    // the engine runs; held weakly, and may stay unset in unit tests.
+    std::weak_ptr<FontMetrics> fonts{};     // unset: FixedFontMetrics
+    std::weak_ptr<Mixer> mixer{};           // unset: no sound
+    std::weak_ptr<SystemServices> system{};  // unset: a built-in recorder
 
     // Display: the stage; the scene layer is its first child, later children lie above it.
     std::shared_ptr<Group> stage{};

@@ -121,7 +121,7 @@ bool run(const char* label, const std::string& root, const sdl::VideoOptions& vo
         std::printf("%-9s skipped: no GL renderer here (got '%s')\n", label, st0.renderer.c_str());
         return false;
     }
-    eng.fonts = &be->fonts();
+    eng.fonts = be->fonts();
     auto info = layout();
     buildTree(eng, info);
     SDL_Renderer* r = be->renderer();
