@@ -361,13 +361,23 @@ private:
     std::map<std::pair<std::string, float>, float> spaceCache_{};
 };
 
-// Lays the lines first..last (1-based, inclusive, clamped) out around (x, y).
-void layoutRange(TextBlock& result, float x, float y, const std::string& justify, int first, int last,
-                 float ax, float ay, float advance) {
+// Lines first..last (1-based, inclusive, clamped) laid out around (x, y), each anchored
+// at (ax, ay), `advance` apart unless a line says its own height.
+struct LineRange {
+    float x = 0, y = 0;
+    std::string justify{};
+    int first = 1, last = 1;
+    float ax = 0.5f, ay = 0;
+    float advance = 0;
+};
+
+void layoutRange(TextBlock& result, const LineRange& lr) {
+    const float x = lr.x, y = lr.y, ax = lr.ax, ay = lr.ay, advance = lr.advance;
+    const std::string& justify = lr.justify;
     std::vector<std::shared_ptr<engine::DisplayObject>> range;
     const int n = int(result.numChildren());
-    first = std::max(first, 1);
-    last = std::min(last, n);
+    const int first = std::max(lr.first, 1);
+    const int last = std::min(lr.last, n);
     for (int i = first; i <= last; ++i) range.push_back(result.child(size_t(i - 1)));
     if (range.empty()) return;
 
@@ -518,7 +528,14 @@ std::shared_ptr<TextBlock> Textmodule::configText(const TextConfig& cfg) {
     result->lineAdvance = b.size() + lineSpace;
 
     const int n = int(result->numChildren());
-    layoutRange(*result, cfg.x, cfg.y, justify, 1, n, ax, ay, result->lineAdvance);
+    layoutRange(*result, {.x = cfg.x,
+                          .y = cfg.y,
+                          .justify = justify,
+                          .first = 1,
+                          .last = n,
+                          .ax = ax,
+                          .ay = ay,
+                          .advance = result->lineAdvance});
     if (cfg.repos) {
         const TextRepos& r = *cfg.repos;
         const int last = r.last.value_or(r.start);
@@ -526,8 +543,14 @@ std::shared_ptr<TextBlock> Textmodule::configText(const TextConfig& cfg) {
             book.eng.diag.line("textmodule: block \"" + cfg.part + "\": repos lines " + std::to_string(r.start) +
                                " to " + std::to_string(last) + " outside its " + std::to_string(n) + " lines");
         const TextAnchor ra = r.anchor.value_or(TextAnchor{0.5f, 0.f});
-        layoutRange(*result, r.x, r.y, r.justify.empty() ? justify : r.justify, r.start, last, ra.x, ra.y,
-                    result->lineAdvance);
+        layoutRange(*result, {.x = r.x,
+                              .y = r.y,
+                              .justify = r.justify.empty() ? justify : r.justify,
+                              .first = r.start,
+                              .last = last,
+                              .ax = ra.x,
+                              .ay = ra.y,
+                              .advance = result->lineAdvance});
     }
 
     if ((result->stroke || cfg.shadow) && !cfg.wordsync) result->snapShot();
