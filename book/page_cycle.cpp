@@ -159,7 +159,10 @@ void PageCycle::disposeScene() {
     gal.scChange = false;
     partCounter_ = 0;
     gal.cancelAll();
-    if (page_) page_->dispose();
+    if (page_) {
+        page_->dispose();
+        page_->endVisit();
+    }
     book_.audio_playlist->dispose();
     book_.page_text->dispose();
     book_.plist->dispose();

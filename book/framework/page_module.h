@@ -77,8 +77,13 @@ public:
         }
     }
 
+    // Ends the visit's scope and opens the next one: the page cycle calls it once the
+    // page is left, after dispose().
+    void endVisit();
+
     Book& book;
-    engine::Scope pageScope;  // ends with the page
+    engine::Scope pageScope;   // ends with the page
+    engine::Scope visitScope;  // what one visit (create until the page is left) installs
     std::vector<PartFn> part{};
 };
 

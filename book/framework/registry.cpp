@@ -7,7 +7,9 @@
 
 namespace book {
 
-PageModule::PageModule(Book& b) : book(b), pageScope(b.eng) {}
+PageModule::PageModule(Book& b) : book(b), pageScope(b.eng), visitScope(b.eng) {}
+
+void PageModule::endVisit() { visitScope = engine::Scope(book.eng); }
 
 PageId pageIdOf(int n) { return std::to_string(n); }
 

@@ -176,7 +176,7 @@ void Page1::create(const PageParams& params) {
             auto sk = wsky.lock();
             auto t = wtether.lock();
             if (sk && t) sk->filter.intensity = t->x;
-        });
+        }, visitScope);
     }
 
     bindParts<Page1>({
@@ -187,12 +187,7 @@ void Page1::create(const PageParams& params) {
     });
 }
 
-void Page1::dispose() {
-    if (swirlListener_) {
-        book.eng.events.removeFrameListener(swirlListener_);
-        swirlListener_ = 0;
-    }
-}
+void Page1::dispose() { swirlListener_ = 0; }  // the listener goes with the visit
 
 // ---------------------------------------------------------------------------
 // Part 1: scene one

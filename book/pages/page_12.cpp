@@ -56,7 +56,7 @@ void Page12::part1() {
     if (book.plist->hasAccelSample) reference = book.plist->accelData;
     tiltListener = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
         onTilt();
-    }));
+    }), visitScope);
 }
 
 void Page12::onTilt() {
@@ -81,8 +81,7 @@ void Page12::onTilt() {
 }
 
 void Page12::dispose() {
-    if (tiltListener) book.eng.events.removeAccelListener(tiltListener);
-    tiltListener = 0;
+    tiltListener = 0;  // the listener goes with the visit
     reference.reset();
 }
 

@@ -125,7 +125,7 @@ void Page14::startScene2() {
     if (!scaleListener) {
         scaleListener = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
             scaleMachine();
-        }));
+        }), visitScope);
     }
 
     auto vorla = objs->get("vorla");
@@ -160,8 +160,7 @@ void Page14::part3() {
 }
 
 void Page14::dispose() {
-    if (scaleListener) book.eng.events.removeAccelListener(scaleListener);
-    scaleListener = 0;
+    scaleListener = 0;  // the listener goes with the visit
 }
 
 }  // namespace book

@@ -52,7 +52,7 @@ void Page5::create(const PageParams& params) {
     //    sample in accelData when it runs.
     accelListener_ = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
         onAccel();
-    }));
+    }), visitScope);
 
     part.push_back([] {});  // text 1 and its narration only
 }
@@ -64,11 +64,6 @@ void Page5::onAccel() {
         if (auto g = groups.get(n)) g->xScale = g->yScale = s;
 }
 
-void Page5::dispose() {
-    if (accelListener_) {
-        book.eng.events.removeAccelListener(accelListener_);
-        accelListener_ = 0;
-    }
-}
+void Page5::dispose() { accelListener_ = 0; }  // the listener goes with the visit
 
 }  // namespace book

@@ -17,9 +17,7 @@ constexpr engine::Color kGround{0.60f, 0.52f, 0.40f, 1};
 }  // namespace
 
 Page7::Page7(Book& b) : PageTemplate(b) {}
-Page7::~Page7() {
-    if (moveSmokeListener) book.eng.events.removeFrameListener(moveSmokeListener);
-}
+Page7::~Page7() = default;
 
 SceneList Page7::sceneList() const {
     const float W = float(screenWidth), H = float(screenHeight);
@@ -85,14 +83,13 @@ void Page7::create(const PageParams& params) {
     if (moveSmokeListener) book.eng.events.removeFrameListener(moveSmokeListener);
     moveSmokeListener = book.eng.events.addFrameListener(guard([this](const engine::FrameEvent&) {
         moveSmoke();
-    }));
+    }), visitScope);
 
     bindParts<Page7>({&Page7::part1, &Page7::part2});
 }
 
 void Page7::dispose() {
-    if (moveSmokeListener) book.eng.events.removeFrameListener(moveSmokeListener);
-    moveSmokeListener = 0;
+    moveSmokeListener = 0;  // the listener goes with the visit
 }
 
 void Page7::moveSmoke() {

@@ -25,7 +25,7 @@ public:
     ~Page7() override;
 
     void create(const PageParams& params) override;
-    void dispose() override;  // removes moveSmoke
+    void dispose() override;
 
     void part1();
     void part2();

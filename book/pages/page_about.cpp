@@ -24,9 +24,7 @@ PageAbout::PageAbout(Book& b) : PageModule(b) {}
 
 ObjectRegistry* PageAbout::objects() const { return &book.plist->registry(); }
 
-PageAbout::~PageAbout() {
-    if (frameListener) book.eng.events.removeFrameListener(frameListener);
-}
+PageAbout::~PageAbout() = default;
 
 engine::Bounds PageAbout::boundsInParent(const engine::DisplayObject& o) {
     const engine::Bounds local = o.localBounds();
@@ -281,7 +279,7 @@ void PageAbout::create(const PageParams& params) {
         auto v = scrollView.lock();
         auto tech = groups.get("techLayer");
         if (v && tech && !v->removed()) tech->y = v->contentY() * 0.5f;
-    }));
+    }), visitScope);
 
     // Part 1: the page answers touches. Part 2: nothing; nothing plays it.
     part.push_back(guard([this] { book.plist->enable(pageGroup, true); }));
@@ -289,10 +287,7 @@ void PageAbout::create(const PageParams& params) {
 }
 
 void PageAbout::dispose() {
-    if (frameListener) {
-        book.eng.events.removeFrameListener(frameListener);
-        frameListener = 0;
-    }
+    frameListener = 0;  // the listener goes with the visit
     if (gate) gate->dispose();
 }
 
