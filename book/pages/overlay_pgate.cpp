@@ -30,7 +30,8 @@ int keyNumber(const std::string& name) {
 
 }  // namespace
 
-OverlayPgate::OverlayPgate(Book& b) : book_(b), eng_(b.eng), colors_(std::make_unique<TransitionColor>(b)) {}
+OverlayPgate::OverlayPgate(Book& b)
+    : book_(b), eng_(b.eng), colors_(std::make_unique<TransitionColor>(b)), scope_(b.eng), subscription_(b.eng) {}
 
 OverlayPgate::~OverlayPgate() { dispose(); }
 
@@ -176,22 +177,20 @@ void OverlayPgate::subscribe() {
         return;
     }
     auto recordOf = [](const engine::BusEvent& e) -> const TouchRecord* { return std::any_cast<TouchRecord>(&e.payload); };
-    listeners_.push_back(eng_.events.addBusListener("restart", [self](const engine::BusEvent&) {
-        if (auto me = self.lock()) me->restart();
-    }));
-    listeners_.push_back(eng_.events.addBusListener("code", [self, recordOf](const engine::BusEvent& e) {
-        auto me = self.lock();
-        const TouchRecord* rec = recordOf(e);
-        if (me && rec) me->code(*rec);
-    }));
-    listeners_.push_back(eng_.events.addBusListener("hideGate", [self](const engine::BusEvent&) {
-        if (auto me = self.lock()) me->hideGate();
-    }));
+    // Each listener holds the overlay for the time of its call.
+    eng_.events.addBusListener("restart", subscription_.guard([this](const engine::BusEvent&) { restart(); }, self),
+                               subscription_);
+    eng_.events.addBusListener("code", subscription_.guard([this, recordOf](const engine::BusEvent& e) {
+        if (const TouchRecord* rec = recordOf(e)) code(*rec);
+    }, self), subscription_);
+    eng_.events.addBusListener("hideGate", subscription_.guard([this](const engine::BusEvent&) { hideGate(); }, self),
+                               subscription_);
+    subscribed_ = true;
 }
 
 void OverlayPgate::dispose() {
-    for (auto id : listeners_) eng_.events.removeBusListener(id);
-    listeners_.clear();
+    subscription_ = engine::Scope(eng_);  // the bus listeners go
+    subscribed_ = false;
 }
 
 void OverlayPgate::restart() {
@@ -252,12 +251,10 @@ void OverlayPgate::finishEntry() {
     eng_.trace.emit("gate", {{"phase", allCorrect_ ? "right" : "wrong"}});
     if (allCorrect_) {
         if (auto s = object("success")) s->alpha = 1;
-        std::weak_ptr<OverlayPgate> self = weak_from_this();
         const uint64_t serial = serial_;
-        book_.gal->timer("success", 500, [self, serial] {
-            auto me = self.lock();
-            if (me && me->serial_ == serial) me->hideGate();
-        });
+        book_.gal->timer("success", 500, scope_.guard([this, serial] {
+            if (serial_ == serial) hideGate();
+        }, weak_from_this()));
     } else {
         if (auto s = object("sorry")) s->alpha = 1;
     }
@@ -277,13 +274,11 @@ void OverlayPgate::hideGate() {
     // 2. The box goes up and out.
     if (gate) book_.animpresets->create({.obj = gate, .time = 500, .y = -600, .alpha = 0, .ease = "inBack"});
     // 3. The screen brightens; then the clean-up and the opener's function.
-    std::weak_ptr<OverlayPgate> self = weak_from_this();
     const uint64_t serial = serial_;
     if (bg) {
-        book_.animpresets->create({.obj = bg, .time = 500, .alpha = 0, .onComplete = [self, serial](const engine::ObjectPtr&) {
-                                       auto me = self.lock();
-                                       if (me && me->serial_ == serial) me->closed();
-                                   }});
+        book_.animpresets->create({.obj = bg, .time = 500, .alpha = 0, .onComplete = scope_.guard([this, serial](const engine::ObjectPtr&) {
+                                       if (serial_ == serial) closed();
+                                   }, weak_from_this())});
     } else {
         closed();
     }

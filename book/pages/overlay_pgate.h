@@ -25,6 +25,7 @@
 #include "book/framework/page_module.h"
 #include "book/framework/plist.h"
 #include "engine/include/engine/events.h"
+#include "engine/include/engine/scope.h"
 #include "engine/include/engine/types.h"
 
 namespace engine {
@@ -69,7 +70,7 @@ public:
     // State
     bool showing() const { return showing_; }
     bool closing() const { return closing_; }
-    bool subscribed() const { return !listeners_.empty(); }
+    bool subscribed() const { return subscribed_; }
     const std::vector<int>& challenge() const { return challenge_; }
     const std::vector<int>& entered() const { return entered_; }
     int count() const { return static_cast<int>(entered_.size()); }
@@ -96,7 +97,9 @@ private:
     engine::Engine& eng_;
     std::unique_ptr<TransitionColor> colors_;  // the keys light up
     GateParams params_{};
-    std::vector<engine::ListenerId> listeners_{};
+    engine::Scope scope_;        // the overlay's timers and tweens end with it
+    engine::Scope subscription_; // the bus listeners, from subscribe() until dispose()
+    bool subscribed_ = false;
     std::vector<std::pair<std::string, std::weak_ptr<engine::DisplayObject>>> stageObjects_{};
     std::vector<int> challenge_{};
     std::vector<int> entered_{};
