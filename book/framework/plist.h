@@ -9,7 +9,9 @@
 //             book::ObjectRow{.gen = "imageRect", .name = "sky", .x = 1024, .y = 768,
 //                             .w = 2248, .h = 1736, .imgFile = "pg1/sky"},
 //             book::ObjectRow{.gen = "rect", .name = "hit", .w = 400, .h = 600,
-//                             .dispatch = [](const book::TouchRecord& t) { ... }, .prompt = "camera"}},
+//                             .dispatch = [](const book::TouchRecord& t) { ... }, .prompt = "camera"},
+//             book::ObjectRow{.gen = "rig", .name = "weta", .x = 600, .y = 900,
+//                             .kind = book::RigRowPart{.data = "weta", .flipX = true}}},
 //         .group = &groups, .pageGroup = params.pageGroup});
 //     objs.get("sky");                 // null once removed: the registry holds objects weakly
 //     book.plist->remove({.list = part1, .exclude = {"sky"}});
