@@ -31,7 +31,7 @@ struct AudioPlaylist::BleepRun {
     bool runs = true;
 };
 
-AudioPlaylist::AudioPlaylist(Book& b) : book_(b), visit_(std::make_shared<int>(0)) {
+AudioPlaylist::AudioPlaylist(Book& b) : book_(b), visit_(b.eng) {
     buildFrontPages();
     buildPages1to10();
     buildPages11to20();
@@ -49,22 +49,19 @@ const ScriptFn* AudioPlaylist::script(const PageId& page, int n) const {
 
 void AudioPlaylist::dispose() {
     endVisit();
-    visit_ = std::make_shared<int>(++visits_);
+    ++visits_;
+    visit_ = engine::Scope(book_.eng);
 }
 
 void AudioPlaylist::endVisit() {
-    if (waitListener_) {
-        book_.eng.events.removeFrameListener(waitListener_);
-        waitListener_ = 0;
-    }
-    visit_.reset();
+    visit_.end();  // the wait listener and every link of the visit go
+    waitListener_ = 0;
 }
 
 std::function<void()> AudioPlaylist::inVisit(std::function<void()> fn) {
-    Visit v = visit_;
-    return [v, fn = std::move(fn)] {
-        if (!v.expired() && fn) fn();
-    };
+    return visit_.guard([fn = std::move(fn)] {
+        if (fn) fn();
+    });
 }
 
 AudioPlayer& AudioPlaylist::player() const { return *book_.audio; }
@@ -164,7 +161,7 @@ void AudioPlaylist::startThemeWait() {
         if (gal().pageCur != "16") return;
         themeLink(std::make_shared<ThemeRun>(ThemeRun{.page = "16", .clip = 2, .count = 0}));
     });
-    waitListener_ = book_.eng.events.addFrameListener([check](const engine::FrameEvent&) { check(); });
+    waitListener_ = book_.eng.events.addFrameListener([check](const engine::FrameEvent&) { check(); }, visit_);
 }
 
 // One tick of page 19's countdown: 0.65, 0.60 ... 0.15, then one bleep at 0 that ends it.

@@ -24,6 +24,7 @@
 #include "book/framework/audio_player.h"
 #include "book/framework/page_module.h"
 #include "engine/include/engine/events.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -54,7 +55,6 @@ public:
     bool waiting() const { return waitListener_ != 0; }   // story page 16's per-frame wait is installed
 
 private:
-    using Visit = std::weak_ptr<int>;
 
     // Runs fn only while the visit that made the wrapper goes on.
     std::function<void()> inVisit(std::function<void()> fn);
@@ -87,7 +87,7 @@ private:
     void buildPages11to20();
 
     Book& book_;
-    std::shared_ptr<int> visit_;             // one token per page visit; replaced by dispose()
+    engine::Scope visit_;                    // one scope per page visit; dispose() opens the next
     int visits_ = 0;
     engine::ListenerId waitListener_ = 0;
 };

@@ -125,10 +125,7 @@ engine::BlendMode blendOf(const std::string& m, bool& known) {
 
 Plist::Plist(Book& book) : book_(book), scope_(book.eng) { installKinds(); }
 
-Plist::~Plist() {
-    if (accelListener_) book_.eng.events.removeAccelListener(accelListener_);
-    if (blinkListener_) book_.eng.events.removeFrameListener(blinkListener_);
-}
+Plist::~Plist() = default;  // the listeners go with scope_
 
 std::string Plist::screenSuffix() const {
     const auto& d = book_.eng.device;
@@ -788,9 +785,9 @@ void Plist::startTilt() {
     }
     book_.eng.events.setAccelerometerInterval(100);
     if (accelListener_) book_.eng.events.removeAccelListener(accelListener_);
-    accelListener_ = book_.eng.events.addAccelListener(scope_.guard([this](const engine::AccelEvent& e) {
+    accelListener_ = book_.eng.events.addAccelListener([this](const engine::AccelEvent& e) {
         onAccel(e);
-    }));
+    }, scope_);
 }
 
 void Plist::onAccel(const engine::AccelEvent& e) {
