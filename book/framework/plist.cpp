@@ -123,7 +123,7 @@ engine::BlendMode blendOf(const std::string& m, bool& known) {
 // ---------------------------------------------------------------------------
 // Construction
 
-Plist::Plist(Book& book) : book_(book), scope_(book.eng) { installKinds(); }
+Plist::Plist(Book& book) : book_(book), scope_(book.eng), visit_(book.eng) { installKinds(); }
 
 Plist::~Plist() = default;  // the listeners go with scope_
 
@@ -540,10 +540,8 @@ void Plist::dispose() {
     removeAccel();
     blinkList.clear();
     blinkStarted = false;
-    if (blinkListener_) {
-        book_.eng.events.removeFrameListener(blinkListener_);
-        blinkListener_ = 0;
-    }
+    visit_ = engine::Scope(book_.eng);  // the blink listener goes
+    blinkListener_ = 0;
     for (const auto& name : registry_.names()) {
         auto obj = registry_.entries().find(name)->second.lock();
         if (obj && !obj->removed())
@@ -846,7 +844,7 @@ void Plist::startBlink() {
     if (blinkListener_) book_.eng.events.removeFrameListener(blinkListener_);
     blinkListener_ = book_.eng.events.addFrameListener([this](const engine::FrameEvent&) {
         blinkFrame();
-    }, scope_);
+    }, visit_);
 }
 
 void Plist::blinkFrame() {

@@ -452,6 +452,7 @@ private:
     engine::ListenerId accelListener_ = 0;
     engine::ListenerId blinkListener_ = 0;
     engine::Scope scope_;  // what the module starts ends with it
+    engine::Scope visit_;  // what one page's build installs (the blink): dispose() ends it
 };
 
 }  // namespace book
