@@ -42,35 +42,41 @@ SDL_BlendMode screenBlend() {
 // Whether colours drawn with this mode must be premultiplied by their alpha.
 bool premultiplies(SDL_BlendMode b) { return b == screenBlend(); }
 
-// Every object of a subtree, hidden ones and snapshot contents included.
-void walkAll(DisplayObject& o, const std::function<void(DisplayObject&)>& fn) {
-    fn(o);
+// Every object of a subtree, hidden ones and snapshot contents included, with whether it
+// and every group above it (below `o`) are visible.
+void walkShown(DisplayObject& o, bool shown, const std::function<void(DisplayObject&, bool)>& fn) {
+    shown = shown && o.visible;
+    fn(o, shown);
     if (o.kind == ObjectKind::Group || o.kind == ObjectKind::Container) {
         for (auto& c : static_cast<Group&>(o).children()) {
-            if (c) walkAll(*c, fn);
+            if (c) walkShown(*c, shown, fn);
         }
     } else if (o.kind == ObjectKind::Snapshot) {
         auto& s = static_cast<Snapshot&>(o);
-        if (s.content) walkAll(*s.content, fn);
+        if (s.content) walkShown(*s.content, shown, fn);
     }
 }
 
+void walkAll(DisplayObject& o, const std::function<void(DisplayObject&)>& fn) {
+    walkShown(o, true, [&](DisplayObject& d, bool) { fn(d); });
+}
+
 // The picture files that the objects of a subtree draw with, hidden ones and snapshot
-// contents included (one call per object using one).
-void forEachPicture(DisplayObject& root, const std::function<void(const std::string&)>& fn) {
-    walkAll(root, [&](DisplayObject& o) {
+// contents included (one call per object using one), and whether that object shows.
+void forEachPicture(DisplayObject& root, const std::function<void(const std::string&, bool)>& fn) {
+    walkShown(root, true, [&](DisplayObject& o, bool shown) {
         switch (o.kind) {
-            case ObjectKind::Image: fn(static_cast<ImageObject&>(o).file); break;
+            case ObjectKind::Image: fn(static_cast<ImageObject&>(o).file, shown); break;
             case ObjectKind::Rect:
             case ObjectKind::RoundedRect:
             case ObjectKind::Circle:
-                if (o.fill.kind == PaintKind::Image) fn(o.fill.image);
+                if (o.fill.kind == PaintKind::Image) fn(o.fill.image, shown);
                 break;
             case ObjectKind::Sprite:
-                if (auto& sh = static_cast<Sprite&>(o).sheet) fn(sh->file);
+                if (auto& sh = static_cast<Sprite&>(o).sheet) fn(sh->file, shown);
                 break;
             case ObjectKind::Mesh:
-                if (!static_cast<Mesh&>(o).texture.empty()) fn(static_cast<Mesh&>(o).texture);
+                if (!static_cast<Mesh&>(o).texture.empty()) fn(static_cast<Mesh&>(o).texture, shown);
                 break;
             default: break;
         }
@@ -194,12 +200,29 @@ void Drawer::decodeAhead(int threads) {
 
 void Drawer::prefetch(DisplayObject& root) {
     if (!decoder_) return;
-    forEachPicture(root, [&](const std::string& path) {
-        auto [it, fresh] = images_.try_emplace(path);
-        if (!fresh) return;
-        it->second.pending = true;
-        decoder_->request(path);
+    ++prefetchPass_;
+    forEachPicture(root, [&](const std::string& path, bool shown) {
+        auto it = images_.find(path);
+        if (it == images_.end()) {
+            // Hidden objects' pictures wait until they show: a page holds many that show
+            // only in a later part, or never in a read.
+            if (!shown) return;
+            it = images_.try_emplace(path).first;
+            it->second.pending = true;
+            decoder_->request(path);
+        }
+        it->second.seen = prefetchPass_;
     });
+    // The pictures of objects gone from the tree (a page that has left) go at once, not at
+    // the next sweep: the next page's pictures are decoded meanwhile.
+    for (auto it = images_.begin(); it != images_.end();) {
+        if (it->second.seen == prefetchPass_) {
+            ++it;
+            continue;
+        }
+        if (it->second.pending) decoder_->forget(it->first);
+        it = images_.erase(it);
+    }
     for (DecodedPicture& d : decoder_->finished()) {
         auto it = images_.find(d.path);
         if (it != images_.end() && it->second.pending) adopt(it->second, d);
@@ -410,12 +433,27 @@ bool Drawer::scratchFor(const SDL_Rect& area, void*& pixels, int& pitch) {
     return SDL_LockTexture(shearScratch_.get(), &at, &pixels, &pitch) == 0;
 }
 
-void Drawer::blendScratch(const SDL_Rect& area, Color mod, SDL_BlendMode blend) {
-    SDL_UnlockTexture(shearScratch_.get());
+void Drawer::blendScratch(const SDL_Rect& area, void* pixels, int pitch, Color mod, SDL_BlendMode blend) {
     SDL_Texture* sc = shearScratch_.get();
     const float k = premultiplies(blend) ? mod.a : 1.0f;
-    SDL_SetTextureColorMod(sc, to8(mod.r * k), to8(mod.g * k), to8(mod.b * k));
-    SDL_SetTextureAlphaMod(sc, to8(mod.a));
+    Uint8 mr = to8(mod.r * k), mg = to8(mod.g * k), mb = to8(mod.b * k), ma = to8(mod.a);
+    if (blend == SDL_BLENDMODE_BLEND && (mr & mg & mb & ma) != 255) {
+        // The tint and alpha here, as the renderer modulates (c m / 255): its blend of a
+        // copy without them is many times quicker than its blend with them.
+        for (int y = 0; y < area.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<size_t>(y) * pitch);
+            for (int x = 0; x < area.w; ++x) {
+                const Uint32 p = row[x];
+                if (!(p >> 24)) continue;
+                row[x] = ((((p >> 24) * ma) / 255) << 24) | (((((p >> 16) & 255) * mr) / 255) << 16) |
+                         (((((p >> 8) & 255) * mg) / 255) << 8) | (((p & 255) * mb) / 255);
+            }
+        }
+        mr = mg = mb = ma = 255;
+    }
+    SDL_UnlockTexture(sc);
+    SDL_SetTextureColorMod(sc, mr, mg, mb);
+    SDL_SetTextureAlphaMod(sc, ma);
     SDL_SetTextureBlendMode(sc, blend);
     const SDL_Rect at{0, 0, area.w, area.h};
     SDL_RenderCopy(r_, sc, &at, &area);
@@ -480,7 +518,7 @@ bool Drawer::stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
         SDL_UnlockTexture(shearScratch_.get());
         return false;
     }
-    blendScratch(dst, mod, blend);  // the renderer clips it
+    blendScratch(dst, outPixels, outPitch, mod, blend);  // the renderer clips it
     return true;
 }
 
@@ -522,7 +560,7 @@ bool Drawer::stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
         }
     }
     SDL_UnlockTexture(tex);
-    blendScratch(area, mod, blend);
+    blendScratch(area, outPixels, outPitch, mod, blend);
     return true;
 }
 
@@ -640,7 +678,7 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
         std::fill(out + ib, out + dst.w, 0u);
     }
     SDL_UnlockTexture(tex);
-    blendScratch(dst, mod, blend);
+    blendScratch(dst, outPixels, outPitch, mod, blend);
     return true;
 }
 
@@ -1093,7 +1131,7 @@ void Drawer::sweep(DisplayObject& root, uint64_t frame) {
     std::set<const DisplayObject*> snaps;
     std::set<uint64_t> caps;
     std::set<const DisplayObject*> webs;
-    forEachPicture(root, [&](const std::string& path) { ++used[path]; });
+    forEachPicture(root, [&](const std::string& path, bool) { ++used[path]; });
     walkAll(root, [&](DisplayObject& o) {
         if (o.kind == ObjectKind::Snapshot) snaps.insert(&o);
         else if (o.kind == ObjectKind::Capture) caps.insert(static_cast<Capture&>(o).captureId);

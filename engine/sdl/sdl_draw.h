@@ -70,6 +70,7 @@ public:
         bool failed = false;
         bool pending = false;    // asked of the decoder, no texture yet
         bool told = false;       // its diagnostic given
+        uint64_t seen = 0;       // the last prefetch that found it in the tree
         std::string error, note;
     };
     ImageTex* image(const std::string& path);
@@ -77,7 +78,8 @@ public:
     // Decodes pictures on `threads` worker threads from now on (0: on first use, here).
     void decodeAhead(int threads);
     // Asks the decoder for the pictures of the tree that have no texture yet (hidden ones
-    // and snapshot contents too), and makes textures of those decoded since.
+    // and snapshot contents too), releases those no longer in it, and makes textures of
+    // those decoded since.
     void prefetch(DisplayObject& root);
 
     DrawStats stats() const;
@@ -158,7 +160,7 @@ private:
     // The scratch texture locked for writing an area's size of pixels; blendScratch unlocks
     // it and copies that many onto the area of the target.
     bool scratchFor(const SDL_Rect& area, void*& pixels, int& pitch);
-    void blendScratch(const SDL_Rect& area, Color mod, SDL_BlendMode blend);
+    void blendScratch(const SDL_Rect& area, void* pixels, int pitch, Color mod, SDL_BlendMode blend);
     // The clip rectangle in force, else the whole target.
     SDL_Rect targetClip() const;
     void renderSnapshot(Snapshot& s, SnapTex& st, float ppu);
@@ -183,6 +185,7 @@ private:
     int screenW_ = 0, screenH_ = 0;
     std::map<std::string, ImageTex> images_;
     std::unique_ptr<PictureDecoder> decoder_;
+    uint64_t prefetchPass_ = 0;
     TexturePtr shearScratch_;  // resampled copies, the software renderer's
     int shearW_ = 0, shearH_ = 0;
     struct StretchTap {  // two texels of a column or row and the weight of the second (0..256)

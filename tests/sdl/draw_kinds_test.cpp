@@ -669,14 +669,15 @@ TEST(DrawKinds, ContentAreaIsLetterboxedIntoAWideDevice) {
 }  // namespace
 
 // On the software renderer, scaled and mirrored upright pictures are stretched by the
-// drawer itself (no temporary surfaces a call): the pixels are the renderer's own copy's,
-// to the byte. A picture zoomed far past the frame (only its visible part is sampled) stays
-// within a level or two of it; a turned one (filtered once, not scaled and then turned)
-// within a few levels, but for its outline.
+// drawer itself (no temporary surfaces a call): the pixels are the renderer's own copy's
+// within a level (the tint and alpha are applied before its blend, not inside it). A picture
+// zoomed far past the frame (only its visible part is sampled) stays within a level or two
+// of it; a turned one (filtered once, not scaled and then turned) within a few levels, but
+// for its outline.
 struct StretchCase {
     const char* name;
     float xScale, yScale, rotation;
-    int tolerance;  // per colour channel; 0: the same bytes
+    int tolerance;  // levels per colour channel
     int outline;    // pixels allowed beyond it (the outline of a turned picture)
 };
 
@@ -752,9 +753,41 @@ TEST_P(StretchedCopies, MatchTheRenderersOwnCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StretchedCopies,
-                         ::testing::Values(StretchCase{"enlarged", 1.3f, 1.3f, 0, 0, 0},
-                                           StretchCase{"shrunk", 0.7f, 0.55f, 0, 0, 0},
-                                           StretchCase{"mirrored", -1.3f, 1.3f, 0, 0, 0},
-                                           StretchCase{"upside down and squashed", 1.3f, -0.7f, 0, 0, 0},
+                         ::testing::Values(StretchCase{"enlarged", 1.3f, 1.3f, 0, 1, 0},
+                                           StretchCase{"shrunk", 0.7f, 0.55f, 0, 1, 0},
+                                           StretchCase{"mirrored", -1.3f, 1.3f, 0, 1, 0},
+                                           StretchCase{"upside down and squashed", 1.3f, -0.7f, 0, 1, 0},
                                            StretchCase{"zoomed far past the frame", 40, 40, 0, 2, 0},
                                            StretchCase{"turned", 1.3f, 1.3f, 30, 16, 240}));
+
+// Decoding ahead asks only for the pictures of objects that show (a hidden one is decoded
+// when it first shows), and a picture whose objects have left the tree is released on the
+// next frame, not at the next sweep.
+TEST(DrawKinds, DecodingAheadTakesShownPicturesAndLetsGoOfLeftOnes) {
+    Engine eng({.assetRoot = sdltest::fixtures(), .device = sdltest::device(512, 384), .seed = 7});
+    std::string err;
+    auto be = sdl::Backend::create(eng, {.headless = true, .decodeThreads = 2}, &err);
+    ASSERT_TRUE(be) << err;
+    auto hidden = eng.newImage(eng.stage.get(), "quad.png", 400, 400);
+    hidden->x = 1024, hidden->y = 768;
+    hidden->visible = false;
+    auto group = newGroup(eng.stage.get());
+    group->visible = false;
+    eng.newImage(group.get(), "sheet.png", 100, 100);  // hidden by its group
+    eng.step();
+    be->draw();
+    EXPECT_EQ(be->stats().images, 0u) << "nothing hidden is decoded";
+    EXPECT_EQ(be->stats().imageLoads, 0u);
+
+    hidden->visible = true;
+    eng.step();
+    be->draw();
+    sdl::FramePixels px;
+    ASSERT_TRUE(be->readFrame(px));
+    EXPECT_TRUE(near(sdltest::rgb(px.at(256 - 25, 192 - 25)), kRed, 4)) << "drawn on the frame it shows";
+    EXPECT_EQ(be->stats().images, 1u);
+
+    hidden->removeSelf();
+    eng.step();
+    EXPECT_EQ(be->stats().images, 0u) << "released on the next frame";
+}
