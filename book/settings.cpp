@@ -9,18 +9,16 @@
 
 namespace book {
 
-Settings::Settings(Book& b) : book_(b) {}
+Settings::Settings(Book& b) : book_(b), scope_(b.eng) {}
 
 void Settings::start() {
     if (!book_.device->isAndroid) return;
     listener_ = book_.eng.events.addSystemListener([this](const engine::SystemEvent& e) {
         if (e.type == engine::SystemEventType::ApplicationResume) onResume();
-    });
+    }, scope_);
 }
 
-Settings::~Settings() {
-    if (listener_) book_.eng.events.removeSystemListener(listener_);
-}
+Settings::~Settings() = default;
 
 void Settings::onResume() {
     if (book_.page_cycle->changing()) {

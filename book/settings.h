@@ -2,6 +2,7 @@
 // Application resume (Android): carried music becomes page-bound and the current page
 // is built again.
 #include "engine/include/engine/events.h"
+#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -21,6 +22,7 @@ public:
 private:
     Book& book_;
     engine::ListenerId listener_ = 0;
+    engine::Scope scope_;  // the resume handler goes with it
 };
 
 }  // namespace book

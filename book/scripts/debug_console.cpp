@@ -54,11 +54,7 @@ DebugConsole::DebugConsole(Book& book, DevProbes probes)
     : book_(book), probes_(withBackendProbes(book.eng, std::move(probes))), scope_(book.eng) {}
 
 DebugConsole::~DebugConsole() {
-    auto& eng = book_.eng;
-    if (performanceUpdater_) eng.events.removeFrameListener(performanceUpdater_);
-    if (pageUpdater_) eng.events.removeFrameListener(pageUpdater_);
-    for (auto id : leakUpdaters_) eng.events.removeFrameListener(id);
-    for (auto h : timers_) eng.timers.cancel(h);
+    // The updaters and timers go with scope_.
     for (auto& w : objects_)
         if (auto o = w.lock()) o->removeSelf();
     btl_.reset();
@@ -132,8 +128,7 @@ LeakTest DebugConsole::leakTest() {
     // As a frame listener the check gets the frame event for its first switch (on) and
     // nothing for the second: it collects and logs every frame.
     auto check = out.check;
-    const auto id = book_.eng.events.addFrameListener([check](const engine::FrameEvent&) { check(true, std::nullopt); });
-    leakUpdaters_.push_back(id);
+    book_.eng.events.addFrameListener([check](const engine::FrameEvent&) { check(true, std::nullopt); }, scope_);
     return out;
 }
 
@@ -303,14 +298,14 @@ void DebugConsole::wireframe() {
 
 Btl& DebugConsole::btl() {
     if (!btl_) btl_ = std::make_unique<Btl>(book_, BtlOptions{.probes = probes_});
-    timers_.push_back(book_.eng.timers.start(
+    book_.eng.timers.start(
         1000,
         [this](const engine::TimerEvent&) {
             if (!btl_) return;
             btl_->systemMemory();
             btl_->textureMemory();
         },
-        -1, scope_));
+        -1, scope_);
     return *btl_;
 }
 

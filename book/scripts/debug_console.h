@@ -100,11 +100,9 @@ private:
     // never stops or rewrites another's.
     engine::ListenerId performanceUpdater_ = 0;
     engine::ListenerId pageUpdater_ = 0;
-    std::vector<engine::ListenerId> leakUpdaters_{};
     std::vector<std::weak_ptr<engine::TextObject>> performanceText_{};
     std::weak_ptr<engine::TextObject> pageText_{};
     std::vector<int> performanceTouches_{};  // touch ids that began on the label
-    std::vector<engine::TimerHandle> timers_{};
     std::vector<std::weak_ptr<engine::DisplayObject>> objects_{};  // everything put on the stage
     engine::Scope scope_;  // what the module starts ends with it
 };
