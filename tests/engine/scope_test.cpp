@@ -87,6 +87,43 @@ TEST_F(ScopeFixture, AGuardedCallbackRunsOnlyWhileItsScopeLives) {
     EXPECT_EQ(log, (std::vector<std::string>{"even 4"}));
 }
 
+// An owner held by one shared_ptr whose callback drops that last owner: with `keep`, the
+// owner stays until the call returns, and its scope (a member) then ends with it.
+TEST_F(ScopeFixture, AGuardWithKeepHoldsTheOwnerForTheTimeOfTheCall) {
+    struct Owner {
+        explicit Owner(Engine& e) : scope(e) {}
+        Scope scope;
+        std::string name = "owner";
+    };
+    auto holder = std::make_shared<Owner>(eng);
+    std::weak_ptr<Owner> weak = holder;
+    Owner* self = holder.get();
+    std::function<void()> fn = holder->scope.guard([this, self, &holder] {
+        holder.reset();  // the last other owner goes
+        log.push_back(self->name + " still here");
+    }, weak);
+    fn();
+    EXPECT_TRUE(weak.expired());
+    fn();  // its scope ended with it
+    EXPECT_EQ(log, (std::vector<std::string>{"owner still here"}));
+}
+
+// The wrapper takes the parameters of the lambda, so it picks the right one of two
+// std::function overloads.
+TEST_F(ScopeFixture, AGuardKeepsTheSignatureOfItsLambda) {
+    struct Sink {
+        static int take(std::function<void()>) { return 0; }
+        static int take(std::function<void(const TimerEvent&)>) { return 1; }
+    };
+    Scope s(eng);
+    EXPECT_EQ(Sink::take(s.guard([] {})), 0);
+    EXPECT_EQ(Sink::take(s.guard([](const TimerEvent&) {})), 1);
+    int calls = 0;
+    auto counter = s.guard([calls]() mutable { return ++calls; });  // a mutable lambda keeps its state
+    EXPECT_EQ(counter(), 1);
+    EXPECT_EQ(counter(), 2);
+}
+
 TEST_F(ScopeFixture, AReusedSlotGivesANewGenerationThatOldIdsDoNotReach) {
     Scope first(eng);
     const ScopeId old = first;
