@@ -440,8 +440,16 @@ void Drawer::blendScratch(const SDL_Rect& area, void* pixels, int pitch, Color m
     if (blend == SDL_BLENDMODE_BLEND && (mr & mg & mb & ma) != 255) {
         // The tint and alpha here, as the renderer modulates (c m / 255): its blend of a
         // copy without them is many times quicker than its blend with them.
+        const bool alphaOnly = (mr & mg & mb) == 255;
         for (int y = 0; y < area.h; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<size_t>(y) * pitch);
+            if (alphaOnly) {
+                for (int x = 0; x < area.w; ++x) {
+                    const Uint32 p = row[x];
+                    row[x] = (p & 0x00FFFFFFu) | ((((p >> 24) * ma) / 255) << 24);
+                }
+                continue;
+            }
             for (int x = 0; x < area.w; ++x) {
                 const Uint32 p = row[x];
                 if (!(p >> 24)) continue;
@@ -651,11 +659,14 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
         const int ib = wholeIn(std::ceil(xb), ia, dst.w);
         std::fill(out, out + ia, 0u);
         if (!smooth) {
-            for (int x = ia; x < ib; ++x) {
-                const int si = std::clamp(static_cast<int>(c.x + back.a * x), src.x, src.x + src.w - 1);
-                const int ti = std::clamp(static_cast<int>(c.y + back.b * x), src.y, src.y + src.h - 1);
-                out[x] = texel(si, ti);
-            }
+            // Texel coordinates in 16.16 fixed point, stepped along the row.
+            int32_t u = static_cast<int32_t>(std::lround((c.x + back.a * ia) * 65536.0));
+            int32_t v = static_cast<int32_t>(std::lround((c.y + back.b * ia) * 65536.0));
+            const int32_t du = static_cast<int32_t>(std::lround(back.a * 65536.0));
+            const int32_t dv = static_cast<int32_t>(std::lround(back.b * 65536.0));
+            const int sLast = src.x + src.w - 1, tLast = src.y + src.h - 1;
+            for (int x = ia; x < ib; ++x, u += du, v += dv)
+                out[x] = texel(std::clamp(u >> 16, src.x, sLast), std::clamp(v >> 16, src.y, tLast));
         } else {
             // Inside [ja, jb) all four texels lie in the region.
             float xc = static_cast<float>(ia), xd = static_cast<float>(ib);
