@@ -6,7 +6,7 @@
 
 namespace engine::sdl {
 
-DecodedPicture decodePicture(const std::string& path, int maxW, int maxH) {
+DecodedPicture decodePicture(const std::string& path, int maxW, int maxH, bool anyRgba) {
     DecodedPicture d;
     d.path = path;
     if (path.empty()) {
@@ -23,7 +23,10 @@ DecodedPicture decodePicture(const std::string& path, int maxW, int maxH) {
     else if (loaded.reset(IMG_LoadPNG_RW(rw)); !loaded) d.error = std::string("cannot be decoded (") + IMG_GetError() + ")";
     SDL_RWclose(rw);
     if (!loaded) return d;
-    PictureSurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    const Uint32 format = loaded->format->format;
+    PictureSurfacePtr s;
+    if (anyRgba && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888)) s = std::move(loaded);
+    else s.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     loaded.reset();
     if (!s) {
         d.error = std::string("cannot be converted (") + SDL_GetError() + ")";
@@ -32,7 +35,7 @@ DecodedPicture decodePicture(const std::string& path, int maxW, int maxH) {
     if (s->w > maxW || s->h > maxH) {
         double k = std::min(static_cast<double>(maxW) / s->w, static_cast<double>(maxH) / s->h);
         int nw = std::max(1, static_cast<int>(s->w * k)), nh = std::max(1, static_cast<int>(s->h * k));
-        PictureSurfacePtr small(SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_ARGB8888));
+        PictureSurfacePtr small(SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, s->format->format));
         if (!small || SDL_SoftStretchLinear(s.get(), nullptr, small.get(), nullptr) != 0) {
             d.error = "too large for the renderer";
             return d;
@@ -46,7 +49,7 @@ DecodedPicture decodePicture(const std::string& path, int maxW, int maxH) {
     return d;
 }
 
-PictureDecoder::PictureDecoder(int threads, int maxW, int maxH) : maxW_(maxW), maxH_(maxH) {
+PictureDecoder::PictureDecoder(int threads, int maxW, int maxH, bool anyRgba) : maxW_(maxW), maxH_(maxH), anyRgba_(anyRgba) {
     for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -88,7 +91,7 @@ DecodedPicture PictureDecoder::take(const std::string& path) {
     // Not begun (or never asked for): quicker here than behind the queue.
     if (auto q = std::find(queue_.begin(), queue_.end(), path); q != queue_.end()) queue_.erase(q);
     lock.unlock();
-    return decodePicture(path, maxW_, maxH_);
+    return decodePicture(path, maxW_, maxH_, anyRgba_);
 }
 
 std::vector<DecodedPicture> PictureDecoder::finished() {
@@ -116,7 +119,7 @@ void PictureDecoder::work() {
         queue_.pop_front();
         busy_.insert(path);
         lock.unlock();
-        DecodedPicture d = decodePicture(path, maxW_, maxH_);
+        DecodedPicture d = decodePicture(path, maxW_, maxH_, anyRgba_);
         lock.lock();
         busy_.erase(path);
         if (dropped_.erase(path)) continue;

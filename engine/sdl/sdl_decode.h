@@ -22,17 +22,19 @@ using PictureSurfacePtr = std::unique_ptr<SDL_Surface, PictureSurfaceFree>;
 
 struct DecodedPicture {
     std::string path;
-    PictureSurfacePtr surface;  // ARGB8888; null when the file cannot be had
+    PictureSurfacePtr surface;  // ARGB8888 (or ABGR8888 when asked); null when the file cannot be had
     std::string error;   // why there is no surface
     std::string note;    // a line to tell with the picture (it was scaled down)
 };
 
-// Reads one picture: PNG only (by signature), scaled down to fit maxW x maxH.
-DecodedPicture decodePicture(const std::string& path, int maxW, int maxH);
+// Reads one picture: PNG only (by signature), scaled down to fit maxW x maxH. With
+// `anyRgba` a picture read as 32-bit RGBA in either byte order stays in it (a renderer that
+// takes both saves a copy of its pixels).
+DecodedPicture decodePicture(const std::string& path, int maxW, int maxH, bool anyRgba = false);
 
 class PictureDecoder {
 public:
-    PictureDecoder(int threads, int maxW, int maxH);
+    PictureDecoder(int threads, int maxW, int maxH, bool anyRgba = false);
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -51,6 +53,7 @@ private:
     void work();
 
     const int maxW_, maxH_;
+    const bool anyRgba_;
     std::mutex m_;
     std::condition_variable wake_, done_;
     std::deque<std::string> queue_;

@@ -147,7 +147,7 @@ DrawStats Drawer::stats() const {
 Drawer::ImageTex* Drawer::image(const std::string& path) {
     auto it = images_.find(path);
     if (it == images_.end() || it->second.pending) {
-        DecodedPicture d = decoder_ ? decoder_->take(path) : decodePicture(path, maxW_, maxH_);
+        DecodedPicture d = decoder_ ? decoder_->take(path) : decodePicture(path, maxW_, maxH_, !software_);
         ImageTex& e = images_[path];
         adopt(e, d);
         it = images_.find(path);
@@ -195,7 +195,9 @@ void Drawer::adopt(ImageTex& e, DecodedPicture& d) {
 }
 
 void Drawer::decodeAhead(int threads) {
-    decoder_ = threads > 0 ? std::make_unique<PictureDecoder>(threads, maxW_, maxH_) : nullptr;
+    // The software renderer's pictures are ARGB8888 (read back by the resampled copies);
+    // GL takes RGBA in either order as it is.
+    decoder_ = threads > 0 ? std::make_unique<PictureDecoder>(threads, maxW_, maxH_, !software_) : nullptr;
 }
 
 void Drawer::prefetch(DisplayObject& root) {

@@ -5,12 +5,14 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 
+#include "engine/sdl/sdl_decode.h"
 #include "tests/support/sdl_scene.h"
 
 using namespace engine;
@@ -790,4 +792,37 @@ TEST(DrawKinds, DecodingAheadTakesShownPicturesAndLetsGoOfLeftOnes) {
     hidden->removeSelf();
     eng.step();
     EXPECT_EQ(be->stats().images, 0u) << "released on the next frame";
+}
+
+// Pictures for a renderer that takes RGBA in either byte order keep the order they were
+// read in (one copy of the pixels fewer); others, and pictures without alpha, become ARGB.
+TEST(DrawKinds, DecodedPicturesKeepTheirRgbaOrderWhenAsked) {
+    const std::string dir = tempDir();
+    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_TRUE(rgba && rgb);
+    SDL_FillRect(rgba, nullptr, SDL_MapRGBA(rgba->format, 10, 20, 30, 128));
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 10, 20, 30));
+    ASSERT_EQ(IMG_SavePNG(rgba, (dir + "/rgba.png").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(rgb, (dir + "/rgb.png").c_str()), 0);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(rgb);
+    auto read = IMG_Load((dir + "/rgba.png").c_str());
+    ASSERT_NE(read, nullptr);
+    const Uint32 asRead = read->format->format;
+    SDL_FreeSurface(read);
+    struct Case {
+        const char* file;
+        bool anyRgba;
+        Uint32 want;
+    };
+    for (const Case& c : {Case{"rgba.png", true, asRead}, Case{"rgba.png", false, SDL_PIXELFORMAT_ARGB8888},
+                          Case{"rgb.png", true, SDL_PIXELFORMAT_ARGB8888}}) {
+        auto d = sdl::decodePicture(dir + "/" + c.file, 64, 64, c.anyRgba);
+        ASSERT_TRUE(d.surface) << c.file << ": " << d.error;
+        EXPECT_EQ(d.surface->format->format, c.want) << c.file << (c.anyRgba ? " any order" : "");
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(*static_cast<Uint32*>(d.surface->pixels), d.surface->format, &r, &g, &b, &a);
+        EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{10, 20, 30})) << c.file;
+    }
 }
