@@ -41,6 +41,21 @@ TEST_F(Fonts, MeasuresWithTheFileAndScalesWithTheSize) {
     EXPECT_TRUE(diag.history().empty()) << "the file without its extension is found quietly";
 }
 
+// A book started with a relative asset folder: the engine's resolved font paths are
+// relative to the working folder and name the bundled file, not a fallback.
+TEST_F(Fonts, ResolvedPathsUnderARelativeRootAreUsedAsTheyAre) {
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(root).parent_path());
+    const std::string rel = std::filesystem::path(root).filename().string();
+    auto m = sdl::makeTtfFontMetrics(Assets(rel, &diag), &diag);
+    TextMetrics viaRoot = m->measure(rel + "/fonts/plathorn-extbla", 60, "Hello world");
+    TextMetrics byName = m->measure("fonts/plathorn-extbla", 60, "Hello world");
+    std::filesystem::current_path(here);
+    ASSERT_TRUE(viaRoot.ok);
+    EXPECT_FLOAT_EQ(viaRoot.width, byName.width);
+    EXPECT_TRUE(diag.history().empty()) << diag.history().front();
+}
+
 TEST_F(Fonts, OutlineAddsItsThicknessOnEachSide) {
     auto m = sdl::makeTtfFontMetrics(assets(), &diag);
     TextMetrics a = m->measure(kDejaVu, 60, "Word");
