@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb xauth
   libcairo2-dev
   fonts-sil-andika fonts-comic-neue fonts-dejavu-core fonts-dejavu-extra
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -10,8 +10,8 @@
 #include "book/page_cycle.h"
 #include "book/pages/overlay_pgate.h"
 #include "book/pages/page_about.h"
-#include "engine/include/engine/engine.h"
 #include "engine/headless/runner.h"
+#include "engine/include/engine/engine.h"
 
 namespace app {
 
@@ -63,7 +63,7 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
         if (b.page_cycle->changing()) return "";
         const auto& page = b.gal->pageCur;
         if (page == "lang") return "bub_" + b.gal->lang;
-        if (page == "title") return "bub";  // the play bubble
+        if (page == "title") return "bub";     // the play bubble
         if (page == "20") return "btn_again";  // the end menu: read again
         // Story page 10's last part: the sky takes one tap of its own, unarmed.
         if (page == "10" && b.gal->partCur == 3) return "sky";
@@ -107,8 +107,9 @@ void wireRunner(BookApp& app, engine::headless::Runner& runner) {
         if (!app.gate) app.gate = std::make_shared<book::OverlayPgate>(b);
         std::weak_ptr<engine::Group> weak = group;
         app.gate->create({.group = group,
-                          .page = [weak] {
-                              if (auto g = weak.lock()) g->removeSelf();
+                          .page =
+                              [weak] {
+            if (auto g = weak.lock()) g->removeSelf();
                           },
                           .gEnable = pageGroup});
         // A gate opened again while one showed took the old one away: its group goes too.

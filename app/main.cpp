@@ -18,13 +18,13 @@
 #endif
 
 #include "app/book_hooks.h"
-#include "engine/include/engine/engine.h"
 #include "engine/headless/frame_stats.h"
 #include "engine/headless/runner.h"
+#include "engine/headless/virtual_mixer.h"
+#include "engine/include/engine/engine.h"
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_mixer.h"
 #include "engine/sdl/sdl_system.h"
-#include "engine/headless/virtual_mixer.h"
 
 #ifndef ORBELUNE_DEFAULT_ASSETS
 #define ORBELUNE_DEFAULT_ASSETS "assets"
@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
 #endif
     CLI::App cli{"Orbelune, a narrated picture book"};
     bool headless = false, autoplay = false;
-    std::string assets = ORBELUNE_DEFAULT_ASSETS, deviceSpec, script, until, tracePath, shotAt, shotsDir, dumpAt, windowShot;
+    std::string assets = ORBELUNE_DEFAULT_ASSETS, deviceSpec, script, until, tracePath, shotAt, shotsDir, dumpAt,
+                windowShot;
     std::string documentsDir, temporaryDir;
     std::string seedText;
     int frames = 0;
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
 
     if (headless && cli.count("--window-shot"))
         return fail("--window-shot is for a window; headless, take screenshots with --shot-at T --shots DIR");
-    if (headless && cli.count("--frames")) return fail("--frames is for a window; headless, end the run with --until T (ms)");
+    if (headless && cli.count("--frames"))
+        return fail("--frames is for a window; headless, end the run with --until T (ms)");
     uint64_t seed = 0;
     if (cli.count("--seed") && !parseSeed(seedText, seed))
         return fail("--seed: the seed must be a whole number from 0 to 18446744073709551615, not '" + seedText + "'");
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
 
     engine::DeviceProfile device;
     if (!deviceSpec.empty()) {
-        if (!engine::parseDeviceSpec(deviceSpec, device)) return fail("bad --device '" + deviceSpec + "' (WxH[@MODEL][:DPI])");
+        if (!engine::parseDeviceSpec(deviceSpec, device))
+            return fail("bad --device '" + deviceSpec + "' (WxH[@MODEL][:DPI])");
         if (device.pixelWidth > kMaxDisplaySide)
             return fail("--device: a side of " + std::to_string(device.pixelWidth) +
                         " pixels is more than the renderer holds (" + std::to_string(kMaxDisplaySide) + ")");
@@ -219,7 +222,9 @@ int main(int argc, char** argv) {
     int64_t pending = 0;
     int frameCount = 0;
     int rc = 0;
-    auto msSince = [](clock::time_point a) { return std::chrono::duration<double, std::milli>(clock::now() - a).count(); };
+    auto msSince = [](clock::time_point a) {
+        return std::chrono::duration<double, std::milli>(clock::now() - a).count();
+    };
     double firstFrameMs = -1;
     for (bool quit = false; !quit;) {
         const auto frameStart = clock::now();
@@ -248,12 +253,15 @@ int main(int argc, char** argv) {
         backend->present();
         if (firstFrameMs < 0) firstFrameMs = msSince(startedAt);
         if (!frameStatsPath.empty()) {
-            frameStats.record({.stepMs = stepped - captured, .drawMs = drawn + captured,
-                               .presentMs = msSince(presentStart), .frameMs = msSince(frameStart)});
+            frameStats.record({.stepMs = stepped - captured,
+                               .drawMs = drawn + captured,
+                               .presentMs = msSince(presentStart),
+                               .frameMs = msSince(frameStart)});
         }
         if (frames > 0 && ++frameCount >= frames) quit = true;
         auto spent = std::chrono::duration<double, std::milli>(clock::now() - now).count();
-        if (spent < engine::kFrameMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(engine::kFrameMs - spent));
+        if (spent < engine::kFrameMs)
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(engine::kFrameMs - spent));
     }
     frameStats.finish(firstFrameMs);
     if (!windowShot.empty()) {

@@ -57,7 +57,7 @@ Book::Book(engine::Engine& e, BookOptions opts) : eng(e), options(std::move(opts
     rigtrigger = std::make_unique<Rigtrigger>(*this);
     particleDesigner = std::make_unique<ParticleDesigner>(*this);  // the factory's "emitter" rows
     particles1 = std::make_unique<Particles1>(*this);
-    particles2 = std::make_unique<Particles2>(*this);              // the factory's "particleObjs" rows
+    particles2 = std::make_unique<Particles2>(*this);  // the factory's "particleObjs" rows
     transition_color = std::make_unique<TransitionColor>(*this);
     audio = std::make_unique<AudioPlayer>(*this);
     page_cycle = std::make_unique<PageCycle>(*this);

@@ -24,32 +24,32 @@ class Engine;
 namespace book {
 
 // The modules of the book (each in its own header under book/).
-class Gal;             // framework/gal.h: shared state, stashes, changePage/partPlay
-class PageFlow;        // framework/gal.h: the page cycle as the framework sees it
-struct Device;         // framework/device.h: device metrics
-struct Config;         // config.h: build settings
-class AudioList;       // framework/audio_list.h: the sound lists
-class AudioPlayer;     // framework/audio_player.h: the sound player (gal.audio)
-class PageList;        // framework/page_list.h: the page table
-class PageTran;        // framework/page_tran.h: page transitions
-class PageText;        // framework/page_text.h: page text, narration, word cues
-class Textmodule;      // framework/textmodule.h: text file and text layout
-class Plist;           // framework/plist.h: object factory
-class GuiNav;          // framework/gui_nav.h: page map
-class GuiMenu;         // framework/gui_menu.h: settings menu
-class AudioPlaylist;   // framework/audio_playlist.h: page music scripts
-class PagePrompts;     // framework/page_prompts.h: idle and miss watcher
-class Rigtrigger;      // framework/rigtrigger.h: skeletal-animation driver
-class Animpresets;     // framework/animpresets.h: tagged tweens
-class Animpresets2;    // presets/animpresets2.h
+class Gal;               // framework/gal.h: shared state, stashes, changePage/partPlay
+class PageFlow;          // framework/gal.h: the page cycle as the framework sees it
+struct Device;           // framework/device.h: device metrics
+struct Config;           // config.h: build settings
+class AudioList;         // framework/audio_list.h: the sound lists
+class AudioPlayer;       // framework/audio_player.h: the sound player (gal.audio)
+class PageList;          // framework/page_list.h: the page table
+class PageTran;          // framework/page_tran.h: page transitions
+class PageText;          // framework/page_text.h: page text, narration, word cues
+class Textmodule;        // framework/textmodule.h: text file and text layout
+class Plist;             // framework/plist.h: object factory
+class GuiNav;            // framework/gui_nav.h: page map
+class GuiMenu;           // framework/gui_menu.h: settings menu
+class AudioPlaylist;     // framework/audio_playlist.h: page music scripts
+class PagePrompts;       // framework/page_prompts.h: idle and miss watcher
+class Rigtrigger;        // framework/rigtrigger.h: skeletal-animation driver
+class Animpresets;       // framework/animpresets.h: tagged tweens
+class Animpresets2;      // presets/animpresets2.h
 class Particles1;        // presets/particles1.h: smoke plume and further image presets
 class Particles2;        // presets/particles2.h: sprite burst and leaf shower
 class ParticleDesigner;  // framework/particleDesigner.h: emitter loader
 class TransitionColor;   // scripts/transition_color.h: colour tweens
-class ScTable;         // presets/sc_table.h: table utilities
-class Registry;        // framework/registry.h: page id -> page module factory
-class PageCycle;       // page_cycle.h: start-up, scene cycle, part player
-class Settings;        // settings.h: application-resume handling
+class ScTable;           // presets/sc_table.h: table utilities
+class Registry;          // framework/registry.h: page id -> page module factory
+class PageCycle;         // page_cycle.h: start-up, scene cycle, part player
+class Settings;          // settings.h: application-resume handling
 class Book;
 
 struct BookOptions {
@@ -80,9 +80,9 @@ public:
     BookOptions options;
 
     // Made by the constructor, in this order.
-    std::unique_ptr<Device> device;      // computed once from eng.device
-    std::unique_ptr<Config> config;      // build settings from eng.device
-    std::unique_ptr<Gal> gal;            // shared state; its audio() is `audio` below
+    std::unique_ptr<Device> device;  // computed once from eng.device
+    std::unique_ptr<Config> config;  // build settings from eng.device
+    std::unique_ptr<Gal> gal;        // shared state; its audio() is `audio` below
     std::unique_ptr<ScTable> sc_table;
     std::unique_ptr<Registry> registry;  // page modules by page id
     std::unique_ptr<AudioList> audio_list;
@@ -103,7 +103,7 @@ public:
     std::unique_ptr<Particles1> particles1;
     std::unique_ptr<Particles2> particles2;
     std::unique_ptr<TransitionColor> transition_color;
-    std::unique_ptr<AudioPlayer> audio;  // the sound player; also gal->audio()
+    std::unique_ptr<AudioPlayer> audio;     // the sound player; also gal->audio()
     std::unique_ptr<PageCycle> page_cycle;  // the page cycle (changePage, partPlay, goScene)
 
 private:

@@ -6,8 +6,8 @@
 namespace book {
 
 const std::array<AnalyticsCall, 2>& Google::calls() {
-    static const std::array<AnalyticsCall, 2> kCalls{{{.appName = "Orbelune", .trackingId = "UA-0000000-1"},
-                                                      {.appName = "Orbelune", .trackingId = "UA-0000000-2"}}};
+    static const std::array<AnalyticsCall, 2> kCalls{
+        {{.appName = "Orbelune", .trackingId = "UA-0000000-1"}, {.appName = "Orbelune", .trackingId = "UA-0000000-2"}}};
     return kCalls;
 }
 

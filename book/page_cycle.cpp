@@ -29,10 +29,12 @@ void PageCycle::createPersistentGroups() {
 }
 
 void PageCycle::installOrientationWatcher() {
-    book_.eng.events.addFrameListener([this](const engine::FrameEvent&) {
+    book_.eng.events.addFrameListener(
+        [this](const engine::FrameEvent&) {
         const std::string& o = book_.eng.device.orientation;
         if (o == "landscapeLeft" || o == "landscapeRight") book_.gal->orientation = o;
-    }, scope_);
+        },
+        scope_);
 }
 
 void PageCycle::reportOrientation(const std::string& o) { book_.eng.device.orientation = o; }
@@ -100,9 +102,7 @@ void PageCycle::changePage(PageChangeRequest request) {
                              .pageGroup = pg,
                              .textGroup = tg,
                              .guiGroup = guiGroup_,
-                             .callBack = scope_.guard([this, nextScene] {
-                                 goScene(nextScene);
-                             }),
+                             .callBack = scope_.guard([this, nextScene] { goScene(nextScene); }),
                              .tranOut = tranOut,
                              .tranIn = tranIn});
     book_.gui_menu->hide();
@@ -135,9 +135,7 @@ void PageCycle::goScene(const std::string& name) {
 }
 
 void PageCycle::newPageScene(const std::string& name) {
-    book_.eng.scenes->define(name, scope_.guard([this, name](const engine::SceneEvent& e) {
-        onSceneEvent(name, e);
-    }));
+    book_.eng.scenes->define(name, scope_.guard([this, name](const engine::SceneEvent& e) { onSceneEvent(name, e); }));
     pageGroup_ = engine::newGroup();
     pageGroup_->name = "pageGroup";
     pageGroup_->alpha = 0.01f;
@@ -168,9 +166,8 @@ void PageCycle::disposeScene() {
     book_.plist->dispose();
     page_.reset();
     book_.sc_table->unrequire(Registry::moduleName(gal.pageLast));
-    book_.eng.timers.start(1, [this](const engine::TimerEvent&) {
-        book_.eng.systemServices().collectGarbage();
-    }, scope_);
+    book_.eng.timers.start(
+        1, [this](const engine::TimerEvent&) { book_.eng.systemServices().collectGarbage(); }, scope_);
 }
 
 void PageCycle::createScene(const engine::SceneEvent& e) {
@@ -278,9 +275,8 @@ void PageCycle::partPlay(PartArg arg) {
         const int n = given.value_or(partCounter_);
         gal.partCur = n;
         eng.trace.emit("part", {{"page", gal.pageCur}, {"n", n}});
-        eng.timers.start(0, [this](const engine::TimerEvent&) {
-            book_.page_text->part();
-        }, scope_);
+        eng.timers.start(
+            0, [this](const engine::TimerEvent&) { book_.page_text->part(); }, scope_);
         std::weak_ptr<PageModule> wp = page_;
         eng.timers.start(0, [wp, n](const engine::TimerEvent&) {
             auto p = wp.lock();
@@ -289,9 +285,12 @@ void PageCycle::partPlay(PartArg arg) {
             if (n >= 1 && n <= static_cast<int>(parts.size()) && parts[n - 1]) parts[n - 1]();
         });
         if (book_.audio_playlist->script(gal.pageCur, n)) {
-            eng.timers.start(0, [this, n](const engine::TimerEvent&) {
+            eng.timers.start(
+                0,
+                [this, n](const engine::TimerEvent&) {
                 if (const ScriptFn* s = book_.audio_playlist->script(book_.gal->pageCur, n)) (*s)();
-            }, scope_);
+                },
+                scope_);
         }
         return;
     }

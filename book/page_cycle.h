@@ -25,7 +25,7 @@ public:
     PageCycle& operator=(const PageCycle&) = delete;
 
     // Start-up steps after the modules are made (Book::start runs the whole order).
-    void createPersistentGroups();      // "guiGroup", then "tranGroup", on the stage
+    void createPersistentGroups();  // "guiGroup", then "tranGroup", on the stage
     void installOrientationWatcher();
 
     void changePage(PageChangeRequest request = {}) override;
@@ -42,7 +42,7 @@ public:
     GroupPtr textGroup() const { return textGroup_; }
     GroupPtr guiGroup() const { return guiGroup_; }
     GroupPtr tranGroup() const { return tranGroup_; }
-    PageModulePtr page() const { return page_; }        // none between dispose and create
+    PageModulePtr page() const { return page_; }  // none between dispose and create
     int partCounter() const { return partCounter_; }
     const std::string& textLang() const { return textLang_; }
     void setTextLang(const std::string& l) { textLang_ = l; }

@@ -13,9 +13,11 @@ Settings::Settings(Book& b) : book_(b), scope_(b.eng) {}
 
 void Settings::start() {
     if (!book_.device->isAndroid) return;
-    listener_ = book_.eng.events.addSystemListener([this](const engine::SystemEvent& e) {
+    listener_ = book_.eng.events.addSystemListener(
+        [this](const engine::SystemEvent& e) {
         if (e.type == engine::SystemEventType::ApplicationResume) onResume();
-    }, scope_);
+        },
+        scope_);
 }
 
 Settings::~Settings() = default;

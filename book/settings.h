@@ -12,11 +12,11 @@ class Settings {
 public:
     explicit Settings(Book& b);
     ~Settings();
-    void start();                  // installs the resume handler (Android)
+    void start();  // installs the resume handler (Android)
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    void onResume();               // what the handler does
+    void onResume();  // what the handler does
     bool installed() const { return listener_ != 0; }
 
 private:

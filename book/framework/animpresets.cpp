@@ -125,14 +125,15 @@ struct Animpresets::Chain {
         if (!po || !po->reflect) return;  // a later call on the object took the reflection away
         Animpresets& a = *c.self;
         TweenOptions back = Tw{.props = {{"x", po->origX},
-                                    {"y", po->origY},
-                                    {"alpha", po->origAlpha},
-                                    {"rotation", po->origRot},
-                                    {"xScale", po->origXscale},
-                                    {"yScale", po->origYscale}},
-                          .time = st->time,
-                          .delay = 0,
-                          .easing = st->ease}.make();
+                                         {"y", po->origY},
+                                         {"alpha", po->origAlpha},
+                                         {"rotation", po->origRot},
+                                         {"xScale", po->origXscale},
+                                         {"yScale", po->origYscale}},
+                               .time = st->time,
+                               .delay = 0,
+                               .easing = st->ease}
+                                .make();
         back.onComplete = [c, st] {
             if (!c.ok()) return;
             Animpresets& a2 = *c.self;
@@ -167,9 +168,10 @@ struct Animpresets::Chain {
         const int dx = rnd.range(-st->amp, st->amp);
         const int dy = rnd.range(-st->amp, st->amp);
         TweenOptions leg = Tw{.props = {{"x", st->sx + float(dx)}, {"y", st->sy + float(dy)}},
-                         .time = st->time,
-                         .delay = delay,
-                         .easing = st->ease}.make();
+                              .time = st->time,
+                              .delay = delay,
+                              .easing = st->ease}
+                               .make();
         leg.onComplete = [c, st] { jiggleLeg(c, st, 0); };
         a.stash(st->autoTag ? a.nextAutoTag() : st->fixedTag, tweens(a).to(o, leg));
     }
@@ -191,9 +193,10 @@ struct Animpresets::Chain {
         Animpresets& a = *c.self;
         o->rotation = st->r0;
         TweenOptions turn = Tw{.props = {{"rotation", st->r0 - 360.f * float(st->direction)}},
-                          .time = st->time,
-                          .delay = delay,
-                          .easing = "linear"}.make();
+                               .time = st->time,
+                               .delay = delay,
+                               .easing = "linear"}
+                                .make();
         turn.onComplete = [c, st] { spinTurn(c, st, 0); };
         a.stash(st->autoTag ? a.nextAutoTag() : st->fixedTag, tweens(a).to(o, turn));
     }
@@ -249,10 +252,11 @@ struct Animpresets::Chain {
         bool endless = false;
         const int passes = passesOf(q.loop, endless);
         TweenOptions t = Tw{.props = tweenTargets(q),
-                       .time = f * q.speed,
-                       .delay = q.delay,
-                       .easing = easeName(q.ease),
-                       .iterations = endless ? -1 : passes}.make();
+                            .time = f * q.speed,
+                            .delay = q.delay,
+                            .easing = easeName(q.ease),
+                            .iterations = endless ? -1 : passes}
+                             .make();
         a.stash(o->name, tweens(a).to(o, t));
     }
 
@@ -332,9 +336,7 @@ std::string Animpresets::tagFor(const TweenParams& p) const {
     return p.obj ? p.obj->name : std::string();
 }
 
-void Animpresets::stash(const std::string& tag, engine::TweenHandle h) {
-    book.gal->stashTransition(tag, h);
-}
+void Animpresets::stash(const std::string& tag, engine::TweenHandle h) { book.gal->stashTransition(tag, h); }
 
 void Animpresets::create(const TweenParams& p) {
     if (p.preset == "parallax") {
@@ -400,12 +402,14 @@ void Animpresets::create(const TweenParams& p) {
         st->fixedTag = fixedTag;
         st->autoTag = p.autoTag;
         double amp = R, t = T, swingTime = T * 0.5;
-        st->steps.push_back({.props = {{"rotation", float(amp)}}, .time = swingTime, .delay = p.delay, .ease = ease, .tag = {}});
+        st->steps.push_back(
+            {.props = {{"rotation", float(amp)}}, .time = swingTime, .delay = p.delay, .ease = ease, .tag = {}});
         for (int k = 2; k <= F; ++k) {
             t *= d;
             amp = -amp * d;
             swingTime = t;
-            st->steps.push_back({.props = {{"rotation", float(amp)}}, .time = swingTime, .delay = 0, .ease = ease, .tag = {}});
+            st->steps.push_back(
+                {.props = {{"rotation", float(amp)}}, .time = swingTime, .delay = 0, .ease = ease, .tag = {}});
         }
         st->steps.push_back({.props = {{"rotation", r0}}, .time = swingTime, .delay = 0, .ease = ease, .tag = {}});
         st->done = p.onComplete;
@@ -420,9 +424,9 @@ void Animpresets::create(const TweenParams& p) {
         auto corners = [w, h, top](float fx, float fy) {
             const float ox = fx == 0 ? 0 : w / fx, oy = fy == 0 ? 0 : h / fy;
             if (top)
-                return std::vector<TweenProp>{{"x1", 0}, {"y1", 0}, {"x4", 0}, {"y4", 0},
+                return std::vector<TweenProp>{{"x1", 0},  {"y1", 0},   {"x4", 0},   {"y4", 0},
                                               {"x2", ox}, {"y2", -oy}, {"x3", -ox}, {"y3", -oy}};
-            return std::vector<TweenProp>{{"x2", 0}, {"y2", 0}, {"x3", 0}, {"y3", 0},
+            return std::vector<TweenProp>{{"x2", 0},  {"y2", 0},  {"x3", 0},   {"y3", 0},
                                           {"x1", ox}, {"y1", oy}, {"x4", -ox}, {"y4", oy}};
         };
         auto setA = corners(2.98f, 1.228f), setB = corners(-5.96f, 12.28f), setC = corners(5.96f, 6.14f),
@@ -432,7 +436,10 @@ void Animpresets::create(const TweenParams& p) {
         st->fixedTag = fixedTag;
         st->done = p.onComplete;
         auto step = [&](const std::vector<TweenProp>& props, double ms, const char* ease, int n) {
-            st->steps.push_back({.props = props, .time = ms * t, .delay = 0, .ease = ease,
+            st->steps.push_back({.props = props,
+                                 .time = ms * t,
+                                 .delay = 0,
+                                 .ease = ease,
                                  .tag = "pop" + std::to_string(n) + fixedTag});
         };
         std::function<void()> begin;
@@ -488,11 +495,12 @@ void Animpresets::create(const TweenParams& p) {
         const std::string tag = fixedTag;
         // Squash twice there and back, jump, rise a little more, then fall with a bounce.
         TweenOptions squash = Tw{.props = {{"xScale", 1.2f}, {"yScale", 0.85f}},
-                            .time = 100,
-                            .delay = 100,
-                            .easing = "inQuad",
-                            .iterations = 2,
-                            .reflect = true}.make();
+                                 .time = 100,
+                                 .delay = 100,
+                                 .easing = "inQuad",
+                                 .iterations = 2,
+                                 .reflect = true}
+                                  .make();
         squash.onComplete = [c, wo, hgt, cb, tag] {
             if (!c.ok()) return;
             auto o = wo.lock();
@@ -501,15 +509,16 @@ void Animpresets::create(const TweenParams& p) {
             o->xScale = 0.8f;
             o->yScale = 1.2f;
             TweenOptions rise = Tw{.props = {{"y", o->y - hgt}, {"xScale", 1}, {"yScale", 1}},
-                              .time = 250,
-                              .delay = 100,
-                              .easing = "outQuad"}.make();
+                                   .time = 250,
+                                   .delay = 100,
+                                   .easing = "outQuad"}
+                                    .make();
             rise.onComplete = [c, wo, hgt, cb, tag] {
                 if (!c.ok()) return;
                 auto o2 = wo.lock();
                 if (gone(o2)) return;
-                TweenOptions fall = Tw{.props = {{"y", o2->y + 3 * hgt}}, .time = 500, .delay = 100,
-                                  .easing = "outBounce"}.make();
+                TweenOptions fall =
+                    Tw{.props = {{"y", o2->y + 3 * hgt}}, .time = 500, .delay = 100, .easing = "outBounce"}.make();
                 fall.onComplete = [c, wo, cb, tag] {
                     if (!c.ok()) return;
                     if (auto o3 = wo.lock()) Chain::finish(*c.self, tag, cb, o3);
@@ -543,10 +552,11 @@ void Animpresets::create(const TweenParams& p) {
     }
     const std::string tag = p.autoTag ? nextAutoTag() : fixedTag;
     TweenOptions t = Tw{.props = tweenTargets(p),
-                   .time = time,
-                   .delay = p.delay,
-                   .easing = easeName(p.ease),
-                   .iterations = endless ? -1 : passes}.make();
+                        .time = time,
+                        .delay = p.delay,
+                        .easing = easeName(p.ease),
+                        .iterations = endless ? -1 : passes}
+                         .make();
     if (p.onComplete) {
         std::weak_ptr<engine::DisplayObject> wo = obj;
         t.onComplete = [c, tag, cb = p.onComplete, wo] {

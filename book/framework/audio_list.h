@@ -1,11 +1,11 @@
 #pragma once
 // The sound lists: one flat list of interface sounds ("global"), loaded once at
 // start-up, and one list per page ("p" + page id), loaded when the page has shown.
-#include "book/config.h"
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+#include "book/config.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,15 +15,15 @@ struct Device;
 
 // One clip of a list.
 struct AudioListEntry {
-    std::string name{};                  // the name every caller uses; required
-    std::string file{};                  // without folder and extension; required
-    std::optional<std::string> format{}; // extension with its dot; default the device's
-    std::optional<std::string> type{};   // "stream" or "sound": overrides the sub-list's kind
-    bool global = false;                 // stays loaded for the whole run
-    bool globalList = false;             // survives page changes until demoted
-    std::optional<double> vol{};         // volume when a play call gives none
-    bool music = false;                  // no vol anywhere: plays at gal.musicVol
-    bool voExcept = false;               // never lowered under narration
+    std::string name{};                   // the name every caller uses; required
+    std::string file{};                   // without folder and extension; required
+    std::optional<std::string> format{};  // extension with its dot; default the device's
+    std::optional<std::string> type{};    // "stream" or "sound": overrides the sub-list's kind
+    bool global = false;                  // stays loaded for the whole run
+    bool globalList = false;              // survives page changes until demoted
+    std::optional<double> vol{};          // volume when a play call gives none
+    bool music = false;                   // no vol anywhere: plays at gal.musicVol
+    bool voExcept = false;                // never lowered under narration
 };
 
 // A list: flat (every element one entry of kind "sound"), or sub-lists (the first of

@@ -236,9 +236,10 @@ void AudioPlayer::start(const StartOptions& o) {
         m->setVolume(ch, static_cast<float>(*r->volSet));
     }
     const int got = m->play(ch, r->audio, loops(o.loop),
-                            scope_.guard([this, onComplete = o.onComplete, onEnd = o.onEnd](const engine::ChannelCompletion& c) {
-                                if (onEnd) onEnd(c.completed);
-                                if (c.completed && book_.gal->scChange && onComplete) onComplete();
+                            scope_.guard(
+                                [this, onComplete = o.onComplete, onEnd = o.onEnd](const engine::ChannelCompletion& c) {
+        if (onEnd) onEnd(c.completed);
+        if (c.completed && book_.gal->scChange && onComplete) onComplete();
                             }));
     if (got < 0) return;
     if (std::find(r->playedOn.begin(), r->playedOn.end(), got) == r->playedOn.end()) r->playedOn.push_back(got);
@@ -262,7 +263,9 @@ void AudioPlayer::sequenceStep(int n, std::shared_ptr<Sequence> s) {
     std::string name = s->random ? s->names[book_.eng.random.upTo(static_cast<int>(s->names.size())) - 1]
                                  : s->names[s->played];
     ++s->played;
-    engine::TimerHandle h = book_.eng.timers.start(s->delay, [this, n, s, name, flag](const engine::TimerEvent&) {
+    engine::TimerHandle h = book_.eng.timers.start(
+        s->delay,
+        [this, n, s, name, flag](const engine::TimerEvent&) {
         start({.name = name,
                .channel = s->channel,
                .vol = startVolume(name, s->vol),
@@ -271,7 +274,8 @@ void AudioPlayer::sequenceStep(int n, std::shared_ptr<Sequence> s) {
                    if (!completed || !listFlags_.count(flag)) return;
                    sequenceStep(n, s);
                })});
-    }, scope_);
+        },
+        scope_);
     book_.gal->stashTimer("rand" + std::to_string(n), h);
 }
 
@@ -376,8 +380,7 @@ void AudioPlayer::globalToLocal(const NameArg& arg) {
 void AudioPlayer::vo(const VoOptions& o) {
     auto* m = mixer();
     voName_ = o.name;
-    const std::string path = "audio/" + book_.gal->lang + "/" + o.name +
-                             (book_.audio_list->ext);
+    const std::string path = "audio/" + book_.gal->lang + "/" + o.name + (book_.audio_list->ext);
     ClipRecord nr;
     nr.type = "stream";
     nr.narration = true;
@@ -399,14 +402,17 @@ void AudioPlayer::vo(const VoOptions& o) {
     voPending_ = Pending{.id = id, .complete = o.complete, .comDisable = o.comDisable};
     if (book_.gal->isVoOn) {
         const std::string name = o.name;
-        engine::TimerHandle h = book_.eng.timers.start(o.delay.value_or(1000), [this, id, name](const engine::TimerEvent&) {
+        engine::TimerHandle h = book_.eng.timers.start(
+            o.delay.value_or(1000),
+            [this, id, name](const engine::TimerEvent&) {
             if (auto* mm = mixer()) mm->halt(kVoChannel);
             if (book_.gal->scChange && book_.gal->isVoOn) {
                 playVoNow(id, name);
             } else {
                 fire(id);
             }
-        }, scope_);
+            },
+            scope_);
         book_.gal->stashTimer("audio_vo", h);
     } else {
         book_.gal->timer("com", o.comDelay, std::function<void()>(scope_.guard([this, id] { fire(id); })));
@@ -528,8 +534,8 @@ void AudioPlayer::printClip() {
     d.line("audioClip:");
     for (auto& [n, r] : clips_) {
         std::ostringstream s;
-        s << "  " << n << " type=" << r.type << " focus=" << r.focus.value_or("-")
-          << " globalList=" << r.globalList << " channel=" << (r.channel ? std::to_string(*r.channel) : "-")
+        s << "  " << n << " type=" << r.type << " focus=" << r.focus.value_or("-") << " globalList=" << r.globalList
+          << " channel=" << (r.channel ? std::to_string(*r.channel) : "-")
           << " volOrig=" << (r.volOrig ? std::to_string(*r.volOrig) : "-")
           << " volSet=" << (r.volSet ? std::to_string(*r.volSet) : "-") << " voExcept=" << r.voExcept;
         d.line(s.str());

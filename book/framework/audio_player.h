@@ -28,32 +28,32 @@ using LoopOption = std::variant<std::monostate, bool, int>;
 struct SyncElement {
     std::string name{};
     std::optional<int> channel{};
-    std::optional<double> vol{};     // the target of its fade-in; default the start volume
+    std::optional<double> vol{};  // the target of its fade-in; default the start volume
     std::optional<double> fadeIn{};
     LoopOption loop{};
 };
 
 struct PlayOptions {
-    std::string name{};                      // clip name; empty: nothing plays
-    std::optional<int> channel{};            // default: the first free channel at the call
-    std::optional<double> vol{};             // default: the entry's vol, musicVol, or 1
+    std::string name{};            // clip name; empty: nothing plays
+    std::optional<int> channel{};  // default: the first free channel at the call
+    std::optional<double> vol{};   // default: the entry's vol, musicVol, or 1
     LoopOption loop{};
-    std::optional<double> delay{};           // ms from the call to the start; default 1
-    std::optional<double> fadeIn{};          // ms of a fade from silence up
-    std::function<void()> onComplete{};      // at a natural end while the page is live
-    std::vector<std::string> list{};         // played one after another on one channel
-    std::vector<std::string> random{};       // each next clip drawn at random
-    std::vector<SyncElement> sync{};         // started together
-    std::optional<int> channelSlam{};        // taken whatever the free-channel rule gives
-    bool voExcept = false;                   // not lowered under narration
+    std::optional<double> delay{};       // ms from the call to the start; default 1
+    std::optional<double> fadeIn{};      // ms of a fade from silence up
+    std::function<void()> onComplete{};  // at a natural end while the page is live
+    std::vector<std::string> list{};     // played one after another on one channel
+    std::vector<std::string> random{};   // each next clip drawn at random
+    std::vector<SyncElement> sync{};     // started together
+    std::optional<int> channelSlam{};    // taken whatever the free-channel rule gives
+    bool voExcept = false;               // not lowered under narration
 };
 
 struct VoOptions {
-    std::string name{};                      // page id + "_" + text number
-    std::optional<double> delay{};           // ms to the start of the recording; default 1000
-    std::function<void()> complete{};        // at the natural end, or comDelay ms with narration off
+    std::string name{};                // page id + "_" + text number
+    std::optional<double> delay{};     // ms to the start of the recording; default 1000
+    std::function<void()> complete{};  // at the natural end, or comDelay ms with narration off
     double comDelay = 0;
-    bool comDisable = false;                 // complete is never called
+    bool comDisable = false;  // complete is never called
 };
 
 using NameArg = std::variant<std::monostate, std::string, std::vector<std::string>>;
@@ -62,7 +62,7 @@ using ChannelArg = std::variant<std::monostate, int, std::vector<int>>;
 struct FadeOptions {
     NameArg name{};
     double vol = 0;
-    std::optional<double> time{};            // default 1000
+    std::optional<double> time{};  // default 1000
     ChannelArg channel{};
     bool global = false;
 };
@@ -95,15 +95,15 @@ struct ListOptions {
 
 // One loaded clip.
 struct ClipRecord {
-    std::optional<AudioListEntry> list{};   // absent for narration
-    std::string type = "sound";             // "sound" or "stream"
-    engine::ClipPtr audio{};                // the loaded clip (a stream: its latest start)
+    std::optional<AudioListEntry> list{};  // absent for narration
+    std::string type = "sound";            // "sound" or "stream"
+    engine::ClipPtr audio{};               // the loaded clip (a stream: its latest start)
     std::string file{}, format{}, subDir{};
-    std::optional<std::string> focus{};     // "global" or "local"; narration: none
+    std::optional<std::string> focus{};  // "global" or "local"; narration: none
     bool globalList = false;
-    std::optional<int> channel{};           // the channel it was last started on
-    std::optional<double> volOrig{};        // base volume
-    std::optional<double> volSet{};         // lowered volume
+    std::optional<int> channel{};     // the channel it was last started on
+    std::optional<double> volOrig{};  // base volume
+    std::optional<double> volSet{};   // lowered volume
     bool voExcept = false;
     bool narration = false;
     // Every clip this record opened and every channel it played on: all of them are
@@ -116,15 +116,15 @@ class AudioPlayer {
 public:
     explicit AudioPlayer(Book& b);
     ~AudioPlayer();
-    void start();                           // reserves the channels, sets the music volume
+    void start();  // reserves the channels, sets the music volume
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
     static constexpr int kVoChannel = 1;
-    static constexpr int kReserved = 10;    // channels 1 .. 10
+    static constexpr int kReserved = 10;  // channels 1 .. 10
     static constexpr int kFirstFree = 10;
 
-    void create(const ListOptions& opts);   // `new`: loads a list
+    void create(const ListOptions& opts);  // `new`: loads a list
     void play(const PlayOptions& opts);
     void stop(const NameOptions& opts);
     bool isChannelPlaying(const NameOptions& opts) const;
@@ -186,15 +186,15 @@ private:
     // What one start of a clip takes.
     struct StartOptions {
         std::string name{};
-        std::optional<int> channel{};            // nothing: the clip does not start
+        std::optional<int> channel{};  // nothing: the clip does not start
         double vol = 1;
         LoopOption loop{};
-        std::optional<double> fadeIn{};          // ms of a fade from silence up
-        std::optional<double> fadeTarget{};      // the fade's end; default vol
-        std::function<void()> onComplete{};      // at a natural end while the page is live
+        std::optional<double> fadeIn{};      // ms of a fade from silence up
+        std::optional<double> fadeTarget{};  // the fade's end; default vol
+        std::function<void()> onComplete{};  // at a natural end while the page is live
         std::optional<int> channelSlam{};
         bool voExcept = false;
-        std::function<void(bool)> onEnd{};       // at any end: true when natural
+        std::function<void(bool)> onEnd{};  // at any end: true when natural
     };
     // The start of a clip (step 4 of a plain play): page live, clip loaded, channel.
     void start(const StartOptions& o);
@@ -214,7 +214,7 @@ private:
     int playCounter_ = 0;
     std::map<std::string, bool> listFlags_{};  // "list" + channel
     bool fadeLocalFirst_ = true;
-    engine::Scope scope_;                      // what the player starts ends with it
+    engine::Scope scope_;  // what the player starts ends with it
 };
 
 }  // namespace book

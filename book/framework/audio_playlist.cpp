@@ -70,25 +70,17 @@ Gal& AudioPlaylist::gal() const { return *book_.gal; }
 // ---------------------------------------------------------------------------
 // Steps
 
-void AudioPlaylist::play(const PlayOptions& o) {
-    player().play(o);
-}
+void AudioPlaylist::play(const PlayOptions& o) { player().play(o); }
 
-void AudioPlaylist::stop(const std::string& name) {
-    player().stop({.name = name});
-}
+void AudioPlaylist::stop(const std::string& name) { player().stop({.name = name}); }
 
-bool AudioPlaylist::idle(const std::string& name) const {
-    return !player().isChannelPlaying({.name = name});
-}
+bool AudioPlaylist::idle(const std::string& name) const { return !player().isChannelPlaying({.name = name}); }
 
 void AudioPlaylist::fade(const std::string& name, double vol, double time) {
     player().fade({.name = name, .vol = vol, .time = time});
 }
 
-void AudioPlaylist::demote(const NameArg& names) {
-    player().globalToLocal(names);
-}
+void AudioPlaylist::demote(const NameArg& names) { player().globalToLocal(names); }
 
 void AudioPlaylist::timer(const std::string& name, double ms, std::function<void()> fn, int iterations) {
     gal().timer(name, ms, inVisit(std::move(fn)), iterations);
@@ -103,17 +95,15 @@ void AudioPlaylist::timer(const std::string& name, double ms, std::function<void
 void AudioPlaylist::melodyStep(const std::shared_ptr<MeloRun>& run) {
     Gal& g = gal();
     if (g.melo.value_or(false)) {
-        play({.name = "melo" + std::to_string(run->m),
-              .vol = 0.6,
-              .onComplete = inVisit([this, run] {
-                  if (gal().melo.value_or(false)) melodyStep(run);
-                  else run->m = 1;
-              })});
+        play({.name = "melo" + std::to_string(run->m), .vol = 0.6, .onComplete = inVisit([this, run] {
+                                                                       if (gal().melo.value_or(false)) melodyStep(run);
+                                                                       else run->m = 1;
+                                                                   })});
     }
     run->b = run->m >= 3 ? 2 : 1;
     play({.name = "sound" + std::to_string(run->b), .onComplete = inVisit([this, run] {
-              if (!gal().melo.value_or(false)) melodyStep(run);
-          })});
+                                                        if (!gal().melo.value_or(false)) melodyStep(run);
+                                                    })});
     run->m = run->m + 1;
     if (run->m == 5) run->m = 1;
 }
@@ -125,8 +115,8 @@ void AudioPlaylist::machineStep(const std::shared_ptr<int>& count) {
     if (c == 1) play({.name = "call", .fadeIn = 1000});
     if (c == 2) c = 0;
     play({.name = "machine", .vol = 0.5, .onComplete = inVisit([this, count] {
-              timer("wait", 1000, [this, count] { machineStep(count); });
-          })});
+                                             timer("wait", 1000, [this, count] { machineStep(count); });
+                                         })});
 }
 
 // Page 14: "grevok2" and "grevok1" in turn, each once, each at the other's natural end.
@@ -146,8 +136,7 @@ void AudioPlaylist::themeLink(const std::shared_ptr<ThemeRun>& run) {
         run->clip = first;
         run->count = 1;
     }
-    play({.name = "theme16_" + std::to_string(run->clip),
-          .onComplete = inVisit([this, run] { themeLink(run); })});
+    play({.name = "theme16_" + std::to_string(run->clip), .onComplete = inVisit([this, run] { themeLink(run); })});
 }
 
 // Story page 16: on the first frame on which neither theme clip plays (the one carried
@@ -227,7 +216,8 @@ void AudioPlaylist::buildPages1to10() {
         stop("forest");
         play({.name = "call"});
         play({.name = "skerrin", .vol = 0.6, .loop = kLoop, .fadeIn = 3000});
-        timer("call", 4000, [this] { play({.name = "call"}); }, -1);
+        timer(
+            "call", 4000, [this] { play({.name = "call"}); }, -1);
         gal().melo = false;
     };
 
@@ -327,8 +317,7 @@ void AudioPlaylist::buildPages1to10() {
     part["10"][3] = [this] {
         stop("rats2");
         stop("chatter");
-        play({.name = "rats3",
-              .onComplete = inVisit([this] { play({.name = "rats3", .vol = 0.5, .delay = 250}); })});
+        play({.name = "rats3", .onComplete = inVisit([this] { play({.name = "rats3", .vol = 0.5, .delay = 250}); })});
         timer("cut", 1000, [this] {
             play({.name = "mCut"});
             stop("mIdle");
@@ -461,13 +450,13 @@ void AudioPlaylist::buildPages11to20() {
     // 19
     part["19"][1] = [this] {
         demote(std::vector<std::string>{"tree_appear", "tree3"});
-        play({.name = "beats19_1",
-              .onComplete = inVisit([this] { play({.name = "beats19_2", .loop = kLoop}); })});
+        play({.name = "beats19_1", .onComplete = inVisit([this] { play({.name = "beats19_2", .loop = kLoop}); })});
     };
     part["19"][2] = [this] {
         auto run = std::make_shared<BleepRun>();
         bleepTick(run);
-        timer("bleep", 1500, [this, run] { bleepTick(run); }, -1);
+        timer(
+            "bleep", 1500, [this, run] { bleepTick(run); }, -1);
     };
     part["19"][3] = [this] {
         gal().cancelTimer("bleep");

@@ -51,11 +51,10 @@ public:
     void dispose();
 
     // State, for tests.
-    int visits() const { return visits_; }                 // page changes seen so far
-    bool waiting() const { return waitListener_ != 0; }   // story page 16's per-frame wait is installed
+    int visits() const { return visits_; }               // page changes seen so far
+    bool waiting() const { return waitListener_ != 0; }  // story page 16's per-frame wait is installed
 
 private:
-
     // Runs fn only while the visit that made the wrapper goes on.
     std::function<void()> inVisit(std::function<void()> fn);
     void endVisit();
@@ -87,7 +86,7 @@ private:
     void buildPages11to20();
 
     Book& book_;
-    engine::Scope visit_;                    // one scope per page visit; dispose() opens the next
+    engine::Scope visit_;  // one scope per page visit; dispose() opens the next
     int visits_ = 0;
     engine::ListenerId waitListener_ = 0;
 };

@@ -11,12 +11,12 @@ struct Device {
     // Platform flags
     std::string platformName{};
     bool isSimulator = false;
-    bool isTall = false;        // long side / short side > 1.5
-    bool isApple = false;       // model begins with "iP"
+    bool isTall = false;   // long side / short side > 1.5
+    bool isApple = false;  // model begins with "iP"
     bool is_iPad = false;
-    bool is_iPadPro = false;    // an iPad whose long side exceeds 2048 px
-    bool isAndroid = false;     // model does not begin with "iP"
-    bool isGoogle = false;      // Android, but neither Kindle Fire nor Nook
+    bool is_iPadPro = false;  // an iPad whose long side exceeds 2048 px
+    bool isAndroid = false;   // model does not begin with "iP"
+    bool isGoogle = false;    // Android, but neither Kindle Fire nor Nook
     bool isKindleFire = false;
     bool isNook = false;
     // Screen class: exactly one is true
@@ -24,8 +24,8 @@ struct Device {
     bool screenSmall = false;
 
     // Content area (page scripts know these as _W and _H)
-    double W = 2048;            // content width: the landscape long side
-    double H = 1536;            // content height
+    double W = 2048;  // content width: the landscape long side
+    double H = 1536;  // content height
 
     double pixelHeight = 1536;  // landscape height in pixels (the short side)
     double pixelWidth = 2048;   // landscape width in pixels (the long side)
@@ -48,7 +48,7 @@ struct Device {
     double slideX = 0;
     double xRatio = 4.0 / 3.0;
     double yRatio = 0.75;
-    double scale = 1;           // screenWidth / 2048
+    double scale = 1;  // screenWidth / 2048
 
     // GUI scale factor of the page map and the settings menu: 1 when scale is 1,
     // else scale x 1.1.

@@ -10,8 +10,8 @@ Gal::Gal(Book& b) : book(b) {}
 
 AudioPlayer& Gal::audio() { return *book.audio; }
 
-engine::TimerHandle Gal::timer(std::optional<std::string> name, double delay,
-                               engine::TimerListener listener, int iterations) {
+engine::TimerHandle Gal::timer(std::optional<std::string> name, double delay, engine::TimerListener listener,
+                               int iterations) {
     ++timerCounter_;
     std::string key = name ? *name : "timer" + std::to_string(timerCounter_);
     engine::TimerHandle h = book.eng.timers.start(delay, std::move(listener), iterations);
@@ -19,10 +19,9 @@ engine::TimerHandle Gal::timer(std::optional<std::string> name, double delay,
     return h;
 }
 
-engine::TimerHandle Gal::timer(std::optional<std::string> name, double delay,
-                               std::function<void()> listener, int iterations) {
-    return timer(std::move(name), delay,
-                 engine::TimerListener([l = std::move(listener)](const engine::TimerEvent&) {
+engine::TimerHandle Gal::timer(std::optional<std::string> name, double delay, std::function<void()> listener,
+                               int iterations) {
+    return timer(std::move(name), delay, engine::TimerListener([l = std::move(listener)](const engine::TimerEvent&) {
                      if (l) l();
                  }),
                  iterations);

@@ -72,9 +72,9 @@ public:
     std::optional<std::string> tranIn{};
     std::weak_ptr<engine::DisplayObject> dissFrame{};
 
-    double musicVol = 0.3;      // set when the sound player loads
-    std::optional<bool> melo{};   // page 3's melody runs
-    std::optional<bool> rudo{};   // story page 1: set by the page table's callbacks
+    double musicVol = 0.3;       // set when the sound player loads
+    std::optional<bool> melo{};  // page 3's melody runs
+    std::optional<bool> rudo{};  // story page 1: set by the page table's callbacks
     // Set and read by nobody but page scripts.
     int pageNum = 20;
     bool audioOn = true;
@@ -98,10 +98,10 @@ public:
     // Starts a timer and stashes it under the name; without a name it is stashed as
     // "timer" + the count of every call so far (this one included). iterations: 1 once,
     // n times, -1 endless. Returns the handle (callers may ignore it).
-    engine::TimerHandle timer(std::optional<std::string> name, double delay,
-                              engine::TimerListener listener, int iterations = 1);
-    engine::TimerHandle timer(std::optional<std::string> name, double delay,
-                              std::function<void()> listener, int iterations = 1);
+    engine::TimerHandle timer(std::optional<std::string> name, double delay, engine::TimerListener listener,
+                              int iterations = 1);
+    engine::TimerHandle timer(std::optional<std::string> name, double delay, std::function<void()> listener,
+                              int iterations = 1);
     // Stores a handle started elsewhere (the sound player's "audio_vo", presets...).
     void stashTimer(const std::string& name, engine::TimerHandle h);
     void stashTransition(const std::string& tag, engine::TweenHandle h);

@@ -34,8 +34,14 @@ std::vector<MenuGroupRow> menuRows(double screenWidth, double screenCenterY, dou
         {.name = "bg",
          .anchor = false,
          .objects = {{.name = "bg", .image = "bg", .w = 1020, .h = 1024, .x = 510.f, .y = 512.f},
-                     {.name = "tapR", .w = W * 0.7f / k, .h = 1536 / k, .x = W * 0.65f / k, .y = CY / k, .alpha = 0.01f,
-                      .button = true, .type = "R"}}},
+                     {.name = "tapR",
+                      .w = W * 0.7f / k,
+                      .h = 1536 / k,
+                      .x = W * 0.65f / k,
+                      .y = CY / k,
+                      .alpha = 0.01f,
+                      .button = true,
+                      .type = "R"}}},
         {.name = "about",
          .x = 99.5f,
          .y = 402.5f,
@@ -130,7 +136,11 @@ void GuiMenu::create(const GuiMenuOptions& o) {
             } else {
                 obj->fill.kind = engine::PaintKind::None;
             }
-            Item it{.name = r.name, .type = r.type.empty() ? gr.name : r.type, .obj = obj, .list = r, .button = r.button,
+            Item it{.name = r.name,
+                    .type = r.type.empty() ? gr.name : r.type,
+                    .obj = obj,
+                    .list = r,
+                    .button = r.button,
                     .on = r.on};
             if (r.button) {
                 const std::string name = r.name;
@@ -228,9 +238,7 @@ void GuiMenu::tween(TweenOptions t) {
     book_.animpresets->create(p);
 }
 
-void GuiMenu::cancel(const std::string& tagName) {
-    book_.animpresets->cancel({.tag = tag(tagName)});
-}
+void GuiMenu::cancel(const std::string& tagName) { book_.animpresets->cancel({.tag = tag(tagName)}); }
 
 // A closed part of the menu is out of sight altogether, so that nothing looks it up by name.
 void GuiMenu::setVisibleAlpha(engine::Group& g, float alpha) {
@@ -238,9 +246,7 @@ void GuiMenu::setVisibleAlpha(engine::Group& g, float alpha) {
     g.visible = alpha > 0;
 }
 
-void GuiMenu::play(const std::string& clip) {
-    book_.gal->audio().play({.name = clip});
-}
+void GuiMenu::play(const std::string& clip) { book_.gal->audio().play({.name = clip}); }
 
 void GuiMenu::showState(const std::string& type, bool on) {
     auto set = [&](const std::string& n, float a) {

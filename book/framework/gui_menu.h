@@ -34,26 +34,26 @@ namespace book {
 class Book;
 
 struct GuiMenuOptions {
-    GroupPtr pageGroup{};          // the GUI group
+    GroupPtr pageGroup{};  // the GUI group
 };
 
 // One object row of the menu: a rectangle of its group, centred on the group's place.
 struct MenuObjectRow {
     std::string name{};
-    std::string image{};           // empty: a plain rectangle
-    float w = 0, h = 0;            // menu units
-    std::optional<float> x{}, y{}; // its own centre; default: the group's
+    std::string image{};            // empty: a plain rectangle
+    float w = 0, h = 0;             // menu units
+    std::optional<float> x{}, y{};  // its own centre; default: the group's
     float alpha = 1;
-    bool button = false;           // takes touches through the menu's handler
-    std::optional<bool> on{};      // the switches start on
-    std::string type{};            // empty: the group's name
+    bool button = false;       // takes touches through the menu's handler
+    std::optional<bool> on{};  // the switches start on
+    std::string type{};        // empty: the group's name
 };
 
 // One group row and the object rows built into it.
 struct MenuGroupRow {
     std::string name{};
-    float x = 0, y = 0;            // the centre of its objects, menu units
-    bool anchor = true;            // re-anchored at its centre once built
+    float x = 0, y = 0;  // the centre of its objects, menu units
+    bool anchor = true;  // re-anchored at its centre once built
     float alpha = 1;
     std::vector<MenuObjectRow> objects{};
 };
@@ -66,30 +66,30 @@ public:
     GuiMenu& operator=(const GuiMenu&) = delete;
 
     void create(const GuiMenuOptions& opts);  // `new`; ends with hide
-    void hide();     // closes the menu; every button stops taking touches
-    void show();     // opens the menu
-    void on();       // the menu button at alpha 1, taking touches
-    void off();      // the menu button fades to 0.4 and takes no touches
+    void hide();                              // closes the menu; every button stops taking touches
+    void show();                              // opens the menu
+    void on();                                // the menu button at alpha 1, taking touches
+    void off();                               // the menu button fades to 0.4 and takes no touches
     void dispose() {}
 
     // An object of the menu.
     struct Item {
         std::string name{}, type{};
         std::shared_ptr<engine::RectObject> obj{};
-        MenuObjectRow list{};          // its row
+        MenuObjectRow list{};  // its row
         bool button = false;
-        std::optional<bool> on{};      // buttons: the switch or open state
-        std::string lang{};            // language buttons: the language they stand for
-        bool takes = false;            // takes touches now
+        std::optional<bool> on{};  // buttons: the switch or open state
+        std::string lang{};        // language buttons: the language they stand for
+        bool takes = false;        // takes touches now
     };
 
-    bool open = false;                 // the menu is open
-    int hides = 0;                     // calls of hide, for tests of the page cycle
+    bool open = false;  // the menu is open
+    int hides = 0;      // calls of hide, for tests of the page cycle
 
     // Reading the menu (tests, page scripts).
     bool built() const { return gpMenu_ != nullptr; }
-    bool buttonOn() const;             // the menu button takes touches
-    bool langOpen() const;             // the language choices are open
+    bool buttonOn() const;  // the menu button takes touches
+    bool langOpen() const;  // the language choices are open
     const Item* item(const std::string& name) const;
     std::shared_ptr<engine::Group> group(const std::string& name) const;  // a group of the menu by name
     // The language whose image lies in a group ("lang", "langB2", "langB3"); "" when none.
@@ -108,12 +108,12 @@ private:
     void later(const std::string& name, double ms, std::function<void()> fn);
     struct TweenOptions {
         engine::ObjectPtr obj{};
-        std::string tag{};                   // the menu's name of the tween
+        std::string tag{};  // the menu's name of the tween
         double time = 0;
         std::optional<float> alpha{};
         std::optional<float> scale{};
         std::string ease{};
-        std::function<void()> done{};        // while the menu exists
+        std::function<void()> done{};  // while the menu exists
         std::optional<float> x{};
         std::optional<float> y{};
     };
@@ -129,8 +129,8 @@ private:
     std::map<std::string, std::shared_ptr<engine::Group>> groups_;
     std::map<std::string, engine::Point> home_;  // the place of each anchored group
     std::map<std::string, Item> items_;
-    std::vector<std::string> order_;             // the objects in building order
-    bool held_ = false;                          // off(): the open page map holds the menu button
+    std::vector<std::string> order_;  // the objects in building order
+    bool held_ = false;               // off(): the open page map holds the menu button
     std::map<std::string, std::optional<std::string>> paths_;
     engine::Scope scope_;
 };

@@ -1,8 +1,8 @@
 #include "book/framework/gui_nav.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 
 #include "book/book.h"
 #include "book/framework/anchorgroups.h"
@@ -66,9 +66,7 @@ GuiNav::~GuiNav() = default;
 // ---------------------------------------------------------------------------
 // Images
 
-std::string GuiNav::suffix() const {
-    return book_.plist->screenSuffix();
-}
+std::string GuiNav::suffix() const { return book_.plist->screenSuffix(); }
 
 std::optional<std::string> GuiNav::imagePath(const std::string& rel) {
     if (auto it = paths_.find(rel); it != paths_.end()) return it->second;
@@ -167,13 +165,14 @@ void GuiNav::buildBackground() {
     radial_->alpha = 0;
 
     // The scroll view: full screen, transparent, its own listener does nothing.
-    scroll_ = engine::ScrollView::create(book_.eng.events, {.x = 0,
-                                                            .y = 0,
-                                                            .width = W,
-                                                            .height = H,
-                                                            .scrollHeight = 800,
-                                                            .hideBackground = true,
-                                                            .listener = [](const engine::TouchEvent&) { return false; }});
+    scroll_ = engine::ScrollView::create(book_.eng.events,
+                                         {.x = 0,
+                                          .y = 0,
+                                          .width = W,
+                                          .height = H,
+                                          .scrollHeight = 800,
+                                          .hideBackground = true,
+                                          .listener = [](const engine::TouchEvent&) { return false; }});
     scroll_->name = "navScroll";
     guiGroup_->insert(scroll_);
     gpNav_ = engine::newGroup();
@@ -250,9 +249,8 @@ void GuiNav::buildBubbles() {
             b.group = g;
 
             const size_t index = bubbles_.size();
-            b.thumb->addTouchListener(scope_.guard([this, index](const engine::TouchEvent& e) {
-                return onThumbTouch(index, e);
-            }));
+            b.thumb->addTouchListener(
+                scope_.guard([this, index](const engine::TouchEvent& e) { return onThumbTouch(index, e); }));
             bubbles_.push_back(std::move(b));
         }
     }
@@ -366,9 +364,7 @@ bool GuiNav::onButtonTouch(const engine::TouchEvent& e) {
     gal.audio().play({.name = closing ? "off" : "on"});
     if (state == "off") {
         showButtonImage("btn_map_on");
-        gal.timer("off", 100, std::function<void()>(scope_.guard([this] {
-                      enable();
-                  })));
+        gal.timer("off", 100, std::function<void()>(scope_.guard([this] { enable(); })));
     } else if (state == "exit") {
         showButtonImage("btn_map_off");
         reset();
@@ -411,8 +407,10 @@ void GuiNav::enable() {
     guiGroup_->alpha = 1;
 
     gal.timer("bg1", 1, std::function<void()>(scope_.guard([this] {
-                  book_.animpresets->create({.obj = filter_, .tag = tag("filter"), .time = 500, .alpha = 0.85f, .ease = "inQuad"});
-                  book_.animpresets->create({.obj = dots_, .tag = tag("dots"), .time = 500, .alpha = 1.0f, .ease = "inQuad"});
+                  book_.animpresets->create(
+                      {.obj = filter_, .tag = tag("filter"), .time = 500, .alpha = 0.85f, .ease = "inQuad"});
+                  book_.animpresets->create(
+                      {.obj = dots_, .tag = tag("dots"), .time = 500, .alpha = 1.0f, .ease = "inQuad"});
               })));
     gal.timer("fill", 525, std::function<void()>(scope_.guard([this] {
                   fillImages(true);
@@ -436,8 +434,13 @@ void GuiNav::popWave() {
         if (!c || c == radial_) return false;
         c->xScale = c->yScale = 0.8f;
         book_.animpresets->cancel({.tag = tag(c->name)});
-        book_.animpresets->create(
-            {.obj = c, .tag = tag(c->name), .time = 500, .delay = delay, .alpha = 1.0f, .scale = 1.0f, .ease = "outElastic"});
+        book_.animpresets->create({.obj = c,
+                                   .tag = tag(c->name),
+                                   .time = 500,
+                                   .delay = delay,
+                                   .alpha = 1.0f,
+                                   .scale = 1.0f,
+                                   .ease = "outElastic"});
         return true;
     };
     double delay = 0;
@@ -446,9 +449,7 @@ void GuiNav::popWave() {
     // The button becomes the exit; it listens once the wave has had its time.
     state = "exit";
     showButtonImage("btn_exit");
-    book_.gal->timer("exit", 1500, std::function<void()>(scope_.guard([this] {
-                         setListening(true);
-                     })));
+    book_.gal->timer("exit", 1500, std::function<void()>(scope_.guard([this] { setListening(true); })));
     if (isStoryPage(book_.gal->pageCur) && s > 1) {
         delay = 0;
         for (size_t pos = std::min(s - 1, n); pos >= 1; --pos)
@@ -552,9 +553,7 @@ void GuiNav::reset() {
     setListening(false);
     showButtonImage("btn_map_off");
     state = "off";
-    book_.gal->timer("off", 1000, std::function<void()>(scope_.guard([this] {
-                         setListening(true);
-                     })));
+    book_.gal->timer("off", 1000, std::function<void()>(scope_.guard([this] { setListening(true); })));
 
     fillImages(false);
     book_.animpresets->cancel({.tag = tag("filter")});

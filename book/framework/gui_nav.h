@@ -54,12 +54,12 @@ public:
     GuiNav& operator=(const GuiNav&) = delete;
 
     void create(const GuiNavOptions& opts);  // `new`: builds everything; state "off", not listening
-    void reset();      // closes the map; the button listens again 1000 ms later
-    void enable();     // opens the map (the map button calls it)
-    void last();       // reset, then showExit (the about page)
-    void showExit();   // state "last", exit image
-    void disable();    // the map button stops listening
-    void remove();     // the map button and every bubble stop listening
+    void reset();                            // closes the map; the button listens again 1000 ms later
+    void enable();                           // opens the map (the map button calls it)
+    void last();                             // reset, then showExit (the about page)
+    void showExit();                         // state "last", exit image
+    void disable();                          // the map button stops listening
+    void remove();                           // the map button and every bubble stop listening
     void dispose() {}
 
     // The button's state: "off" (map closed), "exit" (map open: the button closes it) or
@@ -69,23 +69,23 @@ public:
 
     // One bubble of the map.
     struct Bubble {
-        PageId page{};        // "title" or a story page number
-        int screen = 1;       // 1..5, each 1100 units below the previous one
-        int slot = 1;         // 1..5
-        float side = 0;       // the thumbnail's side
-        std::string thumbImage{};  // "p" + screen + "_" + page
-        std::shared_ptr<engine::Group> group{};       // "bubble_" + page
-        std::shared_ptr<engine::RectObject> thumb{};  // named as its image; a button of the map
-        std::shared_ptr<engine::RectObject> frame{};  // "bub"
-        std::shared_ptr<engine::RectObject> disc{};   // "oval" (none on the title bubble)
-        std::shared_ptr<engine::TextObject> number{}; // "text_" + page (none on the title bubble)
-        bool listening = false;                       // the thumbnail takes taps
+        PageId page{};                                 // "title" or a story page number
+        int screen = 1;                                // 1..5, each 1100 units below the previous one
+        int slot = 1;                                  // 1..5
+        float side = 0;                                // the thumbnail's side
+        std::string thumbImage{};                      // "p" + screen + "_" + page
+        std::shared_ptr<engine::Group> group{};        // "bubble_" + page
+        std::shared_ptr<engine::RectObject> thumb{};   // named as its image; a button of the map
+        std::shared_ptr<engine::RectObject> frame{};   // "bub"
+        std::shared_ptr<engine::RectObject> disc{};    // "oval" (none on the title bubble)
+        std::shared_ptr<engine::TextObject> number{};  // "text_" + page (none on the title bubble)
+        bool listening = false;                        // the thumbnail takes taps
     };
 
     // Reading the map (tests, page scripts).
     bool built() const { return guiGroup_ != nullptr; }
-    bool listening() const { return btnListening_; }  // the map button takes touches
-    bool isOpen() const;                               // the scroll view is shown
+    bool listening() const { return btnListening_; }              // the map button takes touches
+    bool isOpen() const;                                          // the scroll view is shown
     const std::string& buttonImage() const { return btnImage_; }  // "btn_map_off", "btn_map_on", "btn_exit"
     const std::vector<Bubble>& bubbles() const { return bubbles_; }
     const Bubble* bubble(const PageId& page) const;

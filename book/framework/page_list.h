@@ -41,7 +41,7 @@ struct PartRepos {
 // given here; the page text applies the defaults. A record that sets nothing is an
 // empty record: the part shows no text.
 struct TextPartRecord {
-    std::optional<std::string> part{};      // text key; default page id + "_" + k
+    std::optional<std::string> part{};  // text key; default page id + "_" + k
     std::optional<engine::Color> fill{};
     std::optional<engine::Color> stroke{};
     std::optional<PartAnchor> anchor{};
@@ -64,7 +64,7 @@ struct TextPartRecord {
 };
 
 struct PageEntry {
-    std::array<std::string, 2> tran{};                // in kind, out kind
+    std::array<std::string, 2> tran{};                  // in kind, out kind
     std::optional<std::vector<TextPartRecord>> text{};  // absent on pages without text
 
     const std::string& inKind() const { return tran[0]; }
@@ -72,8 +72,8 @@ struct PageEntry {
 };
 
 struct PageListOptions {
-    std::optional<PageId> page{};   // default gal.pageCur
-    PromptMaker callBack{};         // receives the PromptRequest of a tap callback
+    std::optional<PageId> page{};  // default gal.pageCur
+    PromptMaker callBack{};        // receives the PromptRequest of a tap callback
 };
 
 class PageList {
@@ -93,8 +93,7 @@ public:
     static std::string key(const PageId& id) { return "p" + id; }
 
     // The callbacks that records use as onComplete.
-    std::function<void()> tap(const std::string& name, std::optional<std::string> prompt,
-                              PromptMaker callBack) const;
+    std::function<void()> tap(const std::string& name, std::optional<std::string> prompt, PromptMaker callBack) const;
     std::function<void()> rudoFlag() const;
     std::function<void()> nextPart() const;
 

@@ -19,18 +19,18 @@ class Book;
 // "testsync". Numbers are written in decimal without leading zeros.
 using PageId = std::string;
 
-PageId pageIdOf(int storyNumber);                      // 7 -> "7"
-std::optional<int> storyNumber(const PageId& id);      // "7" -> 7; "logo" -> nothing
+PageId pageIdOf(int storyNumber);                  // 7 -> "7"
+std::optional<int> storyNumber(const PageId& id);  // "7" -> 7; "logo" -> nothing
 inline bool isStoryPage(const PageId& id) { return storyNumber(id).has_value(); }
 
 using GroupPtr = std::shared_ptr<engine::Group>;
 
 // The record given to a page module's create.
 struct PageParams {
-    GroupPtr pageGroup{};                     // the fresh page group (alpha 0.01 until the in half)
-    GroupPtr guiGroup{};                      // the persistent GUI group
-    std::function<GroupPtr()> refreshTG;    // the current text group
-    std::function<GroupPtr()> refreshPG;    // the current page group
+    GroupPtr pageGroup{};                 // the fresh page group (alpha 0.01 until the in half)
+    GroupPtr guiGroup{};                  // the persistent GUI group
+    std::function<GroupPtr()> refreshTG;  // the current text group
+    std::function<GroupPtr()> refreshPG;  // the current page group
 };
 
 using PartFn = std::function<void()>;

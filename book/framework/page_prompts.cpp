@@ -40,18 +40,22 @@ void PagePrompts::setScreenMaySleep(bool maySleep) {
 void PagePrompts::restartIdle() {
     auto& eng = book_.eng;
     eng.timers.cancel(idle_);
-    idle_ = eng.timers.start(kIdleMs, [this](const engine::TimerEvent&) { setScreenMaySleep(true); }, scope_);
+    idle_ = eng.timers.start(
+        kIdleMs, [this](const engine::TimerEvent&) { setScreenMaySleep(true); }, scope_);
 }
 
 bool PagePrompts::onTouch(const engine::TouchEvent& e) {
     if (e.phase != engine::TouchPhase::Began) return false;
     setScreenMaySleep(false);
     restartIdle();
-    book_.eng.timers.start(kMissCheckMs, [this](const engine::TimerEvent&) {
+    book_.eng.timers.start(
+        kMissCheckMs,
+        [this](const engine::TimerEvent&) {
         Gal& gal = *book_.gal;
         if (gal.wasHit) gal.wasHit = false;
         else book_.audio->play({.name = "miss"});
-    }, scope_);
+        },
+        scope_);
     return false;  // the touch goes on to the page objects below
 }
 

@@ -103,9 +103,9 @@ void PageText::createText() {
                 repos = TextRepos{.start = pr.start.value_or(1),
                                   .last = pr.last,
                                   .justify = pr.justify.value_or(""),
-                                  .anchor = pr.anchor ? std::optional<TextAnchor>(TextAnchor{
-                                                            static_cast<float>(pr.anchor->x),
-                                                            static_cast<float>(pr.anchor->y)})
+                                  .anchor = pr.anchor ? std::optional<TextAnchor>(
+                                                            TextAnchor{static_cast<float>(pr.anchor->x),
+                                                                       static_cast<float>(pr.anchor->y)})
                                                       : std::nullopt,
                                   .x = static_cast<float>(pr.x.value_or(0)),
                                   .y = static_cast<float>(pr.y.value_or(0))};
@@ -188,9 +188,11 @@ void PageText::fadeOut(const std::string& k, std::function<void()> then) {
 void PageText::turn(const std::string& k) {
     const uint64_t build = build_;
     book_.gal->timer("textIn", 0, std::function<void()>(scope_.guard([this, build, k] {
-        if (!current(build)) return;
-        auto& timers = book_.eng.timers;
-        timers.start(0, [this, build, k](const engine::TimerEvent&) {
+                         if (!current(build)) return;
+                         auto& timers = book_.eng.timers;
+                         timers.start(
+                             0,
+                             [this, build, k](const engine::TimerEvent&) {
             if (!current(build)) return;
             auto it = text.find(k);
             if (it == text.end()) return;
@@ -200,8 +202,11 @@ void PageText::turn(const std::string& k) {
                                                .time = it->second.list.timeIn,
                                                .delay = it->second.list.delay});
             book_.gal->stashTransition(obj->name, h);
-        }, scope_);
-        timers.start(0, [this, build, k](const engine::TimerEvent&) {
+                             },
+                             scope_);
+                         timers.start(
+                             0,
+                             [this, build, k](const engine::TimerEvent&) {
             if (!current(build)) return;
             auto it = text.find(k);
             if (it == text.end()) return;
@@ -221,8 +226,9 @@ void PageText::turn(const std::string& k) {
                           if (!current(build)) return;
                           book_.audio->vo(vo);
                       })));
-        }, scope_);
-    })));
+                             },
+                             scope_);
+                     })));
 }
 
 void PageText::fadeAll(const std::string& exceptKey) {
@@ -321,7 +327,8 @@ void PageText::revealWords(const std::shared_ptr<TextBlock>& block, const CueLis
                       o->alpha = 1;
                       eng.trace.emit("word", {{"text", word}, {"i", n}});
                   }));
-        auto h = eng.tweens.to(obj, {.props = {{"xScale", 1}, {"yScale", 1}}, .time = 250, .delay = t, .easing = "outBack"});
+        auto h = eng.tweens.to(obj,
+                               {.props = {{"xScale", 1}, {"yScale", 1}}, .time = 250, .delay = t, .easing = "outBack"});
         gal.stashTransition("_word" + std::to_string(n), h);
     }
     if (block->stroke)
@@ -335,9 +342,7 @@ void PageText::revealWords(const std::shared_ptr<TextBlock>& block, const CueLis
 // Prompts
 
 PromptMaker PageText::promptMaker() {
-    return scope_.guard([this](const PromptRequest& r) {
-        prompt(r);
-    });
+    return scope_.guard([this](const PromptRequest& r) { prompt(r); });
 }
 
 engine::ObjectPtr PageText::findTarget(engine::Group& g, const std::string& name) {
@@ -378,9 +383,7 @@ void PageText::prompt(const PromptRequest& req) {
     if (po.name.empty()) po.name = obj->name;
     std::weak_ptr<engine::DisplayObject> wobj = obj;
     const std::optional<std::string> sound = req.prompt;
-    po.dispatch = DispatchFn(scope_.guard([this, wobj, sound](const TouchRecord&) {
-        tap(wobj, sound);
-    }));
+    po.dispatch = DispatchFn(scope_.guard([this, wobj, sound](const TouchRecord&) { tap(wobj, sound); }));
     book_.plist->enable(obj, true);
     book_.eng.trace.emit("arm", {{"name", req.name}, {"prompt", sound.value_or("hit")}});
 }

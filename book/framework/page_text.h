@@ -32,8 +32,8 @@
 #include "book/framework/page_module.h"
 #include "book/framework/wordsync_en.h"
 #include "engine/include/engine/display.h"
-#include "engine/include/engine/types.h"
 #include "engine/include/engine/scope.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 
@@ -41,9 +41,9 @@ class Book;
 class TextBlock;
 
 struct PageTextOptions {
-    GroupPtr pageGroup{};                  // the scene's text group
-    GroupPtr guiGroup{};                   // accepted, not used
-    std::function<GroupPtr()> refreshPG{}; // the current page group
+    GroupPtr pageGroup{};                   // the scene's text group
+    GroupPtr guiGroup{};                    // accepted, not used
+    std::function<GroupPtr()> refreshPG{};  // the current page group
 };
 
 struct PageTextShowOptions {
@@ -53,23 +53,23 @@ struct PageTextShowOptions {
 
 // A part's text record with every default applied: the `list` of a text object.
 struct TextOptions {
-    std::string name{};                    // "text_" + part number
-    int index = 0;                         // the part number
-    int textPart = 0;                      // the page's running text number; 0 for a placeholder
-    std::string part{};                    // text block key: page id + "_" + textPart
+    std::string name{};  // "text_" + part number
+    int index = 0;       // the part number
+    int textPart = 0;    // the page's running text number; 0 for a placeholder
+    std::string part{};  // text block key: page id + "_" + textPart
     engine::Color fill{1, 1, 1, 1};
-    engine::Color stroke{0, 0, 0, 1};      // every narrated text is outlined
+    engine::Color stroke{0, 0, 0, 1};  // every narrated text is outlined
     PartAnchor anchor{0.5, 0};
-    double x = 1024, y = 55;               // x: screenCenterX of device
-    std::optional<double> w{};             // accepted, not used: the text wraps at the screen width
+    double x = 1024, y = 55;    // x: screenCenterX of device
+    std::optional<double> w{};  // accepted, not used: the text wraps at the screen width
     std::string justify = "left";
-    std::optional<double> lineSpace{};     // the layout's default
+    std::optional<double> lineSpace{};  // the layout's default
     double alpha = 0.01;
-    bool wordsync = false;                 // narration was on when the page was built, or the record asks
+    bool wordsync = false;  // narration was on when the page was built, or the record asks
     double timeIn = 500, timeOut = 500, delay = 0;
     bool outDisable = false;
     std::function<void()> onComplete{};
-    double comDelay = 1000;                // delay + 1000
+    double comDelay = 1000;  // delay + 1000
     bool comDisable = false;
     bool fadeAll = false;
     std::optional<PartRepos> repos{};
@@ -164,8 +164,8 @@ private:
     std::optional<PageEntry> entry_{};
     std::map<PageId, EntryMaker> entryMakers_{};
     std::map<std::string, CueTable> tables_{};
-    uint64_t build_ = 0;        // counts page builds and disposals: stale callbacks do nothing
-    int reveals_ = 0;           // the page's reveal counter k
+    uint64_t build_ = 0;  // counts page builds and disposals: stale callbacks do nothing
+    int reveals_ = 0;     // the page's reveal counter k
     bool defaultSync_ = true;
     double partRanAt_ = 0;
     engine::Scope scope_;  // what the module starts ends with it

@@ -37,8 +37,10 @@ PageTran::PageTran(Book& b) : book_(b), scope_(b.eng) {
     const engine::Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
     kinds_["tranOff"] = {.tranOff = true};
     kinds_["none"] = {.none = true};
-    kinds_["camWhite"] = {.time = 1000, .zoom = 0.1f, .useAccel = true, .clr = white, .fadeBlack = true, .camera = true};
-    kinds_["camBlack"] = {.time = 1000, .zoom = 0.1f, .useAccel = true, .clr = black, .fadeBlack = true, .camera = true};
+    kinds_["camWhite"] =
+        {.time = 1000, .zoom = 0.1f, .useAccel = true, .clr = white, .fadeBlack = true, .camera = true};
+    kinds_["camBlack"] =
+        {.time = 1000, .zoom = 0.1f, .useAccel = true, .clr = black, .fadeBlack = true, .camera = true};
     kinds_["camBlackOut"] = {.time = 1000,
                              .zoom = 0.25f,
                              .x = -1.25f * cx,
@@ -191,9 +193,7 @@ void PageTran::fadeCapture() {
     if (captureFaded_.lock() == cap && eng.tweens.active(captureFade_)) return;
     std::weak_ptr<engine::DisplayObject> wc = cap;
     captureFaded_ = cap;
-    captureFade_ = eng.tweens.to(cap, {.props = {{"alpha", 0}},
-                                       .time = 1000,
-                                       .onComplete = scope_.guard([this, wc] {
+    captureFade_ = eng.tweens.to(cap, {.props = {{"alpha", 0}}, .time = 1000, .onComplete = scope_.guard([this, wc] {
                                            auto c = wc.lock();
                                            Gal& g = *book_.gal;
                                            auto held = g.dissFrame.lock();
@@ -207,7 +207,9 @@ void PageTran::fadeCapture() {
 // 3 ms later; the new scene brings "tranGroup" and "guiGroup" above the capture.
 void PageTran::runDissolve(const std::shared_ptr<Half>& h) {
     auto& eng = book_.eng;
-    eng.timers.start(1, [this](const engine::TimerEvent&) {
+    eng.timers.start(
+        1,
+        [this](const engine::TimerEvent&) {
         const Device& d = *book_.device;
         auto cap = book_.eng.captureScreen(nullptr);
         cap->name = kCaptureName;
@@ -215,10 +217,9 @@ void PageTran::runDissolve(const std::shared_ptr<Half>& h) {
         cap->y = static_cast<float>(d.screenCenterY);
         book_.gal->dissFrame = cap;
         captures_.push_back(cap);
-    }, scope_);
-    book_.gal->timer("next", 2, std::function<void()>(scope_.guard([this, h] {
-                         finish(h);
-                     })));
+        },
+        scope_);
+    book_.gal->timer("next", 2, std::function<void()>(scope_.guard([this, h] { finish(h); })));
 }
 
 void PageTran::runFadeBlack(const std::shared_ptr<Half>& h, const TranKind& k) {
@@ -233,10 +234,7 @@ void PageTran::runFadeBlack(const std::shared_ptr<Half>& h, const TranKind& k) {
     book_.eng.background = k.clr;
     if (!cover) {
         // No cover to fade (no tranGroup was ever given): the out half still finishes.
-        if (!h->in)
-            gal.timer("next", k.time, std::function<void()>(scope_.guard([this, h] {
-                          finish(h);
-                      })));
+        if (!h->in) gal.timer("next", k.time, std::function<void()>(scope_.guard([this, h] { finish(h); })));
         return;
     }
     cover->alpha = 0;
@@ -245,9 +243,7 @@ void PageTran::runFadeBlack(const std::shared_ptr<Half>& h, const TranKind& k) {
     cover->name = kCoverName;
     gal.cancelTransition(kCoverName);
     if (!h->in) {
-        fade(cover, 1, k.time, kCoverName, scope_.guard([this, h] {
-            finish(h);
-        }));
+        fade(cover, 1, k.time, kCoverName, scope_.guard([this, h] { finish(h); }));
     } else {
         cover->alpha = 1;
         fade(cover, 0, k.time, kCoverName, nullptr);
@@ -283,7 +279,7 @@ void PageTran::runIris(const std::shared_ptr<Half>& h, const PageTranOptions& o)
     tether(
         start, done,
         [wr](float v) {
-            if (auto r = wr.lock()) r->filter.aperture = v;
+        if (auto r = wr.lock()) r->filter.aperture = v;
         },
         scope_.guard([this, wr, h] {
             finish(h);
@@ -305,9 +301,8 @@ void PageTran::runCamera(const std::shared_ptr<Half>& h, const TranKind& k, cons
         std::function<void()> done;
         if (last)
             done = scope_.guard([this, h] {
-                book_.eng.timers.start(10, [this, h](const engine::TimerEvent&) {
-                    finish(h);
-                }, scope_);
+                book_.eng.timers.start(
+                    10, [this, h](const engine::TimerEvent&) { finish(h); }, scope_);
             });
         std::vector<engine::TweenProp> props;
         if (out) {
@@ -363,10 +358,9 @@ void PageTran::fade(const engine::ObjectPtr& obj, float alpha, double time, cons
     book_.animpresets->create(p);
 }
 
-void PageTran::tether(float start, float done, std::function<void(float)> callBack,
-                      std::function<void()> onComplete) {
-    book_.animpresets->tether({.start = start, .done = done, .callBack = std::move(callBack),
-                               .onComplete = std::move(onComplete)});
+void PageTran::tether(float start, float done, std::function<void(float)> callBack, std::function<void()> onComplete) {
+    book_.animpresets->tether(
+        {.start = start, .done = done, .callBack = std::move(callBack), .onComplete = std::move(onComplete)});
 }
 
 }  // namespace book

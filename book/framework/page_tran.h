@@ -23,9 +23,9 @@
 
 #include "book/framework/page_module.h"
 #include "engine/include/engine/display.h"
+#include "engine/include/engine/scope.h"
 #include "engine/include/engine/tweens.h"
 #include "engine/include/engine/types.h"
-#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -44,14 +44,14 @@ struct PageTranOptions {
 
 // One record of the kind table.
 struct TranKind {
-    double time = 0;                        // ms
-    float zoom = 0;                         // camera: scale added per layer number
-    std::optional<float> x{}, y{};          // camera: where the layers move to
-    std::string ease{};                     // no kind sets it
-    std::optional<float> alpha{};           // no kind sets it
-    bool useAccel = false;                  // camera: the tilt layers are the layers
-    engine::Color clr{0, 0, 0, 1};          // cover and background colour
-    bool fadeBlack = false;                 // a cover fade in clr (white as well as black)
+    double time = 0;                // ms
+    float zoom = 0;                 // camera: scale added per layer number
+    std::optional<float> x{}, y{};  // camera: where the layers move to
+    std::string ease{};             // no kind sets it
+    std::optional<float> alpha{};   // no kind sets it
+    bool useAccel = false;          // camera: the tilt layers are the layers
+    engine::Color clr{0, 0, 0, 1};  // cover and background colour
+    bool fadeBlack = false;         // a cover fade in clr (white as well as black)
     bool dissolve = false;
     bool iris = false;
     bool camera = false;
@@ -95,8 +95,7 @@ private:
     void fade(const engine::ObjectPtr& obj, float alpha, double time, const std::string& tag,
               std::function<void()> onComplete);
     // A value run from start to done over 1000 ms, handed to callBack every frame.
-    void tether(float start, float done, std::function<void(float)> callBack,
-                std::function<void()> onComplete);
+    void tether(float start, float done, std::function<void(float)> callBack, std::function<void()> onComplete);
 
     Book& book_;
     std::map<std::string, TranKind> kinds_;
@@ -105,7 +104,7 @@ private:
     std::weak_ptr<engine::DisplayObject> captureFaded_;  // the capture of the latest fade
     engine::TweenHandle captureFade_{};
     std::vector<std::weak_ptr<engine::DisplayObject>> captures_;  // every capture made, while on the stage
-    engine::Scope scope_;  // what the module starts ends with it
+    engine::Scope scope_;                                         // what the module starts ends with it
 };
 
 }  // namespace book

@@ -19,9 +19,7 @@ std::string joinFolder(const std::string& dir, const std::string& file) {
 
 }  // namespace
 
-ParticleDesigner::ParticleDesigner(Book& b) : book(b), scope_(b.eng) {
-    registerKind(*book.plist);
-}
+ParticleDesigner::ParticleDesigner(Book& b) : book(b), scope_(b.eng) { registerKind(*book.plist); }
 
 ParticleDesigner::~ParticleDesigner() = default;
 
@@ -50,8 +48,7 @@ std::shared_ptr<engine::ParticleEmitter> ParticleDesigner::newEmitter(const std:
         const std::string texPath = joinFolder(baseDir, tex);
         if (!eng.assets.exists(texPath))
             eng.diag.line("particleDesigner: particle image \"" + texPath + "\" of \"" + path + "\" is missing");
-        else if (auto full = eng.assets.resolve(texPath))
-            resolved = *full;
+        else if (auto full = eng.assets.resolve(texPath)) resolved = *full;
     }
     auto e = engine::ParticleEmitter::create(std::move(*params), resolved, seed);
     e->name = "emitter";

@@ -191,10 +191,8 @@ void Plist::installKinds() {
             size = pl.book_.eng.assets.pngSize(shown);
         }
         std::shared_ptr<engine::ImageObject> img;
-        if (size)
-            img = pl.book_.eng.newImage(nullptr, shown, float(size->first), float(size->second));
-        else
-            img = pl.book_.eng.newImage(nullptr, shown);
+        if (size) img = pl.book_.eng.newImage(nullptr, shown, float(size->first), float(size->second));
+        else img = pl.book_.eng.newImage(nullptr, shown);
         if (img) place(*img, r);
         return img;
     };
@@ -224,15 +222,19 @@ void Plist::installKinds() {
     kinds["sprite"] = [place](Plist& pl, ObjectRow& r, const BuildContext& c) -> engine::ObjectPtr {
         const SpriteRowPart sp = partOf<SpriteRowPart>(r);
         auto sheet = pl.book_.eng.newImageSheet("sprites/" + r.imgFile + c.extension, sp.options.width,
-                                                sp.options.height, sp.options.numFrames,
-                                                sp.options.sheetContentWidth, sp.options.sheetContentHeight);
+                                                sp.options.height, sp.options.numFrames, sp.options.sheetContentWidth,
+                                                sp.options.sheetContentHeight);
         if (!sheet) return nullptr;
         pl.book_.gal->spriteStash[r.name] = sheet;
         // "bounce" runs the frames back and forth; "forward" (or nothing) from first to last.
         if (!sp.loopDirection.empty() && sp.loopDirection != "forward" && sp.loopDirection != "bounce")
             pl.diag("sprite " + r.name + ": unknown loopDirection " + sp.loopDirection + ", forward used");
-        engine::SpriteSequence seq{.name = "imageSprite", .start = sp.start, .count = sp.count,
-                                   .frames = {}, .time = sp.time, .loopCount = sp.loopCount,
+        engine::SpriteSequence seq{.name = "imageSprite",
+                                   .start = sp.start,
+                                   .count = sp.count,
+                                   .frames = {},
+                                   .time = sp.time,
+                                   .loopCount = sp.loopCount,
                                    .backAndForth = sp.loopDirection == "bounce"};
         auto sprite = pl.book_.eng.newSprite(nullptr, sheet, {seq});
         if (!sprite) return nullptr;
@@ -279,8 +281,7 @@ std::vector<engine::Point> Plist::triangle(float x1, float y1, float x2, float y
     return {{x1, y1}, {x2, y2}, {x3, y3}, {x1, y1}};
 }
 
-std::vector<engine::Point> Plist::quad(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                                       float y4) {
+std::vector<engine::Point> Plist::quad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
     return {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}, {x1, y1}};
 }
 
@@ -339,8 +340,7 @@ ObjectRegistry& Plist::createObj(CreateObjOptions opts) {
 }
 
 void Plist::buildObjectRow(ObjectRow& row, engine::Group* current, engine::Group* pageGroup) {
-    if (registry_.contains(row.name))
-        diag("***** WARNING NAME: " + row.name + " ALREADY IN USE *****");
+    if (registry_.contains(row.name)) diag("***** WARNING NAME: " + row.name + " ALREADY IN USE *****");
 
     BuildContext ctx;
     ctx.group = current;
@@ -421,12 +421,9 @@ void Plist::buildObjectRow(ObjectRow& row, engine::Group* current, engine::Group
         }
     }
     if (!row.effect.empty()) {
-        if (row.effect.find("swirl") != std::string::npos)
-            obj->filter.kind = engine::FilterKind::Swirl;
-        else if (row.effect.find("iris") != std::string::npos)
-            obj->filter.kind = engine::FilterKind::Iris;
-        else
-            diag("unknown effect " + row.effect + " on " + row.name);
+        if (row.effect.find("swirl") != std::string::npos) obj->filter.kind = engine::FilterKind::Swirl;
+        else if (row.effect.find("iris") != std::string::npos) obj->filter.kind = engine::FilterKind::Iris;
+        else diag("unknown effect " + row.effect + " on " + row.name);
     }
     if (!row.mode.empty()) {
         bool known = true;
@@ -495,10 +492,8 @@ void Plist::applyGroupRow(const GroupRow& row, const std::shared_ptr<engine::Gro
     if (row.accel) placeInLayer(row, g, opts.pageGroup.get());
     if (row.shadow) addShadow({.obj = g, .gp = &table, .shadow = *row.shadow});
     if (!row.parent.empty()) {
-        if (auto p = table.get(row.parent))
-            p->insert(g);
-        else
-            diag("createObj: no group " + row.parent + " for " + row.group);
+        if (auto p = table.get(row.parent)) p->insert(g);
+        else diag("createObj: no group " + row.parent + " for " + row.group);
     }
 }
 
@@ -578,11 +573,16 @@ void Plist::removeGlobal(const std::vector<engine::ObjectPtr>& objs) {
 
 void Plist::printImg(const engine::DisplayObject& o) {
     diag("printing image");
-    std::map<std::string, std::string> kv{
-        {"name", o.name},          {"x", fmt(o.x)},           {"y", fmt(o.y)},
-        {"width", fmt(o.width)},   {"height", fmt(o.height)}, {"alpha", fmt(o.alpha)},
-        {"xScale", fmt(o.xScale)}, {"yScale", fmt(o.yScale)}, {"rotation", fmt(o.rotation)},
-        {"visible", o.visible ? "true" : "false"}};
+    std::map<std::string, std::string> kv{{"name", o.name},
+                                          {"x", fmt(o.x)},
+                                          {"y", fmt(o.y)},
+                                          {"width", fmt(o.width)},
+                                          {"height", fmt(o.height)},
+                                          {"alpha", fmt(o.alpha)},
+                                          {"xScale", fmt(o.xScale)},
+                                          {"yScale", fmt(o.yScale)},
+                                          {"rotation", fmt(o.rotation)},
+                                          {"visible", o.visible ? "true" : "false"}};
     if (const PageObject* po = pageObject(o)) {
         kv["gen"] = po->gen;
         kv["id"] = po->id;
@@ -626,10 +626,8 @@ void Plist::addShadow(const AddShadowOptions& opts) {
 void Plist::enable(const engine::ObjectPtr& obj, bool on) {
     if (!obj) return;
     if (hasDispatch(pageObject(*obj))) {
-        if (on)
-            addEvent(obj);
-        else
-            removeEvent(obj);
+        if (on) addEvent(obj);
+        else removeEvent(obj);
         return;
     }
     if (isGroupKind(*obj)) enableChildren(static_cast<engine::Group&>(*obj), on);
@@ -651,10 +649,8 @@ void Plist::enableChildren(engine::Group& g, bool on) {
         if (!c) continue;
         if (!isGroupKind(*c) || isHolder(*c)) {
             if (hasDispatch(pageObject(*c))) {
-                if (on)
-                    addEvent(c);
-                else
-                    removeEvent(c);
+                if (on) addEvent(c);
+                else removeEvent(c);
             }
         } else {
             enableChildren(static_cast<engine::Group&>(*c), on);
@@ -668,9 +664,7 @@ void Plist::addEvent(const engine::ObjectPtr& obj) {
     if (po.event) return;
     po.event = true;
     diag("add event to " + po.name);
-    po.touchListener = obj->addTouchListener(scope_.guard([this](const engine::TouchEvent& e) {
-        return onTouch(e);
-    }));
+    po.touchListener = obj->addTouchListener(scope_.guard([this](const engine::TouchEvent& e) { return onTouch(e); }));
 }
 
 void Plist::removeEvent(const engine::ObjectPtr& obj) {
@@ -751,7 +745,10 @@ void Plist::placeInLayer(const GroupRow& row, const std::shared_ptr<engine::Grou
         PageObject& lpo = ensurePageObject(*layer);
         lpo.name = layer->name;
         lpo.accel = true;
-        (*accel)[k] = TiltLayer{.group = layer, .id = k, .factor = row.factor, .factorOrig = row.factor,
+        (*accel)[k] = TiltLayer{.group = layer,
+                                .id = k,
+                                .factor = row.factor,
+                                .factorOrig = row.factor,
                                 .direction = row.direction < 0 ? -1 : 1};
     }
     if (row.limit) limit = row.limit;
@@ -783,9 +780,7 @@ void Plist::startTilt() {
     }
     book_.eng.events.setAccelerometerInterval(100);
     if (accelListener_) book_.eng.events.removeAccelListener(accelListener_);
-    accelListener_ = book_.eng.events.addAccelListener([this](const engine::AccelEvent& e) {
-        onAccel(e);
-    }, scope_);
+    accelListener_ = book_.eng.events.addAccelListener([this](const engine::AccelEvent& e) { onAccel(e); }, scope_);
 }
 
 void Plist::onAccel(const engine::AccelEvent& e) {
@@ -842,9 +837,7 @@ void Plist::startBlink() {
     blinkStarted = true;
     blinkCount = 1;
     if (blinkListener_) book_.eng.events.removeFrameListener(blinkListener_);
-    blinkListener_ = book_.eng.events.addFrameListener([this](const engine::FrameEvent&) {
-        blinkFrame();
-    }, visit_);
+    blinkListener_ = book_.eng.events.addFrameListener([this](const engine::FrameEvent&) { blinkFrame(); }, visit_);
 }
 
 void Plist::blinkFrame() {
@@ -859,28 +852,30 @@ void Plist::blinkFrame() {
         cpo.blinkTimer = true;
         const int r = book_.eng.random.range(1, 3);
         std::weak_ptr<engine::DisplayObject> wo = obj, wc = comp;
-        book_.gal->timer("delay" + std::to_string(blinkCount), r * 1000.0, std::function<void()>(scope_.guard([this, wo, wc] {
-            auto o = wo.lock();
-            auto c = wc.lock();
-            if (!o || o->removed()) return;
-            if (!c || c->removed()) return;
-            PageObject& po = ensurePageObject(*c);
-            if (!po.isBlinking && o->alpha > 0.9f) {
-                ++blinkCount;
-                po.isBlinking = true;
-                c->alpha = o->alpha;
-                book_.gal->timer("blink" + std::to_string(blinkCount), 200.0, std::function<void()>([wc] {
-                    auto c2 = wc.lock();
-                    if (!c2) return;
-                    PageObject& p2 = ensurePageObject(*c2);
-                    p2.isBlinking = false;
-                    c2->alpha = 0;
-                    p2.blinkTimer = false;
-                }));
-            } else {
-                po.blinkTimer = false;
-            }
-        })));
+        book_.gal->timer("delay" + std::to_string(blinkCount), r * 1000.0,
+                         std::function<void()>(scope_.guard([this, wo, wc] {
+                             auto o = wo.lock();
+                             auto c = wc.lock();
+                             if (!o || o->removed()) return;
+                             if (!c || c->removed()) return;
+                             PageObject& po = ensurePageObject(*c);
+                             if (!po.isBlinking && o->alpha > 0.9f) {
+                                 ++blinkCount;
+                                 po.isBlinking = true;
+                                 c->alpha = o->alpha;
+                                 book_.gal->timer("blink" + std::to_string(blinkCount), 200.0,
+                                                  std::function<void()>([wc] {
+                                                      auto c2 = wc.lock();
+                                                      if (!c2) return;
+                                                      PageObject& p2 = ensurePageObject(*c2);
+                                                      p2.isBlinking = false;
+                                                      c2->alpha = 0;
+                                                      p2.blinkTimer = false;
+                                                  }));
+                             } else {
+                                 po.blinkTimer = false;
+                             }
+                         })));
     }
 }
 

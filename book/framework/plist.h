@@ -30,9 +30,9 @@
 
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/events.h"
+#include "engine/include/engine/scope.h"
 #include "engine/include/engine/timers.h"
 #include "engine/include/engine/types.h"
-#include "engine/include/engine/scope.h"
 
 namespace book {
 
@@ -71,22 +71,22 @@ using DispatchFn = std::function<void(const TouchRecord&)>;
 using Dispatch = std::variant<std::monostate, std::string, DispatchFn>;
 
 struct GroupRow {
-    std::string group{};                  // required: the name in the caller's group table
-    std::optional<float> alpha{};         // below 0.01 becomes 0.01
-    GroupAnchor anchor{};                 // default {0.5, 0.5}
+    std::string group{};           // required: the name in the caller's group table
+    std::optional<float> alpha{};  // below 0.01 becomes 0.01
+    GroupAnchor anchor{};          // default {0.5, 0.5}
     std::optional<float> x{}, y{};
     std::optional<float> xOrig{}, yOrig{};
     std::optional<float> w{}, h{};
-    std::optional<float> scale{};         // wins over xScale / yScale
+    std::optional<float> scale{};  // wins over xScale / yScale
     std::optional<float> xScale{}, yScale{};
-    float rotate = 0;                   // absolute, degrees
+    float rotate = 0;  // absolute, degrees
     std::string id{};
-    std::optional<int> accel{};           // tilt layer number
-    std::optional<float> factor{};        // read only by the row that creates the layer
-    int direction = 1;                  // read only by the row that creates the layer
+    std::optional<int> accel{};     // tilt layer number
+    std::optional<float> factor{};  // read only by the row that creates the layer
+    int direction = 1;              // read only by the row that creates the layer
     std::optional<float> limit{};
     std::optional<ShadowSpec> shadow{};
-    std::string parent{};                 // another group of the same table, applied last
+    std::string parent{};  // another group of the same table, applied last
     RowExtras extra{};
 };
 
@@ -100,7 +100,7 @@ struct StrokeSpec {
 
 // Options of an image sheet (kind "sprite").
 struct SheetOptions {
-    float width = 0, height = 0;        // one frame
+    float width = 0, height = 0;  // one frame
     int numFrames = 1;
     std::optional<float> sheetContentWidth{}, sheetContentHeight{};
 };
@@ -129,7 +129,7 @@ struct RoundRectRowPart {
 // "button": built as the kind `shape` names (a "roundRect" shape takes `roundRect`)
 struct ButtonRowPart {
     std::string shape{};
-    std::string hitTest{};                // "false": not touchable while invisible
+    std::string hitTest{};  // "false": not touchable while invisible
     RoundRectRowPart roundRect{};
 };
 
@@ -139,7 +139,7 @@ struct SpriteRowPart {
     int start = 1, count = 1;
     double time = 1000;
     int loopCount = 0;
-    std::string loopDirection{};          // "forward" (default) or "bounce" (back and forth)
+    std::string loopDirection{};  // "forward" (default) or "bounce" (back and forth)
 };
 
 // "particleObjs": the kind that a preset module registers; its options are that module's
@@ -152,14 +152,14 @@ struct ParticleRowPart {
 // Row options of "rig" beyond the factory's own keys.
 struct SlotAttachment {
     std::string slot{};
-    std::string attachment{};              // empty hides the slot's attachment
+    std::string attachment{};  // empty hides the slot's attachment
 };
 struct BoneRotation {
     std::string name{};
-    float rotation = 0;                    // degrees, the bone's local rotation
+    float rotation = 0;  // degrees, the bone's local rotation
 };
 struct SlotTint {
-    std::vector<std::string> slot{};       // one slot name or several
+    std::vector<std::string> slot{};  // one slot name or several
     engine::Color color{1, 1, 1, 1};
 };
 struct RigOptions {
@@ -175,30 +175,30 @@ struct RigRowPart {
     float timeMultiplier = 1;
     std::optional<engine::Color> tint{};
     std::string pose{};
-    RigOptions rigOptions{};              // attach / setRotation / scheme
+    RigOptions rigOptions{};  // attach / setRotation / scheme
 };
 
 using RowKind = std::variant<std::monostate, TextRowPart, RoundRectRowPart, ButtonRowPart, SpriteRowPart,
                              ParticleRowPart, RigRowPart>;
 
 struct ObjectRow {
-    std::string gen{};                    // required: the kind
-    std::string name{};                   // required: registry key and the object's name
+    std::string gen{};   // required: the kind
+    std::string name{};  // required: registry key and the object's name
     std::optional<float> x{}, y{};
-    std::optional<float> w{}, h{};          // negative mirrors the image
-    std::string imgFile{};                // below the image folder, without suffix and extension
-    std::optional<std::string> dir{};     // folder in place of "images/"
-    std::optional<std::string> suffix{};  // forces "" or "@2"
+    std::optional<float> w{}, h{};           // negative mirrors the image
+    std::string imgFile{};                   // below the image folder, without suffix and extension
+    std::optional<std::string> dir{};        // folder in place of "images/"
+    std::optional<std::string> suffix{};     // forces "" or "@2"
     std::optional<std::string> extension{};  // replaces suffix + ".png"
     RowFill fill{};
     std::optional<engine::Color> color1{}, color2{};  // gradient fill
-    std::string direction = "down";               // gradient direction
+    std::string direction = "down";                   // gradient direction
     std::optional<StrokeSpec> stroke{};
     std::string effect{};
-    std::string mode{};                   // blend mode: "add", "multiply", "screen", "normal"
+    std::string mode{};  // blend mode: "add", "multiply", "screen", "normal"
     std::optional<float> alpha{};
     std::optional<bool> visible{};
-    float rotate = 0;                   // added to the new object's rotation
+    float rotate = 0;  // added to the new object's rotation
     std::optional<float> scale{};
     std::optional<float> xScale{}, yScale{};
     std::optional<AnchorPoint> anchor{};
@@ -208,9 +208,9 @@ struct ObjectRow {
     std::optional<std::string> prompt{};  // "none": hit flag only
     bool blink = false;
     std::optional<float> xOrig{}, yOrig{};
-    RowKind kind{};                       // the part of the row's kind
+    RowKind kind{};  // the part of the row's kind
 
-    std::string imgMode{};                // copied from the call; no kind reads it
+    std::string imgMode{};  // copied from the call; no kind reads it
     RowExtras extra{};
 };
 
@@ -235,26 +235,26 @@ using SceneList = std::vector<Row>;
 
 struct PageObject {
     std::string name{};
-    std::shared_ptr<Row> list{};          // the object's own row
-    std::string gen{};                    // "group" for groups; empty for holders
+    std::shared_ptr<Row> list{};  // the object's own row
+    std::string gen{};            // "group" for groups; empty for holders
     std::string id{}, tag{};
     Dispatch dispatch{};
-    bool event = false;                 // touch listener installed
-    int touchListener = 0;              // its id on the object
+    bool event = false;     // touch listener installed
+    int touchListener = 0;  // its id on the object
     bool global = false;
     std::optional<float> xOrig{}, yOrig{};
     std::optional<engine::Color> fill_id{};
-    bool accel = false;                 // a tilt layer's group
-    bool shadow = false;                // a shadow group
+    bool accel = false;   // a tilt layer's group
+    bool shadow = false;  // a shadow group
     bool snapshot = false;
-    bool strokes = false;               // a flattened outlined text (colorGroup tints it)
+    bool strokes = false;  // a flattened outlined text (colorGroup tints it)
     // Blink companion state
     bool isBlinking = false;
     bool blinkTimer = false;
     // Skeletal holder: the driver instance and how to stop its per-frame update
     std::shared_ptr<Rig> rig{};
     std::function<void()> rigDispose{};
-    std::any control{};                   // "particleObjs": the preset module
+    std::any control{};  // "particleObjs": the preset module
     // Start values recorded by every tween preset call (animpresets), and its reflect flag
     float origX = 0, origY = 0, origAlpha = 1, origRot = 0, origXscale = 1, origYscale = 1;
     bool reflect = false;
@@ -278,15 +278,17 @@ class ObjectRegistry {
 public:
     engine::ObjectPtr get(std::string_view name) const;  // null when absent or removed
     template <class T>
-    std::shared_ptr<T> as(std::string_view name) const { return std::dynamic_pointer_cast<T>(get(name)); }
+    std::shared_ptr<T> as(std::string_view name) const {
+        return std::dynamic_pointer_cast<T>(get(name));
+    }
     engine::ObjectPtr operator[](std::string_view name) const { return get(name); }
     bool contains(std::string_view name) const { return get(name) != nullptr; }
-    bool hasEntry(std::string_view name) const;         // an entry, live or not
+    bool hasEntry(std::string_view name) const;  // an entry, live or not
     void set(const std::string& name, const engine::ObjectPtr& obj);
     void erase(std::string_view name);
     void clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
-    std::vector<std::string> names() const;             // sorted
+    std::vector<std::string> names() const;  // sorted
     const std::map<std::string, engine::ObjectRef, std::less<>>& entries() const { return entries_; }
 
 private:
@@ -300,7 +302,10 @@ public:
     std::shared_ptr<engine::Group> operator[](std::string_view name) const { return get(name); }
     bool contains(std::string_view name) const { return get(name) != nullptr; }
     void set(const std::string& name, const std::shared_ptr<engine::Group>& g);
-    void erase(std::string_view name) { auto it = groups_.find(name); if (it != groups_.end()) groups_.erase(it); }
+    void erase(std::string_view name) {
+        auto it = groups_.find(name);
+        if (it != groups_.end()) groups_.erase(it);
+    }
     size_t size() const { return groups_.size(); }
 
 private:
@@ -315,14 +320,14 @@ struct TouchRecord {
     std::string name{};
     Dispatch dispatch{};
     engine::TouchPhase phase = engine::TouchPhase::Began;
-    float x = 0, y = 0;                 // the target's own position
-    float tX = 0, tY = 0;               // the touch point in content coordinates
+    float x = 0, y = 0;    // the target's own position
+    float tX = 0, tY = 0;  // the touch point in content coordinates
 };
 
 struct TiltLayer {
     std::weak_ptr<engine::Group> group{};  // "accel" + id
     int id = 0;
-    std::optional<float> factor{};         // 0 keeps the layer still
+    std::optional<float> factor{};  // 0 keeps the layer still
     std::optional<float> factorOrig{};
     int direction = 1;
 };
@@ -332,19 +337,19 @@ struct TiltLayer {
 
 struct CreateObjOptions {
     SceneList list{};
-    GroupTable* group = nullptr;                   // the caller's group table (required)
-    std::shared_ptr<engine::Group> pageGroup{};      // receives new groups and the tilt layers
-    std::optional<float> gpAlpha{};                  // alpha of group rows that give none
+    GroupTable* group = nullptr;                 // the caller's group table (required)
+    std::shared_ptr<engine::Group> pageGroup{};  // receives new groups and the tilt layers
+    std::optional<float> gpAlpha{};              // alpha of group rows that give none
     std::string imgMode{};
 };
 
 struct RemoveOptions {
     SceneList list{};
-    std::vector<std::string> exclude{};              // one name or several
+    std::vector<std::string> exclude{};  // one name or several
 };
 
 struct AddShadowOptions {
-    std::shared_ptr<engine::Group> obj{};            // the group whose children get a shadow
+    std::shared_ptr<engine::Group> obj{};  // the group whose children get a shadow
     GroupTable* gp = nullptr;
     ShadowSpec shadow{};
 };
@@ -356,11 +361,11 @@ struct AccelTweakOptions {
 
 // What a kind builder is given.
 struct BuildContext {
-    engine::Group* group = nullptr;      // the current group (the object is inserted into it by the factory)
+    engine::Group* group = nullptr;  // the current group (the object is inserted into it by the factory)
     engine::Group* pageGroup = nullptr;
-    std::string folder{};                  // "images/" or the row's dir
-    std::string suffix{};                  // "" or "@2"
-    std::string extension{};               // suffix + ".png", or the row's extension
+    std::string folder{};     // "images/" or the row's dir
+    std::string suffix{};     // "" or "@2"
+    std::string extension{};  // suffix + ".png", or the row's extension
 };
 
 // Builds the object of one row; returns null when nothing could be built. The factory
@@ -399,7 +404,8 @@ public:
     // Shapes that take coordinates (no row kinds)
     static std::vector<engine::Point> arc(float x, float y, float w, float h, float startDeg = 0, float endDeg = 360);
     static std::vector<engine::Point> triangle(float x1, float y1, float x2, float y2, float x3, float y3);
-    static std::vector<engine::Point> quad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
+    static std::vector<engine::Point> quad(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                                           float y4);
 
     // Touch
     void enable(const engine::ObjectPtr& objOrGroup, bool on);
@@ -411,8 +417,8 @@ public:
     std::optional<std::map<int, TiltLayer>> accel{};  // absent after removeAccel
     std::optional<float> limit{};
     bool accHasStarted = false;
-    double accelData = 0;   // latest y gravity x orientation sign; 0 before the first sample
-    double accelY = 0;      // latest x gravity x orientation sign
+    double accelData = 0;  // latest y gravity x orientation sign; 0 before the first sample
+    double accelY = 0;     // latest x gravity x orientation sign
     bool hasAccelSample = false;
     void removeAccel();
     void accelPause();
@@ -433,8 +439,8 @@ public:
 private:
     void diag(const std::string& msg);
     void buildObjectRow(ObjectRow& row, engine::Group* current, engine::Group* pageGroup);
-    void applyGroupRow(const GroupRow& row, const std::shared_ptr<engine::Group>& g,
-                       const CreateObjOptions& opts, GroupTable& table);
+    void applyGroupRow(const GroupRow& row, const std::shared_ptr<engine::Group>& g, const CreateObjOptions& opts,
+                       GroupTable& table);
     void enableChildren(engine::Group& g, bool on);
     void playSound(const std::string& name);
     void placeInLayer(const GroupRow& row, const std::shared_ptr<engine::Group>& g, engine::Group* pageGroup);

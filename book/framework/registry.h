@@ -26,7 +26,10 @@ public:
         add(id, [](Book& b) -> PageModulePtr { return std::make_shared<T>(b); });
     }
     bool has(const PageId& id) const { return factories_.count(id) != 0; }
-    void remove(const PageId& id) { factories_.erase(id); loaded_.erase(id); }  // the page has no module
+    void remove(const PageId& id) {
+        factories_.erase(id);
+        loaded_.erase(id);
+    }  // the page has no module
     std::vector<PageId> ids() const;
 
     // The module of the page: the loaded one, or a fresh one made now. Nothing (with a

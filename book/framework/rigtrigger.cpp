@@ -165,10 +165,8 @@ void Rig::applyRecord(const AnimationRecord& r, size_t index, const AnimationReq
     }
 
     if (listMode) {
-        if (index == 0)
-            st.setAnimation(track, r.seq, loop);
-        else
-            st.addAnimation(track, r.seq, loop, float(d));
+        if (index == 0) st.setAnimation(track, r.seq, loop);
+        else st.addAnimation(track, r.seq, loop, float(d));
     } else if (r.setAni == "add") {
         st.addAnimation(track, r.seq, loop, float(d));
     } else if (r.mixThis > 0) {
@@ -224,7 +222,7 @@ void Rig::deliverMissing() {
 void Rig::frame() {
     if (module_.ended()) return;
     if (!animationIsPlaying || !skeleton) return;
-    if (book_.gal->isPaused) return;  // the module is alive, so is the book
+    if (book_.gal->isPaused) return;       // the module is alive, so is the book
     const auto keep = shared_from_this();  // a callback may drop the holder meanwhile
     const double t = clockSeconds() - startTime.value_or(clockSeconds());
     const double dt = (t - lastTime) * timeMultiplier;
@@ -348,18 +346,19 @@ std::optional<double> Rig::findAniDur(std::string_view n) const {
 
 Rigtrigger::Rigtrigger(Book& b) : book_(b), scope_(b.eng) {
     // The factory's kind "rig" builds through this driver from now on.
-    book_.plist->kinds["rig"] = scope_.guard([this](Plist&, ObjectRow& row, const BuildContext& ctx) -> engine::ObjectPtr {
-        auto holder = engine::newGroup(nullptr);
-        auto rig = create(row, ctx.group, holder);
-        PageObject& po = ensurePageObject(*holder);
-        po.name = row.name;
-        po.rig = rig;
-        std::weak_ptr<Rig> w = rig;
-        po.rigDispose = [w] {
-            if (auto r = w.lock()) r->remove();
-        };
-        return holder;
-    });
+    book_.plist->kinds["rig"] = scope_.guard(
+        [this](Plist&, ObjectRow& row, const BuildContext& ctx) -> engine::ObjectPtr {
+            auto holder = engine::newGroup(nullptr);
+            auto rig = create(row, ctx.group, holder);
+            PageObject& po = ensurePageObject(*holder);
+            po.name = row.name;
+            po.rig = rig;
+            std::weak_ptr<Rig> w = rig;
+            po.rigDispose = [w] {
+                if (auto r = w.lock()) r->remove();
+            };
+            return holder;
+        });
 }
 
 Rigtrigger::~Rigtrigger() = default;
@@ -400,9 +399,7 @@ std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* par
     view->skeleton().flipY = true;
     rig->skeleton = view;
     std::weak_ptr<Rig> self = rig;
-    view->state().diagnostic = scope_.guard([&eng](const std::string& m) {
-        eng.diag.line(m);
-    });
+    view->state().diagnostic = scope_.guard([&eng](const std::string& m) { eng.diag.line(m); });
 
     // 4. Setup pose.
     view->skeleton().setToSetupPose();
@@ -414,14 +411,14 @@ std::shared_ptr<Rig> Rigtrigger::create(const ObjectRow& row, engine::Group* par
             if (auto r = self.lock()) r->onNotice(kind, e, nullptr);
         };
     };
-    view->state().addListener(engine::AnimationListener{
-        .onStart = notice("start"),
-        .onInterrupt = {},
-        .onEnd = notice("end"),
-        .onComplete = notice("complete"),
-        .onEvent = [self](engine::TrackEntry& e, const engine::SkeletonEvent& ev) {
-            if (auto r = self.lock()) r->onNotice("event", e, &ev);
-        }});
+    view->state().addListener(
+        engine::AnimationListener{.onStart = notice("start"),
+                                  .onInterrupt = {},
+                                  .onEnd = notice("end"),
+                                  .onComplete = notice("complete"),
+                                  .onEvent = [self](engine::TrackEntry& e, const engine::SkeletonEvent& ev) {
+                                      if (auto r = self.lock()) r->onNotice("event", e, &ev);
+                                  }});
 
     // 6. Row options, in this order.
     if (opts && !opts->attach.empty()) rig->setAttachment(opts->attach);

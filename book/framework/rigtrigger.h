@@ -38,9 +38,9 @@
 #include "book/framework/plist.h"
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/events.h"
+#include "engine/include/engine/scope.h"
 #include "engine/include/engine/skeleton.h"
 #include "engine/include/engine/types.h"
-#include "engine/include/engine/scope.h"
 
 namespace engine {
 class Engine;
@@ -55,15 +55,15 @@ struct ObjectRow;
 
 // What the callbacks of a request receive.
 struct TrackEventInfo {
-    int track = 0;             // the track of the entry that raised the notice
-    std::string name{};        // the object's name (not the sequence's)
-    std::string eventName{};   // onEvent only: the keyed event's name
+    int track = 0;            // the track of the entry that raised the notice
+    std::string name{};       // the object's name (not the sequence's)
+    std::string eventName{};  // onEvent only: the keyed event's name
 };
 using TrackCallback = std::function<void(const TrackEventInfo&)>;
 
 // One record of an AnimationRequest.
 struct AnimationRecord {
-    std::string seq{};                     // the sequence; required unless `stop`
+    std::string seq{};  // the sequence; required unless `stop`
     int track = 0;
     std::variant<bool, int> loop = false;  // a number counts as set (with a diagnostic line)
     double mixThis = 0;                    // seconds of cross-fade; with `stop`, the fade-out
@@ -79,11 +79,11 @@ using AnimationRequest = std::vector<AnimationRecord>;
 
 struct BoneLinkOptions {
     std::string bone{};
-    engine::ObjectPtr object{};            // accepted, not used
+    engine::ObjectPtr object{};  // accepted, not used
 };
 struct PosBoneOptions {
     std::string name{};
-    std::optional<float> x{}, y{};         // local position; a missing one stays
+    std::optional<float> x{}, y{};  // local position; a missing one stays
 };
 struct ColorSlotOptions {
     std::string slot{};
@@ -100,12 +100,12 @@ public:
     const std::string& name() const { return name_; }
     float worldX() const;
     float worldY() const;
-    float worldRotation() const;           // degrees, clockwise on screen
+    float worldRotation() const;  // degrees, clockwise on screen
     // Local values (the pose's).
     float x() const;
     float y() const;
     float rotation() const;
-    bool valid() const;                    // the skeleton is still there
+    bool valid() const;  // the skeleton is still there
     bool operator==(const RigBone& o) const { return index_ == o.index_ && view_.lock() == o.view_.lock(); }
 
 private:
@@ -139,33 +139,33 @@ public:
     // Stops the per-frame update; a later request installs it again.
     void remove();
 
-    void setTint(engine::Color c);                       // the whole skeleton; redraws
-    void posBone(const PosBoneOptions& opts);            // redraws
-    void setRotation(const BoneRotation& r);             // shown at the next redraw
+    void setTint(engine::Color c);             // the whole skeleton; redraws
+    void posBone(const PosBoneOptions& opts);  // redraws
+    void setRotation(const BoneRotation& r);   // shown at the next redraw
     void setAttachment(const std::vector<SlotAttachment>& list);
     void setAttachment(const SlotAttachment& one) { setAttachment(std::vector<SlotAttachment>{one}); }
-    void setupBones();                                   // shown at the next redraw
-    void update();                                       // redraws from the current pose
+    void setupBones();  // shown at the next redraw
+    void update();      // redraws from the current pose
     void time(double m) { timeMultiplier = m; }
     void printSlots();
-    void scheme(const std::vector<SlotTint>& list);      // slot tints; redraws
-    void colorSlot(const ColorSlotOptions& opts);        // one slot's tint; redraws
+    void scheme(const std::vector<SlotTint>& list);                 // slot tints; redraws
+    void colorSlot(const ColorSlotOptions& opts);                   // one slot's tint; redraws
     std::optional<double> findAniDur(std::string_view name) const;  // seconds
 
     // Fields
-    std::shared_ptr<engine::SkeletonView> skeleton{};    // its group, named data + ".json"
-    std::string name{};                                  // the row's name
-    std::string data{};                                  // base name of the skeleton files
-    std::string atlasFile{};                             // the atlas path it was built from
+    std::shared_ptr<engine::SkeletonView> skeleton{};  // its group, named data + ".json"
+    std::string name{};                                // the row's name
+    std::string data{};                                // base name of the skeleton files
+    std::string atlasFile{};                           // the atlas path it was built from
     double timeMultiplier = 1;
     bool animationIsPlaying = false;
-    std::optional<double> startTime{};                   // seconds, at the first request
+    std::optional<double> startTime{};  // seconds, at the first request
     double lastTime = 0;
-    engine::ListenerId removeEL = 0;                     // the per-frame update; 0 when none
+    engine::ListenerId removeEL = 0;  // the per-frame update; 0 when none
 
     engine::SkeletonInstance* skel() const { return skeleton ? &skeleton->skeleton() : nullptr; }
     engine::AnimationState* state() const { return skeleton ? &skeleton->state() : nullptr; }
-    engine::BonePose* root() const;                      // the root bone; null on an empty skeleton
+    engine::BonePose* root() const;  // the root bone; null on an empty skeleton
     std::shared_ptr<engine::Group> holder() const { return holder_.lock(); }
     bool empty() const { return !skeleton || skeleton->skeleton().empty(); }
 
@@ -183,13 +183,13 @@ private:
         std::map<int, TrackCallback> start, end, complete, event;
     };
 
-    Book& book_;           // reached only while the driver module lives
-    engine::Engine& eng_;  // outlives every display object
+    Book& book_;                   // reached only while the driver module lives
+    engine::Engine& eng_;          // outlives every display object
     engine::ScopeWatch module_{};  // the driver that made it
     std::weak_ptr<engine::Group> holder_{};
     Callbacks callbacks_{};
-    std::vector<int> missing_{};                         // tracks whose sequence completes at the next update
-    std::vector<std::string> guardedBones_{};            // bones bonePoint has reported missing
+    std::vector<int> missing_{};               // tracks whose sequence completes at the next update
+    std::vector<std::string> guardedBones_{};  // bones bonePoint has reported missing
 };
 
 // The driver module: builds instances, and the factory's kind "rig".

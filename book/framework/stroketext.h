@@ -23,13 +23,13 @@ namespace book::stroketext {
 
 struct StrokeTextOptions {
     std::string text{};
-    float x = 0, y = 0;                      // where the text itself goes, in the group
-    std::string font = "systemFont";         // font path below the asset root, or a system font name
+    float x = 0, y = 0;               // where the text itself goes, in the group
+    std::string font = "systemFont";  // font path below the asset root, or a system font name
     float fontSize = 60;
-    engine::Color color{1, 1, 1, 1};         // the text on top
+    engine::Color color{1, 1, 1, 1};  // the text on top
     float strokeWidth = 2;
-    std::optional<engine::Color> stroke{};   // outline colour
-    std::optional<engine::Color> shadow{};   // shadow colour, used only without stroke
+    std::optional<engine::Color> stroke{};  // outline colour
+    std::optional<engine::Color> shadow{};  // shadow colour, used only without stroke
 };
 
 // The group: the copies first, then the text in `color` on top at (x, y). With neither

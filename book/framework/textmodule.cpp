@@ -110,8 +110,8 @@ engine::Bounds boundsInParent(const engine::DisplayObject& o) {
     engine::Bounds out;
     if (lb.empty) return out;
     const engine::Affine t = o.localTransform();
-    for (auto p : {engine::Point{lb.xMin, lb.yMin}, engine::Point{lb.xMax, lb.yMin},
-                   engine::Point{lb.xMin, lb.yMax}, engine::Point{lb.xMax, lb.yMax}}) {
+    for (auto p : {engine::Point{lb.xMin, lb.yMin}, engine::Point{lb.xMax, lb.yMin}, engine::Point{lb.xMin, lb.yMax},
+                   engine::Point{lb.xMax, lb.yMax}}) {
         const engine::Point q = t.apply(p);
         out.add(q.x, q.y);
     }
@@ -161,11 +161,17 @@ std::string fontPath(const std::string& value, const char* fallback) {
 // The words-and-lines pass over one block.
 class Builder {
 public:
-    Builder(engine::Engine& eng, TextBlock& result, std::shared_ptr<engine::Group> pageGroup,
-            const TextConfig& cfg, const std::string& lang, std::string imageSuffix, float startSize,
-            float ratio, float wrap)
-        : eng_(eng), result_(result), pageGroup_(std::move(pageGroup)), cfg_(cfg), lang_(lang),
-          suffix_(std::move(imageSuffix)), startSize_(startSize), ratio_(ratio), wrap_(wrap) {
+    Builder(engine::Engine& eng, TextBlock& result, std::shared_ptr<engine::Group> pageGroup, const TextConfig& cfg,
+            const std::string& lang, std::string imageSuffix, float startSize, float ratio, float wrap)
+        : eng_(eng),
+          result_(result),
+          pageGroup_(std::move(pageGroup)),
+          cfg_(cfg),
+          lang_(lang),
+          suffix_(std::move(imageSuffix)),
+          startSize_(startSize),
+          ratio_(ratio),
+          wrap_(wrap) {
         regular_ = fontPath(cfg.font, kDefaultFont);
         bold_ = fontPath(cfg.bold, kSystemFontBold);
         italic_ = fontPath(cfg.italic, kSystemFont);
@@ -512,8 +518,7 @@ std::shared_ptr<TextBlock> Textmodule::configText(const TextConfig& cfg) {
     }
 
     auto pageGroup = cfg.pageGroup.lock();
-    const std::string suffix =
-        book.config->displayImageSuffix(book.eng.device);
+    const std::string suffix = book.config->displayImageSuffix(book.eng.device);
     Builder b(book.eng, *result, pageGroup, cfg, lang_, suffix, startSize, ratio, wrap);
     for (size_t i = range->first; i < range->end; ++i) b.fileLine(lines_[i], i + 1);
     b.finish();

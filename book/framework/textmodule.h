@@ -37,8 +37,7 @@ class Book;
 // Cuts text at every occurrence of sep and appends the pieces, in order, to list.
 // Empty pieces stay; the piece after the last separator is always appended. An empty
 // separator appends the whole text as one piece.
-std::vector<std::string> split(std::string_view text, std::string_view sep,
-                               std::vector<std::string> list = {});
+std::vector<std::string> split(std::string_view text, std::string_view sep, std::vector<std::string> list = {});
 
 // ---------------------------------------------------------------------------
 // Reading the text file
@@ -75,9 +74,9 @@ struct TextAnchor {
 // A second layout pass for the lines start to last (1-based, inclusive).
 struct TextRepos {
     int start = 1;
-    std::optional<int> last{};            // default: start
-    std::string justify{};                // default: the block's justify
-    std::optional<TextAnchor> anchor{};   // default: {0.5, 0}
+    std::optional<int> last{};           // default: start
+    std::string justify{};               // default: the block's justify
+    std::optional<TextAnchor> anchor{};  // default: {0.5, 0}
     float x = 0, y = 0;
 };
 
@@ -96,37 +95,37 @@ struct TextConfig {
     std::optional<float> txtWidth{};           // wrap width; default: screenWidth of device
     std::optional<float> lineSpace{};          // default: 24 on small screens, else 18
     engine::Color fill{0, 0, 0, 1};
-    std::optional<engine::Color> stroke{};     // outline colour; given = outlined words
-    std::optional<engine::Color> shadow{};     // drop-shadow colour (only without stroke)
-    std::string justify{};                     // "left" (default), "right", anything else centres
-    bool wordsync = false;                     // the caller reveals the words: outlines not flattened at build
+    std::optional<engine::Color> stroke{};  // outline colour; given = outlined words
+    std::optional<engine::Color> shadow{};  // drop-shadow colour (only without stroke)
+    std::string justify{};                  // "left" (default), "right", anything else centres
+    bool wordsync = false;                  // the caller reveals the words: outlines not flattened at build
     std::optional<TextRepos> repos{};
 };
 
 // One display line of a block.
 class TextLine : public engine::Group {
 public:
-    std::optional<float> lineH{};              // the advance given by "<l" on this line
+    std::optional<float> lineH{};  // the advance given by "<l" on this line
 };
 
 // One word of a block in reading order.
 struct TextWord {
-    engine::ObjectRef object{};                // the word's display object (plain text, outlined group or image)
-    std::string text{};                        // its token ("<g" + name for an inline image)
-    std::string dispatch{};                    // the "<h" name in force, or empty
-    bool image = false;                        // an inline image
+    engine::ObjectRef object{};  // the word's display object (plain text, outlined group or image)
+    std::string text{};          // its token ("<g" + name for an inline image)
+    std::string dispatch{};      // the "<h" name in force, or empty
+    bool image = false;          // an inline image
 };
 
 // The result of configText: a group named "textGroup" whose children are the lines from
 // the top (after snapShot, the flattened lines).
 class TextBlock : public engine::Group {
 public:
-    std::string key{};                         // the block key asked for
-    std::vector<TextWord> wordIndex{};         // the words in reading order
+    std::string key{};                  // the block key asked for
+    std::vector<TextWord> wordIndex{};  // the words in reading order
     int wordCount = 0;
-    std::optional<engine::Color> stroke{};     // the outline in force at the end of the block
-    bool strokeCancelled = false;              // ">o" switched the outline off
-    float lineAdvance = 0;                     // font size at the end of the block + line spacing
+    std::optional<engine::Color> stroke{};  // the outline in force at the end of the block
+    bool strokeCancelled = false;           // ">o" switched the outline off
+    float lineAdvance = 0;                  // font size at the end of the block + line spacing
 
     // Word i (0-based) of wordIndex; null when out of range or gone.
     engine::ObjectPtr word(size_t i) const;

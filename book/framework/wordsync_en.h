@@ -40,8 +40,8 @@ public:
     // Bounds of what a table file may hold.
     static constexpr int kMaxPage = 999;
     static constexpr int kMaxText = 999;
-    static constexpr int kMaxCue = 3600000;   // an hour
-    static constexpr size_t kMaxCues = 10000; // per list
+    static constexpr int kMaxCue = 3600000;    // an hour
+    static constexpr size_t kMaxCues = 10000;  // per list
 
     std::string lang{};
 

@@ -51,9 +51,7 @@ std::string OverlayPgate::challengeText(const std::vector<int>& d) {
     return out;
 }
 
-engine::ObjectPtr OverlayPgate::object(const std::string& name) const {
-    return book_.plist->registry().get(name);
-}
+engine::ObjectPtr OverlayPgate::object(const std::string& name) const { return book_.plist->registry().get(name); }
 
 void OverlayPgate::create(const GateParams& params) {
     // One overlay at a time: an earlier one still showing goes at once.
@@ -78,18 +76,42 @@ void OverlayPgate::create(const GateParams& params) {
     // 2. The scene list, built with the overlay's group as its page group.
     stage = {
         GroupRow{.group = "bg", .alpha = 0},
-        ObjectRow{.gen = "rect", .name = "frame", .x = CX, .y = CY, .w = W, .h = H, .fill = kBlack, .alpha = 0.6f,
+        ObjectRow{.gen = "rect",
+                  .name = "frame",
+                  .x = CX,
+                  .y = CY,
+                  .w = W,
+                  .h = H,
+                  .fill = kBlack,
+                  .alpha = 0.6f,
                   .dispatch = DispatchFn([](const TouchRecord&) {})},
-        ObjectRow{.gen = "imageRect", .name = "exit", .x = W - 100 * k, .y = 100 * k, .w = 193 * k, .h = 193 * k,
-                  .imgFile = "gui/btn_exit", .dispatch = std::string("hideGate")},
+        ObjectRow{.gen = "imageRect",
+                  .name = "exit",
+                  .x = W - 100 * k,
+                  .y = 100 * k,
+                  .w = 193 * k,
+                  .h = 193 * k,
+                  .imgFile = "gui/btn_exit",
+                  .dispatch = std::string("hideGate")},
         GroupRow{.group = "gate", .alpha = 0},
         ObjectRow{.gen = "imageRect", .name = "box", .x = CX, .y = CY, .w = 1249, .h = 1284, .imgFile = "gate/box"},
-        ObjectRow{.gen = "imageRect", .name = "delete", .x = CX + 400, .y = 650, .w = 164, .h = 140,
-                  .imgFile = "gate/delete", .dispatch = std::string("restart")},
+        ObjectRow{.gen = "imageRect",
+                  .name = "delete",
+                  .x = CX + 400,
+                  .y = 650,
+                  .w = 164,
+                  .h = 140,
+                  .imgFile = "gate/delete",
+                  .dispatch = std::string("restart")},
         ObjectRow{.gen = "imageRect", .name = "dashes", .x = CX, .y = 740, .w = 532, .h = 11, .imgFile = "gate/dashes"},
         ObjectRow{.gen = "textImg", .name = "enter", .x = CX, .y = 200, .anchor = AnchorPoint{0.5f, 0}},
         ObjectRow{.gen = "textImg", .name = "sorry", .x = CX, .y = 560, .alpha = 0, .anchor = AnchorPoint{0.5f, 0}},
-        ObjectRow{.gen = "textImg", .name = "success", .x = CX, .y = 560, .alpha = 0, .scale = 1.5f,
+        ObjectRow{.gen = "textImg",
+                  .name = "success",
+                  .x = CX,
+                  .y = 560,
+                  .alpha = 0,
+                  .scale = 1.5f,
                   .anchor = AnchorPoint{0.5f, 0}},
         GroupRow{.group = "numPad", .anchor = std::string("none"), .parent = "gate"},
     };
@@ -176,13 +198,19 @@ void OverlayPgate::subscribe() {
         eng_.diag.line("overlay_pgate: not held by a shared_ptr; its events are not wired");
         return;
     }
-    auto recordOf = [](const engine::BusEvent& e) -> const TouchRecord* { return std::any_cast<TouchRecord>(&e.payload); };
+    auto recordOf = [](const engine::BusEvent& e) -> const TouchRecord* {
+        return std::any_cast<TouchRecord>(&e.payload);
+    };
     // Each listener holds the overlay for the time of its call.
     eng_.events.addBusListener("restart", subscription_.guard([this](const engine::BusEvent&) { restart(); }, self),
                                subscription_);
-    eng_.events.addBusListener("code", subscription_.guard([this, recordOf](const engine::BusEvent& e) {
+    eng_.events.addBusListener("code",
+                               subscription_.guard(
+                                   [this, recordOf](const engine::BusEvent& e) {
         if (const TouchRecord* rec = recordOf(e)) code(*rec);
-    }, self), subscription_);
+                                   },
+                                   self),
+                               subscription_);
     eng_.events.addBusListener("hideGate", subscription_.guard([this](const engine::BusEvent&) { hideGate(); }, self),
                                subscription_);
     subscribed_ = true;
@@ -252,9 +280,12 @@ void OverlayPgate::finishEntry() {
     if (allCorrect_) {
         if (auto s = object("success")) s->alpha = 1;
         const uint64_t serial = serial_;
-        book_.gal->timer("success", 500, scope_.guard([this, serial] {
+        book_.gal->timer("success", 500,
+                         scope_.guard(
+                             [this, serial] {
             if (serial_ == serial) hideGate();
-        }, weak_from_this()));
+                             },
+                             weak_from_this()));
     } else {
         if (auto s = object("sorry")) s->alpha = 1;
     }
@@ -276,9 +307,14 @@ void OverlayPgate::hideGate() {
     // 3. The screen brightens; then the clean-up and the opener's function.
     const uint64_t serial = serial_;
     if (bg) {
-        book_.animpresets->create({.obj = bg, .time = 500, .alpha = 0, .onComplete = scope_.guard([this, serial](const engine::ObjectPtr&) {
-                                       if (serial_ == serial) closed();
-                                   }, weak_from_this())});
+        book_.animpresets->create({.obj = bg,
+                                   .time = 500,
+                                   .alpha = 0,
+                                   .onComplete = scope_.guard(
+                                       [this, serial](const engine::ObjectPtr&) {
+            if (serial_ == serial) closed();
+                                       },
+                                       weak_from_this())});
     } else {
         closed();
     }

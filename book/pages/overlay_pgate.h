@@ -38,9 +38,9 @@ class Book;
 class TransitionColor;
 
 struct GateParams {
-    GroupPtr group{};                   // the overlay builds itself into it (the page group of its list)
-    std::function<void()> page{};       // called, without arguments, when the overlay has closed
-    GroupPtr gEnable{};                 // its touch is off while the overlay shows, on again after
+    GroupPtr group{};              // the overlay builds itself into it (the page group of its list)
+    std::function<void()> page{};  // called, without arguments, when the overlay has closed
+    GroupPtr gEnable{};            // its touch is off while the overlay shows, on again after
 };
 
 class OverlayPgate : public std::enable_shared_from_this<OverlayPgate> {
@@ -78,8 +78,8 @@ public:
     float nextX() const { return nextX_; }
 
     // What it built (live while it shows)
-    GroupTable groups{};                                    // "bg", "gate", "numPad"
-    SceneList stage{};                                      // the scene list "stage"
+    GroupTable groups{};                                       // "bg", "gate", "numPad"
+    SceneList stage{};                                         // the scene list "stage"
     std::vector<std::weak_ptr<engine::DisplayObject>> keys{};  // the ten key circles, key 1 first
     std::weak_ptr<engine::Group> challengeGroup{};
     std::weak_ptr<engine::Group> digitsGroup{};
@@ -87,7 +87,7 @@ public:
 
 private:
     void subscribe();
-    void discard();               // takes a showing overlay away at once
+    void discard();  // takes a showing overlay away at once
     void buildKeys();
     void showChallenge();
     void finishEntry();
@@ -97,8 +97,8 @@ private:
     engine::Engine& eng_;
     std::unique_ptr<TransitionColor> colors_;  // the keys light up
     GateParams params_{};
-    engine::Scope scope_;        // the overlay's timers and tweens end with it
-    engine::Scope subscription_; // the bus listeners, from subscribe() until dispose()
+    engine::Scope scope_;         // the overlay's timers and tweens end with it
+    engine::Scope subscription_;  // the bus listeners, from subscribe() until dispose()
     bool subscribed_ = false;
     std::vector<std::pair<std::string, std::weak_ptr<engine::DisplayObject>>> stageObjects_{};
     std::vector<int> challenge_{};
@@ -108,7 +108,7 @@ private:
     float nextX_ = 0;
     bool showing_ = false;
     bool closing_ = false;
-    uint64_t serial_ = 0;         // one per create: callbacks of an earlier overlay do nothing
+    uint64_t serial_ = 0;  // one per create: callbacks of an earlier overlay do nothing
 };
 
 }  // namespace book

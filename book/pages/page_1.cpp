@@ -24,9 +24,7 @@ engine::ObjectPtr Page1::obj(const std::string& name) const {
     return objs ? objs->get(name) : nullptr;
 }
 
-void Page1::play(const std::string& clip) {
-    book.gal->audio().play({.name = clip});
-}
+void Page1::play(const std::string& clip) { book.gal->audio().play({.name = clip}); }
 
 // ---------------------------------------------------------------------------
 // Scene lists
@@ -35,11 +33,14 @@ void Page1::buildLists() {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY), s = float(scale);
     const std::string pg = folder;  // "pg1/"
-    DispatchFn pose = guard([this](const TouchRecord& t) {
-        rudoPose(t);
-    });
+    DispatchFn pose = guard([this](const TouchRecord& t) { rudoPose(t); });
     auto image = [](std::string name, float x, float y, float w, float h, std::string file) {
-        return ObjectRow{.gen = "imageRect", .name = std::move(name), .x = x, .y = y, .w = w, .h = h,
+        return ObjectRow{.gen = "imageRect",
+                         .name = std::move(name),
+                         .x = x,
+                         .y = y,
+                         .w = w,
+                         .h = h,
                          .imgFile = std::move(file)};
     };
     auto faded = [](ObjectRow r, float a) {
@@ -53,13 +54,24 @@ void Page1::buildLists() {
         GroupRow{.group = "sky1"},
         image("sky", CX, CY, W + 200 * s, H + 200 * s, pg + "sky"),
         GroupRow{.group = "ground1", .accel = 1, .limit = 0.4f},
-        ObjectRow{.gen = "imageRect", .name = "ground", .x = CX, .y = H - 380, .w = W + 200, .h = 1000,
-                  .imgFile = pg + "mid", .suffix = ""},
+        ObjectRow{.gen = "imageRect",
+                  .name = "ground",
+                  .x = CX,
+                  .y = H - 380,
+                  .w = W + 200,
+                  .h = 1000,
+                  .imgFile = pg + "mid",
+                  .suffix = ""},
         GroupRow{.group = "rudo", .accel = 2},
         image("rudo", CX - 520, H - 430, 520, 720, pg + "rudo"),
         ObjectRow{.gen = "rect", .name = "rudoJig", .x = CX - 200, .y = H - 400, .w = 400, .h = 600, .alpha = 0},
         GroupRow{.group = "weta_gp", .accel = 3},
-        ObjectRow{.gen = "rig", .name = "weta", .x = CX + 330, .y = H - 330, .scale = 1.1f, .kind = RigRowPart{.data = "weta"}},
+        ObjectRow{.gen = "rig",
+                  .name = "weta",
+                  .x = CX + 330,
+                  .y = H - 330,
+                  .scale = 1.1f,
+                  .kind = RigRowPart{.data = "weta"}},
         GroupRow{.group = "fore1", .accel = 4},
         image("fg", CX + 350, H - 150, 1400, 1000, pg + "fg"),
         GroupRow{.group = "tether"},
@@ -73,8 +85,14 @@ void Page1::buildLists() {
         GroupRow{.group = "sky2", .alpha = 0},
         image("sky2", CX, CY, W + 200 * s, H + 200 * s, pg + "sky2"),
         GroupRow{.group = "ground2", .alpha = 0, .accel = 5, .factor = 0.1f, .direction = -1},
-        ObjectRow{.gen = "imageRect", .name = "ground2", .x = CX, .y = H - 260, .w = W + 200, .h = 520,
-                  .imgFile = pg + "ground2", .suffix = ""},
+        ObjectRow{.gen = "imageRect",
+                  .name = "ground2",
+                  .x = CX,
+                  .y = H - 260,
+                  .w = W + 200,
+                  .h = 520,
+                  .imgFile = pg + "ground2",
+                  .suffix = ""},
         image("bg_r", W * 0.75f, CY - 200, W / 2 + 100, H - 400, pg + "bg_r"),
         image("bg_l", W * 0.25f, CY - 200, W / 2 + 100, H - 400, pg + "bg_l"),
         image("mid2_r", W - 300, CY, 700, 1050, pg + "mid2_r"),
@@ -82,15 +100,34 @@ void Page1::buildLists() {
         GroupRow{.group = "mid", .alpha = 0, .accel = 6, .factor = 0.3f},
         image("mid_l", 260, CY, 620, H, pg + "mid_l"),
         image("mid_r", W - 260, CY, 620, H, pg + "mid_r"),
-        ObjectRow{.gen = "rig", .name = "worm", .x = 420, .y = 700, .rotate = -90, .tag = "up", .dispatch = pose,
-                  .prompt = "camera", .kind = RigRowPart{.data = "worm"}},
-        GroupRow{.group = "rudo2", .alpha = 0, .anchor = AnchorPoint{0.5f, 1}, .x = CX, .y = H - 30, .accel = 7,
+        ObjectRow{.gen = "rig",
+                  .name = "worm",
+                  .x = 420,
+                  .y = 700,
+                  .rotate = -90,
+                  .tag = "up",
+                  .dispatch = pose,
+                  .prompt = "camera",
+                  .kind = RigRowPart{.data = "worm"}},
+        GroupRow{.group = "rudo2",
+                 .alpha = 0,
+                 .anchor = AnchorPoint{0.5f, 1},
+                 .x = CX,
+                 .y = H - 30,
+                 .accel = 7,
                  .factor = 0.2f},
         ObjectRow{.gen = "rect", .name = "rudoBoundary", .x = CX, .y = H - 530, .w = 1200, .h = 1000, .alpha = 0},
         image("rudo_legs", CX, H - 260, 360, 500, pg + "rudo_legs"),
         image("rudo_body", CX, bodyY, 420, 580, pg + "rudo_body"),
-        ObjectRow{.gen = "imageRect", .name = "rudo_head_idle", .x = CX, .y = headY, .w = 420, .h = 580,
-                  .imgFile = pg + "rudo_head1", .alpha = 0, .blink = true},
+        ObjectRow{.gen = "imageRect",
+                  .name = "rudo_head_idle",
+                  .x = CX,
+                  .y = headY,
+                  .w = 420,
+                  .h = 580,
+                  .imgFile = pg + "rudo_head1",
+                  .alpha = 0,
+                  .blink = true},
         faded(image("rudo_head_idle_blink", CX, headY, 420, 580, pg + "rudo_blink"), 0),
         faded(image("rudo_arms_idle", CX, bodyY, 520, 720, pg + "rudo_arms1"), 0),
         faded(image("rudo_head_left", CX, headY, 420, 580, pg + "rudo_head2"), 0),
@@ -103,10 +140,22 @@ void Page1::buildLists() {
         faded(image("flash_left", CX - 380, H - 760, 149, 149, pg + "flash"), 0),
         faded(image("flash_up", CX, H - 1000, 149, 149, pg + "flash"), 0),
         GroupRow{.group = "critters", .alpha = 0, .accel = 8, .factor = 0.4f},
-        ObjectRow{.gen = "rig", .name = "weta_small", .x = W - 520, .y = H - 250, .tag = "right", .dispatch = pose,
-                  .prompt = "camera", .kind = RigRowPart{.data = "weta_small"}},
-        ObjectRow{.gen = "rig", .name = "slug", .x = 560, .y = H - 170, .tag = "left", .dispatch = pose,
-                  .prompt = "camera", .kind = RigRowPart{.data = "slug"}},
+        ObjectRow{.gen = "rig",
+                  .name = "weta_small",
+                  .x = W - 520,
+                  .y = H - 250,
+                  .tag = "right",
+                  .dispatch = pose,
+                  .prompt = "camera",
+                  .kind = RigRowPart{.data = "weta_small"}},
+        ObjectRow{.gen = "rig",
+                  .name = "slug",
+                  .x = 560,
+                  .y = H - 170,
+                  .tag = "left",
+                  .dispatch = pose,
+                  .prompt = "camera",
+                  .kind = RigRowPart{.data = "slug"}},
         GroupRow{.group = "fore2", .alpha = 0, .accel = 9, .factor = 0.5f},
         image("fg_l", 200, H - 300, 600, 900, pg + "fg_l"),
         image("fg_r", W - 200, H - 300, 600, 900, pg + "fg_r"),
@@ -128,10 +177,22 @@ void Page1::buildLists() {
         image("floor", CX, CY + 300, 1200, 200, card + "floor"),
         image("spikey", CX + 380, CY + 120, 240, 330, card + "spikey"),
         image("weta", CX + 150, CY + 60, 360, 500, card + "weta"),
-        ObjectRow{.gen = "imageRect", .name = "bar_weta", .x = CX - 500, .y = CY - 440, .w = 560, .h = 70,
-                  .imgFile = card + "bar_weta", .anchor = AnchorPoint{0, 0.5f}},
-        ObjectRow{.gen = "imageRect", .name = "icon_weta", .x = CX - 560, .y = CY - 440, .w = 90, .h = 120,
-                  .imgFile = card + "icon_weta", .suffix = ""},
+        ObjectRow{.gen = "imageRect",
+                  .name = "bar_weta",
+                  .x = CX - 500,
+                  .y = CY - 440,
+                  .w = 560,
+                  .h = 70,
+                  .imgFile = card + "bar_weta",
+                  .anchor = AnchorPoint{0, 0.5f}},
+        ObjectRow{.gen = "imageRect",
+                  .name = "icon_weta",
+                  .x = CX - 560,
+                  .y = CY - 440,
+                  .w = 90,
+                  .h = 120,
+                  .imgFile = card + "icon_weta",
+                  .suffix = ""},
         image("icons_r", CX + 520, CY - 440, 120, 120, card + "icons_r"),
         ObjectRow{.gen = "textImg", .name = "weta_r", .x = CX + 250, .y = CY - 440, .suffix = ""},
         ObjectRow{.gen = "textImg", .name = "weta_l", .x = CX - 250, .y = CY + 440, .suffix = ""},
@@ -164,19 +225,21 @@ void Page1::create(const PageParams& params) {
     // 3. The swirl's oscillator: -0.05 to 0.05 and back, 4000 ms each way
     if (auto tether = obj("tether")) {
         tether->x = -0.05f;
-        book.animpresets->create({.obj = tether, .time = 4000, .x = 0.05f, .ease = "inOutQuad", .loop = true,
-                                  .reflect = true});
+        book.animpresets->create(
+            {.obj = tether, .time = 4000, .x = 0.05f, .ease = "inOutQuad", .loop = true, .reflect = true});
     }
 
     // 4. The sky swirls with it
     if (auto sky = obj("sky")) {
         sky->filter.kind = engine::FilterKind::Swirl;
         std::weak_ptr<engine::DisplayObject> wsky = sky, wtether = obj("tether");
-        swirlListener_ = book.eng.events.addFrameListener([wsky, wtether](const engine::FrameEvent&) {
+        swirlListener_ = book.eng.events.addFrameListener(
+            [wsky, wtether](const engine::FrameEvent&) {
             auto sk = wsky.lock();
             auto t = wtether.lock();
             if (sk && t) sk->filter.intensity = t->x;
-        }, visitScope);
+            },
+            visitScope);
     }
 
     bindParts<Page1>({
@@ -194,14 +257,13 @@ void Page1::dispose() { swirlListener_ = 0; }  // the listener goes with the vis
 
 void Page1::part1() {
     // 1. The scene zooms in about the top-left corner of the screen.
-    if (pageGroup)
-        book.animpresets->create({.obj = pageGroup, .time = 500, .scale = 1, .ease = "outExpo"});
+    if (pageGroup) book.animpresets->create({.obj = pageGroup, .time = 500, .scale = 1, .ease = "outExpo"});
 
     // 2. The weta claws at every event of its loop.
     if (auto rig = rigOf(obj("weta")))
         rig->animation(AnimationRecord{.seq = "loop", .loop = true, .onEvent = guard([this](const TrackEventInfo&) {
-                                           play("claw");
-                                       })});
+                                                                        play("claw");
+                                                                    })});
 
     // 3. Scene one trembles until its objects are removed.
     for (const char* n : {"sky", "rudo", "weta"})
@@ -222,13 +284,10 @@ void Page1::part2() {
     // 2. The weta settles; its event is the moment of the camera move. The move runs
     //    once: at the first event, or at the end of the sequence when the skeleton
     //    data fired none (the page would otherwise never reach its critters).
-    auto move = guard([this](const TrackEventInfo&) {
-        cameraMove();
-    });
+    auto move = guard([this](const TrackEventInfo&) { cameraMove(); });
     if (auto rig = rigOf(obj("weta")))
         rig->animation(AnimationRecord{.seq = "to_idle", .mixThis = 0.5, .onComplete = move, .onEvent = move});
-    else
-        cameraMove();
+    else cameraMove();
 }
 
 void Page1::cameraMove() {
@@ -236,9 +295,7 @@ void Page1::cameraMove() {
     cameraMoved_ = true;
 
     // 1. The swish, half a second in
-    book.gal->timer("audio1", 500, guard([this] {
-        play("swish");
-    }));
+    book.gal->timer("audio1", 500, guard([this] { play("swish"); }));
 
     // 2. The sky keeps its last swirl.
     if (swirlListener_) {
@@ -253,8 +310,13 @@ void Page1::cameraMove() {
     Animpresets* ap = book.animpresets.get();
     // 4. The worm creeps to and fro.
     if (auto worm = obj("worm"))
-        ap->create({.obj = worm, .time = 44000, .x = worm->x + 100, .y = worm->localBounds().width(),
-                    .rotation = -80, .loop = true, .reflect = true});
+        ap->create({.obj = worm,
+                    .time = 44000,
+                    .x = worm->x + 100,
+                    .y = worm->localBounds().width(),
+                    .rotation = -80,
+                    .loop = true,
+                    .reflect = true});
 
     // 5. Eleven moves, together, 1000 ms "inOutExpo" each.
     struct Move {
@@ -319,10 +381,7 @@ void Page1::cameraMove() {
         p.tag = "partTran" + moves[i].target->name;
         p.time = 1000;
         p.ease = "inOutExpo";
-        if (i + 1 == moves.size())
-            p.onComplete = guard([this](const engine::ObjectPtr&) {
-                afterMoves();
-            });
+        if (i + 1 == moves.size()) p.onComplete = guard([this](const engine::ObjectPtr&) { afterMoves(); });
         ap->create(p);
     }
     if (moves.empty()) afterMoves();
@@ -392,10 +451,12 @@ void Page1::showPose(const std::string& pose) {
     g->xScale *= 1.02f;
     g->yScale *= 0.98f;
     book.animpresets->cancel({.tag = "rudo2"});
-    book.animpresets->create({.obj = g, .tag = "rudo2", .time = 800, .scale = 1, .ease = "outElastic",
-                              .onComplete = guard([this, pose](const engine::ObjectPtr&) {
-                                  poseEnded(pose);
-                              })});
+    book.animpresets->create({.obj = g,
+                              .tag = "rudo2",
+                              .time = 800,
+                              .scale = 1,
+                              .ease = "outElastic",
+                              .onComplete = guard([this, pose](const engine::ObjectPtr&) { poseEnded(pose); })});
 }
 
 void Page1::poseEnded(const std::string& pose) {
@@ -421,13 +482,12 @@ void Page1::part4() {
         slideCardIn();
         return;
     }
-    book.animpresets->create({.obj = mesh, .time = 500, .delay = 500, .alpha = 1,
-                              .onComplete = guard([this](const engine::ObjectPtr&) {
-                                  createList("part3");
-                                  book.gal->timer("next", 0, guard([this] {
-                                      slideCardIn();
-                                  }));
-                              })});
+    book.animpresets->create(
+        {.obj = mesh, .time = 500, .delay = 500, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
+                                                                 createList("part3");
+                                                                 book.gal->timer("next", 0,
+                                                                                 guard([this] { slideCardIn(); }));
+                                                             })});
 }
 
 void Page1::slideCardIn() {
@@ -438,10 +498,12 @@ void Page1::slideCardIn() {
         return;
     }
     card->x = card->contentBounds().width() / 2 + float(screenWidth);
-    book.animpresets->create({.obj = card, .time = 500, .x = float(screenCenterX), .alpha = 1, .ease = "outBack",
-                              .onComplete = guard([this](const engine::ObjectPtr&) {
-                                  book.gal->partPlay();
-                              })});
+    book.animpresets->create({.obj = card,
+                              .time = 500,
+                              .x = float(screenCenterX),
+                              .alpha = 1,
+                              .ease = "outBack",
+                              .onComplete = guard([this](const engine::ObjectPtr&) { book.gal->partPlay(); })});
 }
 
 }  // namespace book

@@ -31,9 +31,7 @@ public:
     void rudoPose(const PoseArg& arg);
 
     // The critters whose taps the page answers.
-    static bool isCritter(const std::string& name) {
-        return name == "worm" || name == "slug" || name == "weta_small";
-    }
+    static bool isCritter(const std::string& name) { return name == "worm" || name == "slug" || name == "weta_small"; }
 
     // Observable state
     bool swirling() const { return swirlListener_ != 0; }

@@ -40,8 +40,8 @@ SceneList Page10::sceneList() const {
 
     SceneList l;
     l.push_back(GroupRow{.group = "sky"});
-    l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kSky,
-                          .tag = "touchCloud"});
+    l.push_back(
+        ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kSky, .tag = "touchCloud"});
 
     l.push_back(GroupRow{.group = "mid", .accel = 1, .direction = -1, .limit = 0.1f});
     l.push_back(imgAt("mid", CX, H - 520, W + 200, 900));
@@ -100,8 +100,7 @@ void Page10::create(const PageParams& params) {
 }
 
 void Page10::tremble(const engine::ObjectPtr& obj) {
-    if (obj)
-        book.animpresets->create({.obj = obj, .preset = "jiggle", .time = kTremble, .amp = kTrembleAmp});
+    if (obj) book.animpresets->create({.obj = obj, .preset = "jiggle", .time = kTremble, .amp = kTrembleAmp});
 }
 
 void Page10::part1() {
@@ -115,27 +114,30 @@ void Page10::part2() {
     bub->xScale = bub->yScale = 0.8f;
     // 2. ... it springs open, and is frozen into one flat picture in "bub2".
     book.gal->timer("bubIn", 500, std::function<void()>(guard([this] {
-        auto g = groups.get("bub");
-        if (!g) return;
-        g->alpha = 1;
-        book.animpresets->create({.obj = g, .alpha = 1, .scale = 1, .ease = "outElastic",
-                                      .onComplete = guard([this](const engine::ObjectPtr& o) {
-                                          if (!o) return;
-                                          auto target = groups.get("bub2");
-                                          if (!target) return;
-                                          if (auto snap = book.plist->snapShot({o}, target.get()))
-                                              book.plist->registry().set("bub2", snap);
-                                      })});
-    })));
+                        auto g = groups.get("bub");
+                        if (!g) return;
+                        g->alpha = 1;
+                        book.animpresets->create({.obj = g,
+                                                  .alpha = 1,
+                                                  .scale = 1,
+                                                  .ease = "outElastic",
+                                                  .onComplete = guard([this](const engine::ObjectPtr& o) {
+                                                      if (!o) return;
+                                                      auto target = groups.get("bub2");
+                                                      if (!target) return;
+                                                      if (auto snap = book.plist->snapShot({o}, target.get()))
+                                                          book.plist->registry().set("bub2", snap);
+                                                  })});
+                    })));
     // 3. The rats change pose.
     book.gal->timer("rats", 1500, std::function<void()>(guard([this] {
-        auto* objs = objects();
-        if (!objs) return;
-        for (const char* n : {"rat_l1", "rat_r1"})
-            if (auto o = objs->get(n)) book.animpresets->create({.obj = o, .time = 500, .alpha = 0});
-        for (const char* n : {"rat_l2", "rat_r2"})
-            if (auto o = objs->get(n)) book.animpresets->create({.obj = o, .time = 500, .alpha = 1});
-    })));
+                        auto* objs = objects();
+                        if (!objs) return;
+                        for (const char* n : {"rat_l1", "rat_r1"})
+                            if (auto o = objs->get(n)) book.animpresets->create({.obj = o, .time = 500, .alpha = 0});
+                        for (const char* n : {"rat_l2", "rat_r2"})
+                            if (auto o = objs->get(n)) book.animpresets->create({.obj = o, .time = 500, .alpha = 1});
+                    })));
 }
 
 void Page10::poof(const char* rat) {
@@ -159,10 +161,11 @@ void Page10::rollSmoke() {
         const auto& c = clouds[i];
         // The hidden cloud is skipped, and still counts in the delays.
         if (!c || isHidden(*c)) continue;
-        book.animpresets->create({.obj = c, .time = 250, .delay = 50.0 * double(i + 1), .alpha = 1,
-                                  .onComplete = guard([this](const engine::ObjectPtr& o) {
-                                      tremble(o);
-                                  })});
+        book.animpresets->create({.obj = c,
+                                  .time = 250,
+                                  .delay = 50.0 * double(i + 1),
+                                  .alpha = 1,
+                                  .onComplete = guard([this](const engine::ObjectPtr& o) { tremble(o); })});
     }
 }
 
@@ -173,26 +176,19 @@ void Page10::part3() {
     if (auto tg = textGroup.lock()) book.animpresets->create({.obj = tg, .time = 500, .alpha = 0});
 
     // 3, 4. The rats vanish in puffs, the right one first.
-    book.gal->timer("ratR", 500, std::function<void()>(guard([this] {
-        poof("rat_r2");
-    })));
-    book.gal->timer("ratL", 1000, std::function<void()>(guard([this] {
-        poof("rat_l2");
-    })));
+    book.gal->timer("ratR", 500, std::function<void()>(guard([this] { poof("rat_r2"); })));
+    book.gal->timer("ratL", 1000, std::function<void()>(guard([this] { poof("rat_l2"); })));
     // 5. The smoke rolls in with the left rat's puff (started after "ratL", so it runs after it).
     book.gal->timer("smoke", 1000, std::function<void()>(guard([this] {
-        if (auto g = groups.get("grevok")) book.animpresets->cancel({.obj = g});
-        rollSmoke();
-    })));
+                        if (auto g = groups.get("grevok")) book.animpresets->cancel({.obj = g});
+                        rollSmoke();
+                    })));
 
     // 6. The sky takes one tap from now on.
     auto* objs = objects();
     auto sky = objs ? objs->get("sky") : nullptr;
     if (!sky) return;
-    if (auto* po = pageObject(sky))
-        po->dispatch = DispatchFn(guard([this](const TouchRecord& t) {
-            next(t);
-        }));
+    if (auto* po = pageObject(sky)) po->dispatch = DispatchFn(guard([this](const TouchRecord& t) { next(t); }));
     book.plist->enable(sky, true);
 }
 
@@ -208,16 +204,13 @@ void Page10::next(const TouchRecord& touch) {
         cloud->alpha = 1;
         // The touch point in the cloud's parent's coordinates: its centre lands under the finger.
         engine::Point p{touch.tX, touch.tY};
-        if (auto* parent = cloud->parent())
-            p = (parent->contentTransform() * parent->childOffset()).inverse().apply(p);
+        if (auto* parent = cloud->parent()) p = (parent->contentTransform() * parent->childOffset()).inverse().apply(p);
         cloud->x = p.x;
         cloud->y = p.y;
     }
     playClip("splat");
     tremble(cloud);
-    book.gal->timer("next", kTurnDelay, std::function<void()>(guard([this] {
-        book.gal->partPlay();
-    })));
+    book.gal->timer("next", kTurnDelay, std::function<void()>(guard([this] { book.gal->partPlay(); })));
 }
 
 }  // namespace book

@@ -42,7 +42,8 @@ SceneList Page11::part1List() const {
     l.push_back(imgAt("fg_r", W - 220, CY, 640, 1536));
 
     l.push_back(GroupRow{.group = "machine", .accel = 3});
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = 640, .y = H - 330, .kind = RigRowPart{.data = "11_machine"}});
+    l.push_back(
+        ObjectRow{.gen = "rig", .name = "machine", .x = 640, .y = H - 330, .kind = RigRowPart{.data = "11_machine"}});
 
     // The smoke of page 17, every cloud visible until part 2 clears it.
     l.push_back(GroupRow{.group = "smoke", .accel = 3});
@@ -97,7 +98,11 @@ SceneList Page11::part2List() const {
     l.push_back(img("treeshrubs", CX, H - 260, W, 620));
 
     l.push_back(GroupRow{.group = "claw", .accel = 6});
-    l.push_back(ObjectRow{.gen = "rig", .name = "claw", .x = CX + 160, .y = CY + 120, .kind = RigRowPart{.data = "12_machine"}});
+    l.push_back(ObjectRow{.gen = "rig",
+                          .name = "claw",
+                          .x = CX + 160,
+                          .y = CY + 120,
+                          .kind = RigRowPart{.data = "12_machine"}});
     return l;
 }
 
@@ -129,17 +134,17 @@ void Page11::part2() {
     }
     // 2. rudo turns his head.
     book.gal->timer("rudo", kHeadTurn, std::function<void()>(guard([this] {
-        if (auto* objs = objects()) {
-            if (auto o = objs->get("face1")) o->alpha = 0;
-            if (auto o = objs->get("face2")) o->alpha = 1;
-        }
-        if (auto head = groups.get("head")) head->rotation += 2;
-    })));
+                        if (auto* objs = objects()) {
+                            if (auto o = objs->get("face1")) o->alpha = 0;
+                            if (auto o = objs->get("face2")) o->alpha = 1;
+                        }
+                        if (auto head = groups.get("head")) head->rotation += 2;
+                    })));
     // 3. Part 3, and the machine starts up.
     book.gal->timer("next", kNext, std::function<void()>(guard([this] {
-        book.gal->partPlay();
-        engage();
-    })));
+                        book.gal->partPlay();
+                        engage();
+                    })));
 }
 
 void Page11::engage() {
@@ -148,7 +153,8 @@ void Page11::engage() {
     if (!rig) return;
     std::weak_ptr<Rig> wr = rig;
     rig->animation(AnimationRecord{.seq = "engage", .track = 0, .onComplete = [wr](const TrackEventInfo&) {
-                                       if (auto r = wr.lock()) r->animation(AnimationRecord{.seq = "bounce", .track = 1, .loop = true});
+                                       if (auto r = wr.lock())
+                                           r->animation(AnimationRecord{.seq = "bounce", .track = 1, .loop = true});
                                    }});
 }
 
@@ -165,22 +171,17 @@ void Page11::part4() {
         book.gal->partPlay();
         return;
     }
-    rig->animation(AnimationRecord{.seq = "advance",
-                                   .track = 2,
-                                   .onComplete = guard([this](const TrackEventInfo&) {
-                                       book.gal->partPlay();
-                                   }),
-                                   .onEvent = guard([this](const TrackEventInfo&) {
-                                       book.gal->audio().play({.name = "claw"});
-                                   })});
+    rig->animation(
+        AnimationRecord{.seq = "advance",
+                        .track = 2,
+                        .onComplete = guard([this](const TrackEventInfo&) { book.gal->partPlay(); }),
+                        .onEvent = guard([this](const TrackEventInfo&) { book.gal->audio().play({.name = "claw"}); })});
 }
 
 void Page11::clawEvent(int n) {
     AudioPlayer& audio = book.gal->audio();
     switch (n) {
-        case 1:
-            audio.play({.name = "cOpen"});
-            break;
+        case 1: audio.play({.name = "cOpen"}); break;
         case 2:
             audio.stop({.name = "machine"});
             audio.play({.name = "skid"});
@@ -189,8 +190,7 @@ void Page11::clawEvent(int n) {
             audio.play({.name = "claw"});
             audio.play({.name = "tree", .loop = true});
             break;
-        default:
-            break;  // the claw has nothing to say to a fourth event
+        default: break;  // the claw has nothing to say to a fourth event
     }
 }
 
@@ -208,12 +208,11 @@ void Page11::part5() {
     std::weak_ptr<Rig> wr = rig;
     rig->animation(AnimationRecord{.seq = "in",
                                    .track = 0,
-                                   .onComplete = [wr](const TrackEventInfo&) {
-                                       if (auto r = wr.lock()) r->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
+                                   .onComplete =
+                                       [wr](const TrackEventInfo&) {
+        if (auto r = wr.lock()) r->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
                                    },
-                                   .onEvent = guard([this](const TrackEventInfo&) {
-                                       clawEvent(++clawEvents);
-                                   })});
+                                   .onEvent = guard([this](const TrackEventInfo&) { clawEvent(++clawEvents); })});
 }
 
 }  // namespace book

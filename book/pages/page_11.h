@@ -43,7 +43,7 @@ public:
 
     int clawEvents = 0;  // events of the claw's "in" since part 5 started
 
-    static constexpr double kTremble = 60;     // ms per leg of the smoke's trembling
+    static constexpr double kTremble = 60;  // ms per leg of the smoke's trembling
     static constexpr float kTrembleAmp = 2;
     static constexpr double kClear = 2000;     // ms of the smoke clearing
     static constexpr double kHeadTurn = 1000;  // ms into part 2 when rudo turns his head

@@ -8,7 +8,6 @@
 
 namespace book {
 
-
 SceneList Page12::part1List() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
@@ -54,9 +53,7 @@ void Page12::part1() {
     // The reference is the latest reading, or the first one to come.
     reference.reset();
     if (book.plist->hasAccelSample) reference = book.plist->accelData;
-    tiltListener = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
-        onTilt();
-    }), visitScope);
+    tiltListener = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) { onTilt(); }), visitScope);
 }
 
 void Page12::onTilt() {
@@ -68,14 +65,12 @@ void Page12::onTilt() {
     // A hair of slack, so that a change of exactly the threshold counts as it reads.
     constexpr double kSlack = 1e-9;
     std::optional<float> target;
-    if (value - *reference >= kThreshold - kSlack)
-        target = kUpright;
-    else if (*reference - value > kThreshold + kSlack)
-        target = kLeaning;
+    if (value - *reference >= kThreshold - kSlack) target = kUpright;
+    else if (*reference - value > kThreshold + kSlack) target = kLeaning;
     if (target) {
         if (auto rudo = objects() ? objects()->get("rudo") : nullptr)
-            book.animpresets->create({.obj = rudo, .tag = std::string("rudo"), .time = kTurn, .rotation = *target,
-                                      .ease = "outBack"});
+            book.animpresets->create(
+                {.obj = rudo, .tag = std::string("rudo"), .time = kTurn, .rotation = *target, .ease = "outBack"});
     }
     reference = value;
 }

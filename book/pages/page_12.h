@@ -40,8 +40,8 @@ public:
     std::optional<double> reference{};  // accelData at the previous reading
 
     static constexpr double kThreshold = 0.005;
-    static constexpr double kTurn = 500;   // ms
-    static constexpr float kUpright = 0;   // degrees
+    static constexpr double kTurn = 500;  // ms
+    static constexpr float kUpright = 0;  // degrees
     static constexpr float kLeaning = 15;
 };
 

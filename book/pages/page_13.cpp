@@ -32,13 +32,29 @@ void addCloudRows(SceneList& l, const std::string& folder, float centerX, float 
                           {"level2", 820, 820},   {"level1", 660, 660},   {"clouds3", 520, 520},
                           {"clouds2", 400, 400},  {"clouds1", 280, 280}};
     l.push_back(GroupRow{.group = "clouds", .x = centerX - 400, .y = 450, .xScale = 1.8f * scale});
-    l.push_back(ObjectRow{.gen = "imageRect", .name = "back", .x = cx, .y = cy, .w = 1500, .h = 1100,
+    l.push_back(ObjectRow{.gen = "imageRect",
+                          .name = "back",
+                          .x = cx,
+                          .y = cy,
+                          .w = 1500,
+                          .h = 1100,
                           .imgFile = folder + "back"});
     for (const Size& r : rings) {
         const std::string shad = std::string("shad_") + r.name;
-        l.push_back(ObjectRow{.gen = "imageRect", .name = shad, .x = cx + 10, .y = cy + 10, .w = r.w, .h = r.h,
-                              .imgFile = folder + shad, .alpha = 0.4f});
-        l.push_back(ObjectRow{.gen = "imageRect", .name = r.name, .x = cx, .y = cy, .w = r.w, .h = r.h,
+        l.push_back(ObjectRow{.gen = "imageRect",
+                              .name = shad,
+                              .x = cx + 10,
+                              .y = cy + 10,
+                              .w = r.w,
+                              .h = r.h,
+                              .imgFile = folder + shad,
+                              .alpha = 0.4f});
+        l.push_back(ObjectRow{.gen = "imageRect",
+                              .name = r.name,
+                              .x = cx,
+                              .y = cy,
+                              .w = r.w,
+                              .h = r.h,
                               .imgFile = folder + r.name});
     }
 }
@@ -97,7 +113,12 @@ SceneList Page13::part2List() const {
     l.push_back(imgAt("bg_r", W - 240, CY, 560, H));
 
     l.push_back(GroupRow{.group = "vorla", .alpha = 0, .accel = 4});
-    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX - 50, .y = CY, .scale = s, .kind = RigRowPart{.data = "13_vorla2"}});
+    l.push_back(ObjectRow{.gen = "rig",
+                          .name = "vorla",
+                          .x = CX - 50,
+                          .y = CY,
+                          .scale = s,
+                          .kind = RigRowPart{.data = "13_vorla2"}});
     return l;
 }
 
@@ -134,15 +155,12 @@ void Page13::part3() {
     }
     rig->animation(AnimationRecord{.seq = "fall",
                                    .track = 0,
-                                   .onComplete = guard([this](const TrackEventInfo&) {
-                                       fallDone();
-                                   }),
+                                   .onComplete = guard([this](const TrackEventInfo&) { fallDone(); }),
                                    .onEvent = guard([this](const TrackEventInfo&) {
                                        playClip("swoosh");
                                        // One name for every event: each timer still fires.
-                                       book.gal->timer("wings", kWings, std::function<void()>(guard([this] {
-                                           playClip("wings");
-                                       })));
+                                       book.gal->timer("wings", kWings,
+                                                       std::function<void()>(guard([this] { playClip("wings"); })));
                                    })});
 }
 
@@ -150,37 +168,39 @@ void Page13::fallDone() {
     if (secondScene) return;
     secondScene = true;
     book.gal->timer("draw", 0, std::function<void()>(guard([this] {
-        book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup});
-    })));
+                        book.plist->createObj({.list = lists["part2"], .group = &groups, .pageGroup = pageGroup});
+                    })));
     book.gal->timer("delete", 0, std::function<void()>(guard([this] {
-        book.particles2->deleteLeaves();
-        book.plist->registry().erase("leaves");
-        book.gal->partPlay();
-    })));
+                        book.particles2->deleteLeaves();
+                        book.plist->registry().erase("leaves");
+                        book.gal->partPlay();
+                    })));
 }
 
 void Page13::part4() {
     if (auto* objs = objects()) spinCloudRings(book, *objs, kFirstTurn, kTurnStep);
     book.gal->timer("in", 1, std::function<void()>(guard([this] {
-        auto* objs = objects();
-        auto rig = objs ? rigOf(objs->get("vorla")) : nullptr;
-        if (!rig) return;
-        std::weak_ptr<Rig> wr = rig;
-        rig->animation(AnimationRecord{.seq = "in", .track = 0, .onComplete = [wr](const TrackEventInfo&) {
-                                           if (auto r = wr.lock()) r->animation(AnimationRecord{.seq = "hover", .track = 0, .loop = true});
-                                       }});
-    })));
+                        auto* objs = objects();
+                        auto rig = objs ? rigOf(objs->get("vorla")) : nullptr;
+                        if (!rig) return;
+                        std::weak_ptr<Rig> wr = rig;
+                        rig->animation(
+                            AnimationRecord{.seq = "in", .track = 0, .onComplete = [wr](const TrackEventInfo&) {
+                                                if (auto r = wr.lock())
+                                                    r->animation(
+                                                        AnimationRecord{.seq = "hover", .track = 0, .loop = true});
+                                            }});
+                    })));
     book.gal->timer("in2", 100, std::function<void()>(guard([this] {
-        if (auto g = groups.get("vorla")) g->alpha = 1;
-    })));
+                        if (auto g = groups.get("vorla")) g->alpha = 1;
+                    })));
 }
 
 void Page13::part5() {
     if (auto* objs = objects())
-        if (auto rig = rigOf(objs->get("vorla"))) rig->animation(AnimationRecord{.seq = "out", .track = 0, .mixThis = 0.5});
-    book.gal->timer("nextPage", kNextPage, std::function<void()>(guard([this] {
-        book.gal->partPlay();
-    })));
+        if (auto rig = rigOf(objs->get("vorla")))
+            rig->animation(AnimationRecord{.seq = "out", .track = 0, .mixThis = 0.5});
+    book.gal->timer("nextPage", kNextPage, std::function<void()>(guard([this] { book.gal->partPlay(); })));
 }
 
 }  // namespace book

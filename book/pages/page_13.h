@@ -34,7 +34,7 @@ struct CloudRing {
     const char* name;
     int direction;
 };
-inline constexpr CloudRing kCloudRings[8] = {{"level5", -1}, {"clouds1", 1}, {"level4", 1}, {"level3", -1},
+inline constexpr CloudRing kCloudRings[8] = {{"level5", -1}, {"clouds1", 1}, {"level4", 1},  {"level3", -1},
                                              {"clouds2", 1}, {"level2", 1},  {"clouds3", 1}, {"level1", -1}};
 
 // The rows of the group "clouds": 400 left of the centre, at y 450, stretched in x by

@@ -30,8 +30,14 @@ SceneList Page14::part1List() const {
     l.push_back(GroupRow{.group = "sky"});
     l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kSky});
     l.push_back(GroupRow{.group = "ground"});
-    l.push_back(ObjectRow{.gen = "imageRect", .name = "ground1", .x = CX, .y = CY, .w = W, .h = H,
-                          .imgFile = "com/ground1", .fill = kGreen});
+    l.push_back(ObjectRow{.gen = "imageRect",
+                          .name = "ground1",
+                          .x = CX,
+                          .y = CY,
+                          .w = W,
+                          .h = H,
+                          .imgFile = "com/ground1",
+                          .fill = kGreen});
 
     l.push_back(GroupRow{.group = "bg", .accel = 1, .limit = 0.3f});
     l.push_back(img("bg_r", W - 512, CY - 200, 1024, 900));
@@ -78,11 +84,20 @@ SceneList Page14::part2List() const {
     l.push_back(imgAt("mid_r2", W - 520, H - 420, 1000, 700));
     l.push_back(imgAt("mid_r1", W - 300, H - 330, 900, 640));
     l.push_back(GroupRow{.group = "vorla", .accel = 3});
-    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX - 260, .y = 520, .alpha = 0, .scale = 0.7f,
+    l.push_back(ObjectRow{.gen = "rig",
+                          .name = "vorla",
+                          .x = CX - 260,
+                          .y = 520,
+                          .alpha = 0,
+                          .scale = 0.7f,
                           .kind = RigRowPart{.data = "13_vorla2"}});
 
     l.push_back(GroupRow{.group = "machine", .accel = 4, .factor = 0.5f});
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = W - 800, .y = H - 120, .kind = RigRowPart{.data = "14_machine"}});
+    l.push_back(ObjectRow{.gen = "rig",
+                          .name = "machine",
+                          .x = W - 800,
+                          .y = H - 120,
+                          .kind = RigRowPart{.data = "14_machine"}});
 
     l.push_back(GroupRow{.group = "fore2", .accel = 5, .factor = 0.6f});
     l.push_back(imgAt("fore_l", 200, CY + 200, 500, 1200));
@@ -111,9 +126,7 @@ void Page14::part2() {
     // 3. The first scene goes, but for the sky.
     book.plist->remove({.list = lists["part1"], .exclude = {"sky"}});
     // 4. The second scene starts moving.
-    book.gal->timer("part2", 0, std::function<void()>(guard([this] {
-        startScene2();
-    })));
+    book.gal->timer("part2", 0, std::function<void()>(guard([this] { startScene2(); })));
 }
 
 void Page14::startScene2() {
@@ -121,11 +134,11 @@ void Page14::startScene2() {
     if (!objs) return;
     spinCloudRings(book, *objs, kFirstTurn, kTurnStep);
 
-    if (auto rig = rigOf(objs->get("machine"))) rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
+    if (auto rig = rigOf(objs->get("machine")))
+        rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
     if (!scaleListener) {
-        scaleListener = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
-            scaleMachine();
-        }), visitScope);
+        scaleListener = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) { scaleMachine(); }),
+                                                         visitScope);
     }
 
     auto vorla = objs->get("vorla");
@@ -145,9 +158,7 @@ void Page14::scaleMachine() {
 }
 
 void Page14::part3() {
-    auto turn = guard([this] {
-        book.gal->partPlay();
-    });
+    auto turn = guard([this] { book.gal->partPlay(); });
     auto vorla = objects() ? objects()->get("vorla") : nullptr;
     if (!vorla) {
         // Nothing else would turn the page.
@@ -155,8 +166,12 @@ void Page14::part3() {
         turn();
         return;
     }
-    book.animpresets->create({.obj = vorla, .time = kFlyOffTime, .y = restY(vorla) - kFlyOff, .alpha = 0,
-                              .ease = "inBack", .onComplete = [turn](const engine::ObjectPtr&) { turn(); }});
+    book.animpresets->create({.obj = vorla,
+                              .time = kFlyOffTime,
+                              .y = restY(vorla) - kFlyOff,
+                              .alpha = 0,
+                              .ease = "inBack",
+                              .onComplete = [turn](const engine::ObjectPtr&) { turn(); }});
 }
 
 void Page14::dispose() {

@@ -46,10 +46,10 @@ public:
     static constexpr float kTrembleAmp = 2;
     static constexpr double kFirstTurn = 80000;
     static constexpr double kTurnStep = 1500;
-    static constexpr float kGrow = 0.3f;    // machine scale per unit of tilt
-    static constexpr float kDropIn = 600;   // vorla comes from this far above
+    static constexpr float kGrow = 0.3f;   // machine scale per unit of tilt
+    static constexpr float kDropIn = 600;  // vorla comes from this far above
     static constexpr double kDropInTime = 650;
-    static constexpr float kFlyOff = 800;   // and leaves this far upwards
+    static constexpr float kFlyOff = 800;  // and leaves this far upwards
     static constexpr double kFlyOffTime = 1000;
 };
 

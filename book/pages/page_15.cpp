@@ -37,7 +37,8 @@ SceneList Page15::part1List() const {
     l.push_back(imgAt("mountain", CX, H - 560, W + 200, 520, "pg14/mountain"));
 
     l.push_back(GroupRow{.group = "vorla", .accel = 2, .factor = 0.f});
-    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = 800 * s, .y = CY, .kind = RigRowPart{.data = "15_vorla"}});
+    l.push_back(
+        ObjectRow{.gen = "rig", .name = "vorla", .x = 800 * s, .y = CY, .kind = RigRowPart{.data = "15_vorla"}});
 
     l.push_back(GroupRow{.group = "bg_trees", .accel = 3});
     l.push_back(imgAt("bg_trees_l", 420, CY + 160, 840, 1200));
@@ -65,8 +66,8 @@ SceneList Page15::part1List() const {
     l.push_back(imgAt("rudo1", W - 760, H - 420, 400, 560));
 
     l.push_back(GroupRow{.group = "blackCurtain", .accel = 5, .factor = 0.f});
-    l.push_back(ObjectRow{.gen = "rect", .name = "curtain", .x = CX, .y = CY, .w = W, .h = H, .fill = kBlack,
-                          .alpha = 0});
+    l.push_back(
+        ObjectRow{.gen = "rect", .name = "curtain", .x = CX, .y = CY, .w = W, .h = H, .fill = kBlack, .alpha = 0});
     return l;
 }
 
@@ -128,10 +129,12 @@ void Page15::part1() {
     auto vorla = objects() ? objects()->get("vorla") : nullptr;
     if (!vorla) return;
     if (auto rig = rigOf(vorla))
-        rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true, .onEvent = guard([this](const TrackEventInfo&) {
-                                           const int n = book.eng.random.range(3, 4);
-                                           book.gal->audio().play({.name = "wings" + std::to_string(n)});
-                                       })});
+        rig->animation(
+            AnimationRecord{.seq = "loop", .track = 0, .loop = true, .onEvent = guard([this](const TrackEventInfo&) {
+                                                                         const int n = book.eng.random.range(3, 4);
+                                                                         book.gal->audio().play(
+                                                                             {.name = "wings" + std::to_string(n)});
+                                                                     })});
     const float y = restY(vorla);
     vorla->y = y - kDropIn;
     book.animpresets->create({.obj = vorla, .time = kSwoop, .y = y, .alpha = 1, .ease = "outBack"});
@@ -170,9 +173,10 @@ void Page15::part3() {
 
     // vorla turns its head while it is still there.
     book.gal->timer("head2", kHead2, std::function<void()>(guard([this] {
-        auto* o = objects();
-        if (auto rig = o ? rigOf(o->get("vorla")) : nullptr) rig->animation(AnimationRecord{.seq = "head2", .track = 1});
-    })));
+                        auto* o = objects();
+                        if (auto rig = o ? rigOf(o->get("vorla")) : nullptr)
+                            rig->animation(AnimationRecord{.seq = "head2", .track = 1});
+                    })));
 }
 
 void Page15::crossFaded() {
@@ -182,20 +186,20 @@ void Page15::crossFaded() {
     const float below = float(screenHeight) + 200;
     // 2. rudo drops out of the picture and goes; the camera follows 250 ms later.
     if (auto rudo3 = objs ? objs->get("rudo3") : nullptr)
-        book.animpresets->create({.obj = rudo3, .time = kDrop, .y = below, .ease = "inExpo",
-                                  .onComplete = [](const engine::ObjectPtr& o) {
-                                      if (o) o->removeSelf();
-                                  }});
+        book.animpresets->create(
+            {.obj = rudo3, .time = kDrop, .y = below, .ease = "inExpo", .onComplete = [](const engine::ObjectPtr& o) {
+                 if (o) o->removeSelf();
+             }});
     auto cam = objs ? objs->get("cam") : nullptr;
     if (cam) {
-        book.animpresets->create({.obj = cam, .time = kDrop, .delay = kCamDelay, .y = below, .ease = "inExpo",
-                                  .onComplete = guard([this](const engine::ObjectPtr&) {
-                                      cameraGone();
-                                  })});
+        book.animpresets->create({.obj = cam,
+                                  .time = kDrop,
+                                  .delay = kCamDelay,
+                                  .y = below,
+                                  .ease = "inExpo",
+                                  .onComplete = guard([this](const engine::ObjectPtr&) { cameraGone(); })});
     } else {
-        book.gal->timer("cam", kDrop + kCamDelay, std::function<void()>(guard([this] {
-            cameraGone();
-        })));
+        book.gal->timer("cam", kDrop + kCamDelay, std::function<void()>(guard([this] { cameraGone(); })));
     }
 }
 
@@ -212,9 +216,10 @@ void Page15::cameraGone() {
         curtainClosed();
         return;
     }
-    book.animpresets->create({.obj = curtain, .time = kFade, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
-                                  curtainClosed();
-                              })});
+    book.animpresets->create(
+        {.obj = curtain, .time = kFade, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
+                                                        curtainClosed();
+                                                    })});
 }
 
 void Page15::curtainClosed() {
@@ -228,9 +233,7 @@ void Page15::curtainClosed() {
 }
 
 void Page15::part4() {
-    auto next = guard([this] {
-        book.gal->partPlay();
-    });
+    auto next = guard([this] { book.gal->partPlay(); });
     if (!book.gal->audio().exist("rudo2")) {
         // The black screen waits for this clip alone: without it, go on.
         book.eng.diag.line("page_15: no clip rudo2: part 5 at once");

@@ -41,9 +41,9 @@ public:
     SceneList part2List() const;
 
     // The steps of part 3, each at most once per visit.
-    void crossFaded();    // the pose cross-fade 2 to 3 has completed: the drops
-    void cameraGone();    // the camera has arrived below the screen: the curtain
-    void curtainClosed(); // the curtain is closed: the change of scene, part 4
+    void crossFaded();     // the pose cross-fade 2 to 3 has completed: the drops
+    void cameraGone();     // the camera has arrived below the screen: the curtain
+    void curtainClosed();  // the curtain is closed: the change of scene, part 4
 
     // What part 3 has done so far on this visit.
     struct Steps {
@@ -52,13 +52,13 @@ public:
         bool curtainClosed = false;
     } steps{};
 
-    static constexpr float kDropIn = 600;     // vorla swoops in from this far above
+    static constexpr float kDropIn = 600;  // vorla swoops in from this far above
     static constexpr double kSwoop = 1000;
-    static constexpr double kFade = 500;      // pose cross-fades, camera, curtain
-    static constexpr double kHead2 = 1000;    // ms into part 3
+    static constexpr double kFade = 500;    // pose cross-fades, camera, curtain
+    static constexpr double kHead2 = 1000;  // ms into part 3
     static constexpr double kDrop = 500;
     static constexpr double kCamDelay = 250;
-    static constexpr float kShut = 200;       // the lid groups meet at 200 and H - 200
+    static constexpr float kShut = 200;  // the lid groups meet at 200 and H - 200
     static constexpr double kOpen = 3000;
 };
 

@@ -29,8 +29,16 @@ SceneList Page16::sceneList() const {
     SceneList l;
     l.push_back(GroupRow{.group = "sky"});
     l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kSky});
-    l.push_back(ObjectRow{.gen = "imageRect", .name = "ground", .x = CX, .y = H, .w = W, .h = 600,
-                          .imgFile = "com/ground1", .suffix = "", .fill = kGround, .anchor = AnchorPoint{0.5f, 1}});
+    l.push_back(ObjectRow{.gen = "imageRect",
+                          .name = "ground",
+                          .x = CX,
+                          .y = H,
+                          .w = W,
+                          .h = 600,
+                          .imgFile = "com/ground1",
+                          .suffix = "",
+                          .fill = kGround,
+                          .anchor = AnchorPoint{0.5f, 1}});
 
     l.push_back(GroupRow{.group = "bg2", .accel = 1, .direction = -1, .limit = 0.2f});
     l.push_back(img("bg2_l", W * 0.25f, CY - 120, W / 2 + 240, 1100));
@@ -82,7 +90,8 @@ void Page16::part2() {
     if (!objs) return;
     for (const std::string name : {"rudo", "tesk", "mirel", "teskArm"}) {
         if (auto first = objs->get(name + "1")) book.animpresets->create({.obj = first, .time = kPoseTime, .alpha = 0});
-        if (auto second = objs->get(name + "2")) book.animpresets->create({.obj = second, .time = kPoseTime, .alpha = 1});
+        if (auto second = objs->get(name + "2"))
+            book.animpresets->create({.obj = second, .time = kPoseTime, .alpha = 1});
     }
 }
 
@@ -97,20 +106,22 @@ void Page16::part4() {
         if (!piece) continue;
         piece->xScale = piece->yScale = 0.8f;
         piece->alpha = 0;
-        ap.create({.obj = piece, .time = kPieceTime, .delay = 10 + kPieceStagger * double(i), .alpha = 1, .scale = 1,
+        ap.create({.obj = piece,
+                   .time = kPieceTime,
+                   .delay = 10 + kPieceStagger * double(i),
+                   .alpha = 1,
+                   .scale = 1,
                    .ease = "outQuad"});
     }
     // 2. The grey back fills in; when it has, the page turns.
     if (auto back = objs->get("cloudBack")) {
         back->alpha = 0;
         ap.create({.obj = back, .time = kBackTime, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
-                       book.gal->partPlay();
-                   })});
+                                                                   book.gal->partPlay();
+                                                               })});
     } else {
         // Without its grey back the cloud still turns the page on time.
-        book.gal->timer("next", kBackTime, std::function<void()>(guard([this] {
-            book.gal->partPlay();
-        })));
+        book.gal->timer("next", kBackTime, std::function<void()>(guard([this] { book.gal->partPlay(); })));
     }
     // 3. The cloud shows, through its pieces' own fades.
     if (auto dust = groups.get("dust")) dust->alpha = 1;

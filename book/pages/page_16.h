@@ -25,10 +25,10 @@ public:
 
     SceneList sceneList() const;
 
-    static constexpr double kPoseTime = 500;      // ms of each pose fade
-    static constexpr double kPieceTime = 500;     // ms of each cloud piece's growth
-    static constexpr double kPieceStagger = 50;   // ms between pieces
-    static constexpr double kBackTime = 1000;     // ms of the grey back's fade; then the page turns
+    static constexpr double kPoseTime = 500;     // ms of each pose fade
+    static constexpr double kPieceTime = 500;    // ms of each cloud piece's growth
+    static constexpr double kPieceStagger = 50;  // ms between pieces
+    static constexpr double kBackTime = 1000;    // ms of the grey back's fade; then the page turns
 };
 
 }  // namespace book

@@ -25,7 +25,7 @@ float builtY(const engine::Group& g) {
 }  // namespace
 
 const std::array<const char*, 12>& Page17::pieceOrder() {
-    static constexpr std::array<const char*, 12> kOrder{"top1", "top2", "top3", "top4", "top5", "mid1",
+    static constexpr std::array<const char*, 12> kOrder{"top1", "top2", "top3", "top4", "top5",    "mid1",
                                                         "mid2", "mid3", "mid4", "mid5", "bottom1", "bottom2"};
     return kOrder;
 }
@@ -33,7 +33,13 @@ const std::array<const char*, 12>& Page17::pieceOrder() {
 std::vector<ObjectRow> Page17::dustCloud(float W, float H) {
     const float CX = W / 2, CY = H / 2;
     auto piece = [](const std::string& name, float x, float y, float w, float h, AnchorPoint a) {
-        return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = "pg17/" + name,
+        return ObjectRow{.gen = "imageRect",
+                         .name = name,
+                         .x = x,
+                         .y = y,
+                         .w = w,
+                         .h = h,
+                         .imgFile = "pg17/" + name,
                          .anchor = a};
     };
     std::vector<ObjectRow> rows;
@@ -49,7 +55,8 @@ std::vector<ObjectRow> Page17::dustCloud(float W, float H) {
     }
     // Hanging from the top edge, top1 on the left to top5 on the right.
     for (int i = 5; i >= 1; --i)
-        rows.push_back(piece("top" + std::to_string(i), W * (0.1f + 0.2f * float(i - 1)), -30, W * 0.36f, 620, {0.5f, 0}));
+        rows.push_back(
+            piece("top" + std::to_string(i), W * (0.1f + 0.2f * float(i - 1)), -30, W * 0.36f, 620, {0.5f, 0}));
     return rows;
 }
 
@@ -73,11 +80,13 @@ SceneList Page17::part2List() const {
     l.push_back(img("bg_r", W * 0.75f, CY + 60, W / 2 + 160, H));
     l.push_back(img("bg_l", W * 0.25f, CY + 60, W / 2 + 160, H));
 
-    l.push_back(GroupRow{.group = "mid", .anchor = std::string("addAnchor"), .accel = 2, .factor = 0.2f, .limit = 0.4f});
+    l.push_back(
+        GroupRow{.group = "mid", .anchor = std::string("addAnchor"), .accel = 2, .factor = 0.2f, .limit = 0.4f});
     l.push_back(img("forest", CX, CY - 40, W + 300, 1000));
     l.push_back(img("mud", CX, H - 240, W + 200, 520));
     l.push_back(img("steam", CX + 260, CY - 260, 760, 760));
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = CX, .y = H - 380, .kind = RigRowPart{.data = "17_machine"}});
+    l.push_back(
+        ObjectRow{.gen = "rig", .name = "machine", .x = CX, .y = H - 380, .kind = RigRowPart{.data = "17_machine"}});
     return l;
 }
 
@@ -121,47 +130,54 @@ void Page17::create(const PageParams& params) {
 
 void Page17::part2() {
     book.gal->timer("next", 1, std::function<void()>(guard([this] {
-        auto& ap = *book.animpresets;
-        // 1. The new layers, with the dust above them.
-        createList("part2");
-        auto clouds = groups.get("clouds");
-        if (clouds && pageGroup) pageGroup->toFront(clouds.get());
-        // 2. The camera starts close.
-        if (auto bg = groups.get("bg")) {
-            bg->y = builtY(*bg) + 60;
-            bg->xScale = bg->yScale = 1.1f;
-        }
-        if (auto mid = groups.get("mid")) {
-            mid->y = builtY(*mid) + 300;
-            mid->xScale = mid->yScale = 1.4f;
-        }
-        // 3. The machine runs.
-        auto* objs = objects();
-        if (objs)
-            if (auto rig = rigOf(objs->get("machine"))) rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
-        // 4. The pieces clear one after another; the last one takes the cloud away.
-        const auto& order = pieceOrder();
-        for (size_t i = 0; i < order.size(); ++i) {
-            auto piece = objs ? objs->get(order[i]) : nullptr;
-            if (!piece) continue;
-            TweenParams t{.obj = piece, .time = kClearTime, .delay = 10 + kClearStagger * double(i), .alpha = 0,
-                          .scale = 0.8f, .ease = "inQuad"};
-            if (i + 1 == order.size()) {
-                t.onComplete = guard([this](const engine::ObjectPtr&) {
-                    if (auto c = groups.get("clouds")) c->removeSelf();
-                    groups.erase("clouds");
-                });
-            }
-            ap.create(t);
-        }
-        // 5. The grey behind the pieces goes first.
-        if (auto back = objs ? objs->get("cloudBack") : nullptr) ap.create({.obj = back, .time = 500, .alpha = 0});
-    })));
+                        auto& ap = *book.animpresets;
+                        // 1. The new layers, with the dust above them.
+                        createList("part2");
+                        auto clouds = groups.get("clouds");
+                        if (clouds && pageGroup) pageGroup->toFront(clouds.get());
+                        // 2. The camera starts close.
+                        if (auto bg = groups.get("bg")) {
+                            bg->y = builtY(*bg) + 60;
+                            bg->xScale = bg->yScale = 1.1f;
+                        }
+                        if (auto mid = groups.get("mid")) {
+                            mid->y = builtY(*mid) + 300;
+                            mid->xScale = mid->yScale = 1.4f;
+                        }
+                        // 3. The machine runs.
+                        auto* objs = objects();
+                        if (objs)
+                            if (auto rig = rigOf(objs->get("machine")))
+                                rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
+                        // 4. The pieces clear one after another; the last one takes the cloud away.
+                        const auto& order = pieceOrder();
+                        for (size_t i = 0; i < order.size(); ++i) {
+                            auto piece = objs ? objs->get(order[i]) : nullptr;
+                            if (!piece) continue;
+                            TweenParams t{.obj = piece,
+                                          .time = kClearTime,
+                                          .delay = 10 + kClearStagger * double(i),
+                                          .alpha = 0,
+                                          .scale = 0.8f,
+                                          .ease = "inQuad"};
+                            if (i + 1 == order.size()) {
+                                t.onComplete = guard([this](const engine::ObjectPtr&) {
+                                    if (auto c = groups.get("clouds")) c->removeSelf();
+                                    groups.erase("clouds");
+                                });
+                            }
+                            ap.create(t);
+                        }
+                        // 5. The grey behind the pieces goes first.
+                        if (auto back = objs ? objs->get("cloudBack") : nullptr)
+                            ap.create({.obj = back, .time = 500, .alpha = 0});
+                    })));
 }
 
 void Page17::part3() {
     // A one-shot timer of 0, kept straight in the stash under "next".
-    engine::TimerHandle h = book.eng.timers.start(0, guard([this](const engine::TimerEvent&) {
+    engine::TimerHandle h = book.eng.timers.start(0, guard(
+                                                         [this](const engine::TimerEvent&) {
         auto& ap = *book.animpresets;
         // 1. The near layers.
         createList("part3");
@@ -183,9 +199,7 @@ void Page17::part3() {
             if (auto rig = rigOf(objs->get("machine")))
                 rig->animation(AnimationRecord{.seq = "stop", .track = 0, .loop = false, .mixThis = 1});
         // 5. Part 4 follows by itself.
-        book.gal->timer("p4", kStep, std::function<void()>(guard([this] {
-            book.gal->partPlay();
-        })));
+        book.gal->timer("p4", kStep, std::function<void()>(guard([this] { book.gal->partPlay(); })));
     }));
     book.gal->stashTimer("next", h);
 }
@@ -200,9 +214,7 @@ void Page17::part4() {
 }
 
 void Page17::part5() {
-    book.gal->timer("next", kStep, std::function<void()>(guard([this] {
-        book.gal->partPlay();
-    })));
+    book.gal->timer("next", kStep, std::function<void()>(guard([this] { book.gal->partPlay(); })));
 }
 
 }  // namespace book

@@ -43,10 +43,10 @@ public:
     // The order in which the pieces grow (page 16) and clear (page 17).
     static const std::array<const char*, 12>& pieceOrder();
 
-    static constexpr double kClearTime = 2000;     // ms of each piece's fade
-    static constexpr double kClearStagger = 100;   // ms between pieces
-    static constexpr double kPullBack = 1000;      // ms of the camera's pull-back
-    static constexpr double kStep = 1000;          // ms from parts 3 and 5 to the next step
+    static constexpr double kClearTime = 2000;    // ms of each piece's fade
+    static constexpr double kClearStagger = 100;  // ms between pieces
+    static constexpr double kPullBack = 1000;     // ms of the camera's pull-back
+    static constexpr double kStep = 1000;         // ms from parts 3 and 5 to the next step
 };
 
 }  // namespace book

@@ -64,7 +64,8 @@ SceneList Page18::sceneList() const {
     l.push_back(img("cloud_r", W - 420, 260, 1100, 340));
     l.push_back(img("cloud_l", 420, 150, 1000, 320));
 
-    l.push_back(GroupRow{.group = "bg1", .xScale = 1.1f * s, .accel = 1, .factor = 0.1f, .direction = -1, .limit = 0.2f});
+    l.push_back(
+        GroupRow{.group = "bg1", .xScale = 1.1f * s, .accel = 1, .factor = 0.1f, .direction = -1, .limit = 0.2f});
     l.push_back(fullSize(img("ground1", CX, H - 170, W, 420)));
     l.push_back(img("bg1_l", 260, H - 500, 560, 840));
     l.push_back(img("bg1_r", W - 260, H - 500, 560, 840));
@@ -105,8 +106,13 @@ SceneList Page18::sceneList() const {
     const float spots[3][2] = {{CX - 152 * s, 746}, {CX + 46 * s, 725}, {CX + 248 * s, 560}};
     l.push_back(GroupRow{.group = "hotspots", .accel = 8});
     for (int i = 0; i < 3; ++i)
-        l.push_back(ObjectRow{.gen = "rect", .name = "hotspot" + std::to_string(i + 1), .x = spots[i][0],
-                              .y = spots[i][1], .w = 100, .h = 100, .alpha = 0});
+        l.push_back(ObjectRow{.gen = "rect",
+                              .name = "hotspot" + std::to_string(i + 1),
+                              .x = spots[i][0],
+                              .y = spots[i][1],
+                              .w = 100,
+                              .h = 100,
+                              .alpha = 0});
 
     // The pieces: a glow under each moss image, popping in where they start.
     l.push_back(GroupRow{.group = "moss", .accel = 8, .factor = 0});
@@ -120,8 +126,14 @@ SceneList Page18::sceneList() const {
         const std::string n = std::to_string(i + 1);
         const Piece& p = pieces[i];
         l.push_back(GroupRow{.group = "moss" + n, .alpha = 0, .x = p.x, .y = 400, .id = n, .parent = "moss"});
-        ObjectRow glow{.gen = "imageRect", .name = "glow" + n, .x = p.x, .y = 400, .w = p.glowW, .h = p.glowH,
-                       .imgFile = "com/rad_circle1", .alpha = 0.5f};
+        ObjectRow glow{.gen = "imageRect",
+                       .name = "glow" + n,
+                       .x = p.x,
+                       .y = 400,
+                       .w = p.glowW,
+                       .h = p.glowH,
+                       .imgFile = "com/rad_circle1",
+                       .alpha = 0.5f};
         l.push_back(glow);
         l.push_back(img("moss_p" + n, p.x, 400, p.mossW, p.mossH));
     }
@@ -164,7 +176,8 @@ void Page18::part2() {
 
 void Page18::bob(const engine::ObjectPtr& piece) {
     if (!piece) return;
-    book.animpresets->create({.obj = piece, .time = 1000, .scale = 1.2f, .ease = "inOutQuad", .loop = true, .reflect = true});
+    book.animpresets->create(
+        {.obj = piece, .time = 1000, .scale = 1.2f, .ease = "inOutQuad", .loop = true, .reflect = true});
 }
 
 void Page18::part3() {
@@ -177,10 +190,13 @@ void Page18::part3() {
         drag[name] = Drag{};
         piece->addTouchListener(guard([this, name](const engine::TouchEvent& e) { return onPieceTouch(name, e); }));
         piece->xScale = piece->yScale = 0.5f;
-        book.animpresets->create({.obj = piece, .time = kPop, .delay = 250.0 * i, .alpha = 1, .scale = 1,
-                                  .ease = "outBack", .onComplete = guard([this](const engine::ObjectPtr& o) {
-                                      bob(o);
-                                  })});
+        book.animpresets->create({.obj = piece,
+                                  .time = kPop,
+                                  .delay = 250.0 * i,
+                                  .alpha = 1,
+                                  .scale = 1,
+                                  .ease = "outBack",
+                                  .onComplete = guard([this](const engine::ObjectPtr& o) { bob(o); })});
     }
 }
 
@@ -231,9 +247,7 @@ bool Page18::onPieceTouch(const std::string& name, const engine::TouchEvent& e) 
                 ++count;
                 book.gal->audio().play({.name = "tree" + std::to_string(count)});
                 if (count == 3) {
-                    book.gal->timer("next", kTurn, std::function<void()>(guard([this] {
-                        book.gal->partPlay();
-                    })));
+                    book.gal->timer("next", kTurn, std::function<void()>(guard([this] { book.gal->partPlay(); })));
                     book.gal->audio().fade({.name = std::string("beats"), .vol = 0});
                 }
             } else {
@@ -241,10 +255,14 @@ bool Page18::onPieceTouch(const std::string& name, const engine::TouchEvent& e) 
                 // under a tag of its own, so one return never stops another piece's.
                 const float x = po && po->xOrig ? *po->xOrig : piece->x;
                 const float y = po && po->yOrig ? *po->yOrig : piece->y;
-                ap.create({.obj = piece, .tag = "back" + id, .time = kSettle, .x = x, .y = y, .scale = 1,
-                           .ease = "outBack", .onComplete = guard([this](const engine::ObjectPtr& o) {
-                               bob(o);
-                           })});
+                ap.create({.obj = piece,
+                           .tag = "back" + id,
+                           .time = kSettle,
+                           .x = x,
+                           .y = y,
+                           .scale = 1,
+                           .ease = "outBack",
+                           .onComplete = guard([this](const engine::ObjectPtr& o) { bob(o); })});
             }
             break;
         }

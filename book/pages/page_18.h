@@ -45,13 +45,13 @@ public:
     std::map<std::string, Drag> drag;
     int count = 0;  // placements, never lowered
 
-    static constexpr float kLowered = 1520;       // how far the pan travels
-    static constexpr double kCross = 7000;        // ms of grevok's crossing
-    static constexpr double kPan = 2000;          // ms of the pan
-    static constexpr double kPop = 1000;          // ms of a piece's pop-in
-    static constexpr double kSettle = 250;        // ms of a placement or a return
-    static constexpr double kTurn = 1000;         // ms from the third placement to the page change
-    static constexpr float kHeld = 1.4f;          // a touched piece's scale
+    static constexpr float kLowered = 1520;  // how far the pan travels
+    static constexpr double kCross = 7000;   // ms of grevok's crossing
+    static constexpr double kPan = 2000;     // ms of the pan
+    static constexpr double kPop = 1000;     // ms of a piece's pop-in
+    static constexpr double kSettle = 250;   // ms of a placement or a return
+    static constexpr double kTurn = 1000;    // ms from the third placement to the page change
+    static constexpr float kHeld = 1.4f;     // a touched piece's scale
 };
 
 }  // namespace book

@@ -9,7 +9,6 @@
 
 namespace book {
 
-
 SceneList Page19::setupList() const {
     const float W = float(screenWidth), H = float(screenHeight);
     const float CX = float(screenCenterX), CY = float(screenCenterY);
@@ -116,27 +115,31 @@ void Page19::part2() {
         ap.create({.obj = icon, .time = kLight, .alpha = 0});
     }
     if (auto lit = objs->get("screen2"))
-        ap.create({.obj = lit, .time = kLight, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr& o) {
-                       book.animpresets->create({.obj = o, .time = kGlow, .alpha = 0.5f, .ease = "outQuad",
-                                                     .loop = true, .reflect = true});
+        ap.create({.obj = lit,
+                   .time = kLight,
+                   .alpha = 1,
+                   .onComplete = guard([this](const engine::ObjectPtr& o) {
+                       book.animpresets->create(
+                           {.obj = o, .time = kGlow, .alpha = 0.5f, .ease = "outQuad", .loop = true, .reflect = true});
                    })});
 }
 
 void Page19::part3() {
-    book.gal->timer("draw", 1, std::function<void()>(guard([this] {
-        createList("part2");
-    })));
+    book.gal->timer("draw", 1, std::function<void()>(guard([this] { createList("part2"); })));
     auto mesh = groups.get("mesh");
     if (!mesh) return;
-    book.animpresets->create({.obj = mesh, .time = kDim, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
-        book.gal->timer("next", 1, std::function<void()>(guard([this] {
+    book.animpresets->create(
+        {.obj = mesh, .time = kDim, .alpha = 1, .onComplete = guard([this](const engine::ObjectPtr&) {
+                                                    book.gal->timer("next", 1,
+                                                                    std::function<void()>(guard(
+                                                                        [this] {
             auto snap = groups.get("snap");
             if (!snap) return;
             snap->x = float(screenWidth) + snap->contentBounds().width() / 2;
             book.animpresets->create(
                 {.obj = snap, .time = kSlide, .x = float(screenCenterX), .alpha = 1, .ease = "outBack"});
-        })));
-    })});
+                                                                    })));
+                                                })});
 }
 
 }  // namespace book

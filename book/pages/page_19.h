@@ -28,12 +28,12 @@ public:
     SceneList setupList() const;
     SceneList cardList() const;
 
-    static constexpr double kBob = 2000;      // ms each way of the bubble's bob
-    static constexpr double kPing = 1000;     // ms of one ping of the icon
-    static constexpr double kLight = 1000;    // ms of the icon's fade and the screen's light
-    static constexpr double kGlow = 750;      // ms each way of the screen's glow
-    static constexpr double kDim = 250;       // ms of the overlay's fade
-    static constexpr double kSlide = 1000;    // ms of the card's slide
+    static constexpr double kBob = 2000;    // ms each way of the bubble's bob
+    static constexpr double kPing = 1000;   // ms of one ping of the icon
+    static constexpr double kLight = 1000;  // ms of the icon's fade and the screen's light
+    static constexpr double kGlow = 750;    // ms each way of the screen's glow
+    static constexpr double kDim = 250;     // ms of the overlay's fade
+    static constexpr double kSlide = 1000;  // ms of the card's slide
 };
 
 }  // namespace book

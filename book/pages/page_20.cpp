@@ -75,7 +75,8 @@ SceneList Page20::sceneList() {
     l.push_back(fullSize(imgAt("mountain", CX, H - 640, W + 300, 620)));
 
     l.push_back(GroupRow{.group = "bg2", .accel = 2});
-    l.push_back(ObjectRow{.gen = "rect", .name = "ground", .x = CX, .y = H - 260, .w = W + 200, .h = 560, .fill = kGround});
+    l.push_back(
+        ObjectRow{.gen = "rect", .name = "ground", .x = CX, .y = H - 260, .w = W + 200, .h = 560, .fill = kGround});
     l.push_back(fullSize(imgAt("ground_tex", CX, H - 260, W + 200, 560)));
     l.push_back(imgAt("bg1_l", 260, H - 620, 620, 900));
     l.push_back(imgAt("bg1_r", W - 260, H - 620, 620, 900));
@@ -102,7 +103,12 @@ SceneList Page20::sceneList() {
 
     // The two flights; their groups stay at the origin (they hold skeletons).
     l.push_back(GroupRow{.group = "vorla", .alpha = 0, .accel = 6, .factor = 0});
-    l.push_back(ObjectRow{.gen = "rig", .name = "vorla", .x = CX, .y = CY, .scale = 0.9f, .kind = RigRowPart{.data = "13_vorla2", .flipX = true}});
+    l.push_back(ObjectRow{.gen = "rig",
+                          .name = "vorla",
+                          .x = CX,
+                          .y = CY,
+                          .scale = 0.9f,
+                          .kind = RigRowPart{.data = "13_vorla2", .flipX = true}});
     l.push_back(GroupRow{.group = "vorla2", .alpha = 0, .accel = 6});
     l.push_back(ObjectRow{.gen = "rig", .name = "vorla2", .x = CX, .y = CY, .kind = RigRowPart{.data = "20_vorla"}});
 
@@ -113,9 +119,7 @@ SceneList Page20::sceneList() {
     l.push_back(GroupRow{.group = "btn_more", .alpha = 0, .accel = 7});
     l.push_back(GroupRow{.group = "skerrin", .alpha = 0, .accel = 7});
     ObjectRow about = fullSize(imgAt(kAbout, 430, H - 470, 665, 754, "pgabout/skerrin"));
-    about.dispatch = DispatchFn(guard([this](const TouchRecord&) {
-        tapSkerrin();
-    }));
+    about.dispatch = DispatchFn(guard([this](const TouchRecord&) { tapSkerrin(); }));
     l.push_back(about);
     l.push_back(GroupRow{.group = "feathers", .alpha = 0, .accel = 7});
     l.push_back(imgAt("feather3", 300, H - 900, 110, 150));
@@ -123,9 +127,7 @@ SceneList Page20::sceneList() {
     l.push_back(imgAt("feather1", 560, H - 900, 110, 150));
     l.push_back(GroupRow{.group = "btn_again", .alpha = 0, .accel = 7});
     ObjectRow again = alpha(imgAt(kAgain, CX, CY, 505, 489, f + "btn_story"), 0);
-    again.dispatch = DispatchFn(guard([this](const TouchRecord&) {
-        tapAgain();
-    }));
+    again.dispatch = DispatchFn(guard([this](const TouchRecord&) { tapAgain(); }));
     l.push_back(again);
     l.push_back(imgAt("rim_1", CX, CY, 540, 520));
     l.push_back(imgAt("details_1", CX, CY + 130, 260, 120));
@@ -173,17 +175,13 @@ void Page20::changePose() {
         if (!o) continue;
         TweenParams t{.obj = o, .time = kPose, .alpha = 1};
         if (std::string(kid) == "tesk") {
-            t.onComplete = guard([this](const engine::ObjectPtr&) {
-                lookUp();
-            });
+            t.onComplete = guard([this](const engine::ObjectPtr&) { lookUp(); });
             chained = true;
         }
         ap.create(t);
     }
     if (!chained)  // without its last pose the ending still goes on
-        book.gal->timer("pose", kPose, std::function<void()>(guard([this] {
-            lookUp();
-        })));
+        book.gal->timer("pose", kPose, std::function<void()>(guard([this] { lookUp(); })));
 }
 
 void Page20::lookUp() {
@@ -213,12 +211,16 @@ void Page20::lookUp() {
     const float H = float(screenHeight);
     group->y = H - 600;
     if (auto* objs = objects())
-        if (auto rig = rigOf(objs->get("vorla"))) rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
+        if (auto rig = rigOf(objs->get("vorla")))
+            rig->animation(AnimationRecord{.seq = "loop", .track = 0, .loop = true});
     ap.create({.obj = group, .time = 1000, .delay = 500, .y = 0, .alpha = 1, .ease = "outBack"});
-    ap.create({.obj = group, .time = 700, .delay = 1600, .y = H - 3000, .alpha = 0, .ease = "inBack",
-               .onComplete = guard([this](const engine::ObjectPtr&) {
-                   flyToMoon();
-               })});
+    ap.create({.obj = group,
+               .time = 700,
+               .delay = 1600,
+               .y = H - 3000,
+               .alpha = 0,
+               .ease = "inBack",
+               .onComplete = guard([this](const engine::ObjectPtr&) { flyToMoon(); })});
 }
 
 void Page20::panPhase2() {
@@ -251,17 +253,19 @@ void Page20::flyToMoon() {
         v->y = from.y;
         book.animpresets->create({.obj = v, .time = kFlight, .x = to.x, .y = to.y, .scale = 0, .ease = "outQuad"});
         if (auto rig = rigOf(v))
-            rig->animation(AnimationRecord{.seq = "fly", .track = 0, .loop = true, .onEvent = guard([this](const TrackEventInfo&) {
-                if (!wingSounds) return;
-                const int n = book.eng.random.range(1, 2);
-                book.gal->audio().play({.name = "wings" + std::to_string(n)});
-            })});
+            rig->animation(
+                AnimationRecord{.seq = "fly", .track = 0, .loop = true, .onEvent = guard([this](const TrackEventInfo&) {
+                                                                            if (!wingSounds) return;
+                                                                            const int n = book.eng.random.range(1, 2);
+                                                                            book.gal->audio().play(
+                                                                                {.name = "wings" + std::to_string(n)});
+                                                                        })});
     }
     book.gal->timer("menu", kMenuAfter, std::function<void()>(guard([this] {
-        openMenu();
-        if (refreshTG)
-            if (auto tg = refreshTG()) book.animpresets->create({.obj = tg, .time = 500, .alpha = 0});
-    })));
+                        openMenu();
+                        if (refreshTG)
+                            if (auto tg = refreshTG()) book.animpresets->create({.obj = tg, .time = 500, .alpha = 0});
+                    })));
 }
 
 void Page20::openMenu() {
@@ -296,9 +300,9 @@ void Page20::openMenu() {
         const std::string name = shows[i].first;
         const float a = shows[i].second;
         book.gal->timer("show" + std::to_string(i + 1), 100, std::function<void()>(guard([this, name, a] {
-            auto* o = objects();
-            if (auto obj = o ? o->get(name) : nullptr) obj->alpha = a;
-        })));
+                            auto* o = objects();
+                            if (auto obj = o ? o->get(name) : nullptr) obj->alpha = a;
+                        })));
     }
 
     // 3. The button shrinks from twenty times its size onto the moon.
@@ -310,9 +314,9 @@ void Page20::openMenu() {
 
     // 4. The controls above the overlay, "skerrin" on top.
     book.gal->timer("show", 100, std::function<void()>(guard([this] {
-        for (const char* name : {"btn_again", "btn_more", "btn_text", "feathers", "skerrin"})
-            if (auto g = groups.get(name); g && g->parent()) g->parent()->toFront(g.get());
-    })));
+                        for (const char* name : {"btn_again", "btn_more", "btn_text", "feathers", "skerrin"})
+                            if (auto g = groups.get(name); g && g->parent()) g->parent()->toFront(g.get());
+                    })));
 
     // 5. The button's picture.
     if (auto img = objs->get(kAgain)) ap.create({.obj = img, .time = 1000, .delay = 1000, .alpha = 1});
@@ -322,20 +326,23 @@ void Page20::openMenu() {
     if (auto label = objs->get("again")) {
         label->x = inParentSpace(*label, at).x;
         label->xScale = label->yScale = 1.5f;
-        ap.create({.obj = label, .time = 2000, .delay = 1000, .alpha = 1, .scale = 1, .ease = "outElastic",
+        ap.create({.obj = label,
+                   .time = 2000,
+                   .delay = 1000,
+                   .alpha = 1,
+                   .scale = 1,
+                   .ease = "outElastic",
                    .onComplete = guard([this](const engine::ObjectPtr&) {
                        if (pageGroup) book.plist->enable(pageGroup, true);
                    })});
     } else {
         book.gal->timer("enable", kSettle, std::function<void()>(guard([this] {
-            if (pageGroup) book.plist->enable(pageGroup, true);
-        })));
+                            if (pageGroup) book.plist->enable(pageGroup, true);
+                        })));
     }
 
     // 7. The about picture and its label follow.
-    book.gal->timer("more", 2000, std::function<void()>(guard([this] {
-        showMore();
-    })));
+    book.gal->timer("more", 2000, std::function<void()>(guard([this] { showMore(); })));
 }
 
 void Page20::showMore() {

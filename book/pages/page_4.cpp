@@ -48,9 +48,21 @@ void Page4::buildLists() {
         image("bg1_l", 300, CY, 680, 1020),
         image("bg1_r", W - 300, CY, 680, 1020),
         GroupRow{.group = "ground", .scale = s * 1.1f, .accel = 3, .factor = 0.05f},
-        ObjectRow{.gen = "imageRect", .name = "ground", .x = CX, .y = H, .w = W, .h = 520, .imgFile = pg + "ground",
+        ObjectRow{.gen = "imageRect",
+                  .name = "ground",
+                  .x = CX,
+                  .y = H,
+                  .w = W,
+                  .h = 520,
+                  .imgFile = pg + "ground",
                   .anchor = AnchorPoint{0.5f, 1}},
-        ObjectRow{.gen = "imageRect", .name = "grad", .x = CX, .y = H - 520, .w = W, .h = 74, .imgFile = pg + "grad",
+        ObjectRow{.gen = "imageRect",
+                  .name = "grad",
+                  .x = CX,
+                  .y = H - 520,
+                  .w = W,
+                  .h = 74,
+                  .imgFile = pg + "grad",
                   .anchor = AnchorPoint{0.5f, 1}},
         GroupRow{.group = "mid", .accel = 4},
         image("mid2_l", 420, CY + 60, 600, 900),
@@ -61,19 +73,44 @@ void Page4::buildLists() {
         image("fg2_l", 160, H - 260, 520, 780),
         image("fg2_r", W - 160, H - 260, 520, 780),
         GroupRow{.group = "mirel", .accel = 6},
-        ObjectRow{.gen = "imageRect", .name = "mirel", .x = CX - 520, .y = H - 120, .w = 400, .h = 560,
-                  .imgFile = pg + "mirel", .anchor = AnchorPoint{0.5f, 1}},
+        ObjectRow{.gen = "imageRect",
+                  .name = "mirel",
+                  .x = CX - 520,
+                  .y = H - 120,
+                  .w = 400,
+                  .h = 560,
+                  .imgFile = pg + "mirel",
+                  .anchor = AnchorPoint{0.5f, 1}},
         GroupRow{.group = "tesk", .accel = 6},
         ObjectRow{.gen = "rig", .name = "tesk", .x = CX, .y = H - 230, .kind = RigRowPart{.data = "4_tesk"}},
         GroupRow{.group = "rudo", .anchor = std::string("none"), .accel = 6},
-        ObjectRow{.gen = "imageRect", .name = "rudo_shad", .x = rudoX, .y = H - 110, .w = 500, .h = 140,
-                  .imgFile = pg + "rudo_shad", .alpha = 0.5f},
+        ObjectRow{.gen = "imageRect",
+                  .name = "rudo_shad",
+                  .x = rudoX,
+                  .y = H - 110,
+                  .w = 500,
+                  .h = 140,
+                  .imgFile = pg + "rudo_shad",
+                  .alpha = 0.5f},
         image("rudo_head", rudoX, H - 640, 380, 520),
         image("rudo_bod", rudoX, H - 330, 380, 520),
-        ObjectRow{.gen = "imageRect", .name = "rudo2", .x = rudoX, .y = H - 420, .w = 440, .h = 610,
-                  .imgFile = pg + "rudo2", .alpha = 0, .blink = true},
-        ObjectRow{.gen = "imageRect", .name = "rudo2_blink", .x = rudoX, .y = H - 420, .w = 440, .h = 610,
-                  .imgFile = pg + "rudo2_blink", .alpha = 0},
+        ObjectRow{.gen = "imageRect",
+                  .name = "rudo2",
+                  .x = rudoX,
+                  .y = H - 420,
+                  .w = 440,
+                  .h = 610,
+                  .imgFile = pg + "rudo2",
+                  .alpha = 0,
+                  .blink = true},
+        ObjectRow{.gen = "imageRect",
+                  .name = "rudo2_blink",
+                  .x = rudoX,
+                  .y = H - 420,
+                  .w = 440,
+                  .h = 610,
+                  .imgFile = pg + "rudo2_blink",
+                  .alpha = 0},
     };
 }
 
@@ -148,12 +185,14 @@ void Page4::part3() {
     if (auto rig = objs ? rigOf(objs->get("tesk")) : nullptr) rig->animation(AnimationRecord{.seq = "1_idle"});
     // 2. Head, body and shadow give way to the second pose.
     book.gal->timer("show", 500, std::function<void()>(guard([this] {
-        auto g = groups.get("rudo");
-        if (!g) return;
-        const auto children = g->children();
-        for (auto& c : children)
-            if (c) book.animpresets->create({.obj = c, .time = 1000, .alpha = c->name == "rudo2" ? 1.f : 0.f});
-    })));
+                        auto g = groups.get("rudo");
+                        if (!g) return;
+                        const auto children = g->children();
+                        for (auto& c : children)
+                            if (c)
+                                book.animpresets->create(
+                                    {.obj = c, .time = 1000, .alpha = c->name == "rudo2" ? 1.f : 0.f});
+                    })));
 }
 
 }  // namespace book

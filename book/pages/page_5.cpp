@@ -7,7 +7,6 @@
 
 namespace book {
 
-
 float Page5::growth(double accelData) {
     // A reading beyond one gravity (a shake) keeps the largest size.
     return float(std::clamp(1 + accelData * 0.3, 1.0, 1.3));
@@ -32,10 +31,22 @@ void Page5::buildLists() {
         image("tree_l", CX - 300, CY, 700, 1536),
         image("tree_r", CX + 300, CY, 700, 1536),
         GroupRow{.group = "rudo", .accel = 3},
-        ObjectRow{.gen = "imageRect", .name = "rudo", .x = CX - 480, .y = H - 400, .w = 520, .h = 720,
-                  .imgFile = pg + "rudo", .blink = true},
-        ObjectRow{.gen = "imageRect", .name = "rudo_blink", .x = CX - 480, .y = H - 400, .w = 520, .h = 720,
-                  .imgFile = pg + "rudo_blink", .alpha = 0},
+        ObjectRow{.gen = "imageRect",
+                  .name = "rudo",
+                  .x = CX - 480,
+                  .y = H - 400,
+                  .w = 520,
+                  .h = 720,
+                  .imgFile = pg + "rudo",
+                  .blink = true},
+        ObjectRow{.gen = "imageRect",
+                  .name = "rudo_blink",
+                  .x = CX - 480,
+                  .y = H - 400,
+                  .w = 520,
+                  .h = 720,
+                  .imgFile = pg + "rudo_blink",
+                  .alpha = 0},
     };
 }
 
@@ -50,9 +61,8 @@ void Page5::create(const PageParams& params) {
 
     // 2. The page's own listener, after the factory's: the factory has stored this
     //    sample in accelData when it runs.
-    accelListener_ = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) {
-        onAccel();
-    }), visitScope);
+    accelListener_ = book.eng.events.addAccelListener(guard([this](const engine::AccelEvent&) { onAccel(); }),
+                                                      visitScope);
 
     part.push_back([] {});  // text 1 and its narration only
 }

@@ -26,16 +26,22 @@ SceneList Page6::sceneList() const {
 
     l.push_back(GroupRow{.group = "bg", .accel = 1, .direction = -1, .limit = 0.3f});
     l.push_back(img("mountain", CX, H - 700, W + 400, 560));
-    ObjectRow ground{.gen = "imageRect", .name = "ground", .x = CX, .y = H - 260, .w = W + 400, .h = 560,
-                     .imgFile = "com/ground1", .fill = kGround};
+    ObjectRow ground{.gen = "imageRect",
+                     .name = "ground",
+                     .x = CX,
+                     .y = H - 260,
+                     .w = W + 400,
+                     .h = 560,
+                     .imgFile = "com/ground1",
+                     .fill = kGround};
     l.push_back(ground);
     l.push_back(img("bg1_l", 330, CY + 60, 700, 1050));
 
     // The right-hand wood, scaled by the display's scale about its bottom right corner,
     // which stays in the screen's corner. The back picture spans the whole group, so the
     // shaking trees inside it never change the group's box.
-    l.push_back(GroupRow{.group = "bg_r", .anchor = AnchorPoint{1, 1}, .x = W, .y = H, .scale = float(scale),
-                         .accel = 2});
+    l.push_back(
+        GroupRow{.group = "bg_r", .anchor = AnchorPoint{1, 1}, .x = W, .y = H, .scale = float(scale), .accel = 2});
     l.push_back(img("bg1_r_back", 1548, 888, 1000, 1296));
     l.push_back(img("bg1_r_tree1", 1280, 640, 420, 620));
     l.push_back(img("bg1_r_trunk1", 1280, 1130, 110, 420));
@@ -82,7 +88,8 @@ void Page6::part2() {
     if (!objs) return;
     // Endless legs until the page change cancels them.
     for (const char* name : {"bg1_r_tree1", "bg1_r_tree2", "bg1_r_tree3"})
-        if (auto tree = objs->get(name)) book.animpresets->create({.obj = tree, .preset = "jiggle", .time = kJiggleLeg});
+        if (auto tree = objs->get(name))
+            book.animpresets->create({.obj = tree, .preset = "jiggle", .time = kJiggleLeg});
 }
 
 void Page6::part3() {
@@ -106,9 +113,7 @@ void Page6::part3() {
 
 void Page6::part4() {
     // The page turns by itself; the part player's counter is not advanced again.
-    book.gal->timer("nextPg", kTurnDelay, std::function<void()>(guard([this] {
-        book.gal->changePage();
-    })));
+    book.gal->timer("nextPg", kTurnDelay, std::function<void()>(guard([this] { book.gal->changePage(); })));
 }
 
 }  // namespace book

@@ -27,7 +27,7 @@ public:
     // The scene list "part1" for the current device metrics.
     SceneList sceneList() const;
 
-    static constexpr double kJiggleLeg = 155;  // ms per leg of the shaking trees
+    static constexpr double kJiggleLeg = 155;   // ms per leg of the shaking trees
     static constexpr double kTurnDelay = 1000;  // ms from part 4 to the page change
 };
 

@@ -27,8 +27,14 @@ SceneList Page7::sceneList() const {
     l.push_back(GroupRow{.group = "sky"});
     l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W + 200, .h = H, .fill = kSky});
     l.push_back(img("ramp", CX + 324, H - 330, 900, 300));
-    l.push_back(ObjectRow{.gen = "imageRect", .name = "ground", .x = CX, .y = H - 150, .w = W + 300, .h = 420,
-                          .imgFile = "com/ground1", .fill = kGround});
+    l.push_back(ObjectRow{.gen = "imageRect",
+                          .name = "ground",
+                          .x = CX,
+                          .y = H - 150,
+                          .w = W + 300,
+                          .h = 420,
+                          .imgFile = "com/ground1",
+                          .fill = kGround});
 
     l.push_back(GroupRow{.group = "mid3", .accel = 1, .direction = -1, .limit = 0.3f});
     l.push_back(img("mid3_r", W - 460, CY - 60, 1000, 1300));
@@ -46,7 +52,11 @@ SceneList Page7::sceneList() const {
 
     l.push_back(GroupRow{.group = "smoke", .alpha = 0.6f, .accel = 4});  // receives the puffs
     l.push_back(GroupRow{.group = "machine", .accel = 4});
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = CX + 324, .y = H - 300, .kind = RigRowPart{.data = "8_machine"}});
+    l.push_back(ObjectRow{.gen = "rig",
+                          .name = "machine",
+                          .x = CX + 324,
+                          .y = H - 300,
+                          .kind = RigRowPart{.data = "8_machine"}});
 
     l.push_back(GroupRow{.group = "fg", .accel = 5});
     l.push_back(img("fg_r", W - 300, CY + 200, 700, 1200));
@@ -76,14 +86,20 @@ void Page7::create(const PageParams& params) {
     // The plume, from the exhaust of the machine in its setup pose.
     const engine::Point src = exhaust();
     if (auto smoke = groups.get("smoke"))
-        book.particles1->smoke({.imgFile = "images/com/smoke.png", .imgW = 255, .imgH = 255, .group = smoke,
-                                .number = 60, .xStart = src.x, .yStart = src.y, .xEnd = float(screenWidth) - 100,
-                                .yEnd = -255, .speed = 2});
+        book.particles1->smoke({.imgFile = "images/com/smoke.png",
+                                .imgW = 255,
+                                .imgH = 255,
+                                .group = smoke,
+                                .number = 60,
+                                .xStart = src.x,
+                                .yStart = src.y,
+                                .xEnd = float(screenWidth) - 100,
+                                .yEnd = -255,
+                                .speed = 2});
 
     if (moveSmokeListener) book.eng.events.removeFrameListener(moveSmokeListener);
-    moveSmokeListener = book.eng.events.addFrameListener(guard([this](const engine::FrameEvent&) {
-        moveSmoke();
-    }), visitScope);
+    moveSmokeListener = book.eng.events.addFrameListener(guard([this](const engine::FrameEvent&) { moveSmoke(); }),
+                                                         visitScope);
 
     bindParts<Page7>({&Page7::part1, &Page7::part2});
 }
@@ -112,12 +128,11 @@ void Page7::part2() {
     // The first event of "cut" turns the machine to "loop2"; that request replaces the
     // callbacks, so from then on every event of "loop2" plays "claw".
     auto claw = guard([this](const TrackEventInfo&) { playClip("claw"); });
-    rig->animation(AnimationRecord{
-        .seq = "cut", .mixThis = 0.5, .onEvent = [wrig, claw](const TrackEventInfo&) {
-            auto r = wrig.lock();
-            if (!r) return;
-            r->animation(AnimationRecord{.seq = "loop2", .loop = true, .onEvent = claw});
-        }});
+    rig->animation(AnimationRecord{.seq = "cut", .mixThis = 0.5, .onEvent = [wrig, claw](const TrackEventInfo&) {
+                                       auto r = wrig.lock();
+                                       if (!r) return;
+                                       r->animation(AnimationRecord{.seq = "loop2", .loop = true, .onEvent = claw});
+                                   }});
 }
 
 }  // namespace book

@@ -30,8 +30,14 @@ SceneList Page8::sceneList() const {
     l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kSky});
 
     l.push_back(GroupRow{.group = "ground2", .accel = 1, .factor = 0});
-    l.push_back(ObjectRow{.gen = "imageRect", .name = "ground", .x = CX, .y = H - 200, .w = W + 200, .h = 520,
-                          .imgFile = "com/ground1", .fill = kGround});
+    l.push_back(ObjectRow{.gen = "imageRect",
+                          .name = "ground",
+                          .x = CX,
+                          .y = H - 200,
+                          .w = W + 200,
+                          .h = 520,
+                          .imgFile = "com/ground1",
+                          .fill = kGround});
 
     l.push_back(GroupRow{.group = "bg2", .accel = 2, .factor = 0.2f, .direction = -1});
     l.push_back(imgAt("bg2_r", W - 520, CY - 100, 1024, 1336, p14 + "bg2_r"));
@@ -47,7 +53,8 @@ SceneList Page8::sceneList() const {
     // The machine's origin on the right edge, 120 above the bottom; its plumes' groups
     // share its layer.
     l.push_back(GroupRow{.group = "machine", .accel = 4, .factor = 0.3f});
-    l.push_back(ObjectRow{.gen = "rig", .name = "machine", .x = W, .y = H - 120, .kind = RigRowPart{.data = "9_machine2"}});
+    l.push_back(
+        ObjectRow{.gen = "rig", .name = "machine", .x = W, .y = H - 120, .kind = RigRowPart{.data = "9_machine2"}});
     l.push_back(GroupRow{.group = "smoke_R", .accel = 4});
     l.push_back(GroupRow{.group = "smoke_L", .accel = 4});
 
@@ -69,11 +76,20 @@ void Page8::create(const PageParams& params) {
     for (const std::string side : {"R", "L"}) {
         auto group = groups.get("smoke_" + side);
         if (!group) continue;
-        const engine::Point src = rig ? rig->bonePoint("exhaust" + side) : engine::Point{float(screenWidth), float(screenHeight) - 120};
+        const engine::Point src = rig ? rig->bonePoint("exhaust" + side)
+                                      : engine::Point{float(screenWidth), float(screenHeight) - 120};
         sources[side] = src;
-        book.particles1->smoke({.imgFile = "images/com/smoke.png", .imgW = 255, .imgH = 255, .group = group,
-                                .number = 60, .xStart = src.x, .yStart = src.y, .xEnd = src.x + 100, .yEnd = -255,
-                                .speed = 2, .alpha = 0.4f});
+        book.particles1->smoke({.imgFile = "images/com/smoke.png",
+                                .imgW = 255,
+                                .imgH = 255,
+                                .group = group,
+                                .number = 60,
+                                .xStart = src.x,
+                                .yStart = src.y,
+                                .xEnd = src.x + 100,
+                                .yEnd = -255,
+                                .speed = 2,
+                                .alpha = 0.4f});
     }
 
     bindParts<Page8>({&Page8::part1, &Page8::part2});
@@ -103,8 +119,8 @@ void Page8::part2() {
     auto rig = rigOf(objs ? objs->get("machine") : nullptr);
     if (!rig) return;
     rig->animation(AnimationRecord{.seq = "popUp", .track = 1, .onEvent = guard([this](const TrackEventInfo&) {
-                                       playClip("cPop");
-                                   })});
+                                                                   playClip("cPop");
+                                                               })});
 }
 
 }  // namespace book

@@ -34,7 +34,7 @@ public:
     // Each plume's source ("R", "L") in its group's coordinates, fixed at create.
     std::map<std::string, engine::Point> sources{};
 
-    static constexpr float kDrive = 555;    // units to the left
+    static constexpr float kDrive = 555;  // units to the left
     static constexpr double kDriveMs = 3000;
 };
 

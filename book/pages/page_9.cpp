@@ -35,8 +35,16 @@ SceneList Page9::sceneList() const {
     SceneList l;
     l.push_back(GroupRow{.group = "sky"});
     l.push_back(ObjectRow{.gen = "rect", .name = "sky", .x = CX, .y = CY, .w = W, .h = H, .fill = kSky});
-    l.push_back(ObjectRow{.gen = "imageRect", .name = "scribbles", .x = CX, .y = CY, .w = -W, .h = -H,
-                          .imgFile = "com/ground1", .suffix = "", .fill = kSky, .alpha = 0.4f});
+    l.push_back(ObjectRow{.gen = "imageRect",
+                          .name = "scribbles",
+                          .x = CX,
+                          .y = CY,
+                          .w = -W,
+                          .h = -H,
+                          .imgFile = "com/ground1",
+                          .suffix = "",
+                          .fill = kSky,
+                          .alpha = 0.4f});
 
     l.push_back(GroupRow{.group = "bg", .accel = 1, .limit = 0.2f, .extra = {{"offset", 100.0}}});
     l.push_back(img("palml", 300, 860, 600, 900));
@@ -44,15 +52,18 @@ SceneList Page9::sceneList() const {
     l.push_back(img("puffsl", 620, 420, 520, 520));
     l.push_back(img("puffsr", 1450, 380, 520, 520));
 
-    l.push_back(GroupRow{.group = "puffC", .accel = 2, .factor = 0.05f, .extra = {{"offset", 400.0}, {"yOffset", 50.0}}});
+    l.push_back(
+        GroupRow{.group = "puffC", .accel = 2, .factor = 0.05f, .extra = {{"offset", 400.0}, {"yOffset", 50.0}}});
     l.push_back(img("puffsc", CX, 300, 620, 620));
 
-    l.push_back(GroupRow{.group = "panGuys", .accel = 3, .factor = 0, .extra = {{"offset", 800.0}, {"yOffset", 200.0}}});
+    l.push_back(
+        GroupRow{.group = "panGuys", .accel = 3, .factor = 0, .extra = {{"offset", 800.0}, {"yOffset", 200.0}}});
 
     // The pop stands where the bubble is.
     const float bubX = CX - 324 * s, bubY = 190;
     l.push_back(GroupRow{.group = "pop", .alpha = 0, .accel = 4, .factor = 0});
-    l.push_back(ObjectRow{.gen = "rig", .name = "pop", .x = bubX, .y = bubY, .scale = 2, .kind = RigRowPart{.data = "9_pop"}});
+    l.push_back(
+        ObjectRow{.gen = "rig", .name = "pop", .x = bubX, .y = bubY, .scale = 2, .kind = RigRowPart{.data = "9_pop"}});
 
     // The guys, inside "panGuys".
     l.push_back(GroupRow{.group = "ratL", .parent = "panGuys"});
@@ -112,16 +123,18 @@ void Page9::part1() {
             book.animpresets->create({.obj = grp, .preset = "jiggle", .time = kTremble, .amp = kTrembleAmp});
 
     book.gal->timer("swap", 2000, std::function<void()>(guard([this] {
-        auto* objs = objects();
-        if (!objs) return;
-        if (auto a = objs->get("arm_r")) book.animpresets->create({.obj = a, .time = 100, .alpha = 0});
-        if (auto a = objs->get("arm_point2")) book.animpresets->create({.obj = a, .time = 100, .alpha = 1});
-    })));
+                        auto* objs = objects();
+                        if (!objs) return;
+                        if (auto a = objs->get("arm_r")) book.animpresets->create({.obj = a, .time = 100, .alpha = 0});
+                        if (auto a = objs->get("arm_point2"))
+                            book.animpresets->create({.obj = a, .time = 100, .alpha = 1});
+                    })));
     book.gal->timer("arms", 2500, std::function<void()>(guard([this] {
-        auto* objs = objects();
-        if (!objs) return;
-        book.animpresets2->toggle({.obj1 = objs->get("arm_r1"), .obj2 = objs->get("arm_point2"), .delay = 1000});
-    })));
+                        auto* objs = objects();
+                        if (!objs) return;
+                        book.animpresets2->toggle(
+                            {.obj1 = objs->get("arm_r1"), .obj2 = objs->get("arm_point2"), .delay = 1000});
+                    })));
 }
 
 void Page9::part2() {
@@ -144,27 +157,33 @@ void Page9::part2() {
             if (!c) continue;
             c->alpha = 0;
             c->xScale = c->yScale = 0.6f;
-            book.animpresets->create({.obj = c, .time = 2000, .delay = 250, .alpha = 1, .scale = 1, .ease = "outElastic"});
+            book.animpresets->create(
+                {.obj = c, .time = 2000, .delay = 250, .alpha = 1, .scale = 1, .ease = "outElastic"});
         }
         bubble->alpha = 1;
-        book.animpresets->create({.obj = bubble, .tag = std::string("bubble"), .time = 2000, .y = bubble->y - 30,
-                                  .ease = "inOutQuad", .loop = true, .reflect = true});
+        book.animpresets->create({.obj = bubble,
+                                  .tag = std::string("bubble"),
+                                  .time = 2000,
+                                  .y = bubble->y - 30,
+                                  .ease = "inOutQuad",
+                                  .loop = true,
+                                  .reflect = true});
     }
 
     // 3. The pointing stops for good, and the poses change.
     book.gal->timer("swa", 250, std::function<void()>(guard([this] {
-        book.animpresets2->toggle({.cancel = true});
-        auto* objs = objects();
-        if (!objs) return;
-        // Invisible, not only transparent: a toggle still pending from part 1 (narration
-        // off) cannot bring them back.
-        for (const char* arm : {"arm_r1", "arm_point2"})
-            if (auto a = objs->get(arm)) a->visible = false;
-        for (const std::string pose : {"rat_l_face", "face", "arm_r"}) {
-            if (auto o = objs->get(pose + "1")) o->alpha = 0;
-            if (auto o = objs->get(pose + "2")) o->alpha = 1;
-        }
-    })));
+                        book.animpresets2->toggle({.cancel = true});
+                        auto* objs = objects();
+                        if (!objs) return;
+                        // Invisible, not only transparent: a toggle still pending from part 1 (narration
+                        // off) cannot bring them back.
+                        for (const char* arm : {"arm_r1", "arm_point2"})
+                            if (auto a = objs->get(arm)) a->visible = false;
+                        for (const std::string pose : {"rat_l_face", "face", "arm_r"}) {
+                            if (auto o = objs->get(pose + "1")) o->alpha = 0;
+                            if (auto o = objs->get(pose + "2")) o->alpha = 1;
+                        }
+                    })));
 }
 
 void Page9::part3() {
@@ -178,7 +197,12 @@ void Page9::part3() {
     if (auto* objs = objects())
         if (auto rig = rigOf(objs->get("pop"))) rig->animation(AnimationRecord{.seq = "pop"});
     // 3. The poses.
-    setAlphas({{"face2", 0}, {"arm_r2", 0}, {"arm_r3", 1}, {"face3", 1}, {"blue", 1}, {"rat_l_face2", 0},
+    setAlphas({{"face2", 0},
+               {"arm_r2", 0},
+               {"arm_r3", 1},
+               {"face3", 1},
+               {"blue", 1},
+               {"rat_l_face2", 0},
                {"rat_l_face3", 1}});
 }
 

@@ -31,9 +31,9 @@ public:
     // Sets the alphas of named objects of the registry.
     void setAlphas(std::initializer_list<std::pair<const char*, float>> poses);
 
-    static constexpr double kTremble = 60;   // ms per leg
+    static constexpr double kTremble = 60;  // ms per leg
     static constexpr float kTrembleAmp = 2;
-    static constexpr double kPan = 500;      // ms
+    static constexpr double kPan = 500;  // ms
 };
 
 }  // namespace book

@@ -17,7 +17,6 @@ namespace {
 constexpr engine::Color kWhite{1, 1, 1, 1};
 constexpr engine::Color kTextShadow{0, 0, 0, 0.1f};
 
-
 }  // namespace
 
 PageAbout::PageAbout(Book& b) : PageModule(b) {}
@@ -91,9 +90,14 @@ void PageAbout::create(const PageParams& params) {
     // A text block of the text file: white with a faint shadow, wrapping at half the
     // screen width, size 40, unless the call says otherwise.
     auto text = [&](const std::string& name, const std::string& key, float x, float y) {
-        return ObjectRow{.gen = "text", .name = name, .x = x, .y = y, .w = W * 0.5f, .fill = kWhite,
-                         .anchor = AnchorPoint{0.5f, 0}, .kind = TextRowPart{.part = key, .fontSize = 40, .shadow = kTextShadow,
-                         .justify = "center"}};
+        return ObjectRow{.gen = "text",
+                         .name = name,
+                         .x = x,
+                         .y = y,
+                         .w = W * 0.5f,
+                         .fill = kWhite,
+                         .anchor = AnchorPoint{0.5f, 0},
+                         .kind = TextRowPart{.part = key, .fontSize = 40, .shadow = kTextShadow, .justify = "center"}};
     };
     auto sized = [](ObjectRow r, float size) {
         partIn<TextRowPart>(r).fontSize = size;
@@ -169,7 +173,8 @@ void PageAbout::create(const PageParams& params) {
         const char* icons[] = {"play", "discover", "learn"};
         for (int i = 0; i < 3; ++i) {
             l.push_back(anchored(image(std::string("icon_") + icons[i], icons[i], CX, 0, 200, 200), 0, 0));
-            l.push_back(left(sized(text("tx" + std::to_string(4 + 2 * i), "a2_" + std::to_string(1 + 2 * i), CX, 0), 60), CX));
+            l.push_back(
+                left(sized(text("tx" + std::to_string(4 + 2 * i), "a2_" + std::to_string(1 + 2 * i), CX, 0), 60), CX));
             l.push_back(left(text("tx" + std::to_string(5 + 2 * i), "a2_" + std::to_string(2 + 2 * i), CX, 0), CX));
         }
     }
@@ -256,7 +261,8 @@ void PageAbout::create(const PageParams& params) {
 
     // 4. The scroll view over the whole screen, its content the stacked sections.
     auto scroll = groups.get("scroll");
-    auto view = engine::ScrollView::create(book.eng.events, {.x = 0, .y = 0, .width = W, .height = H, .hideBackground = true});
+    auto view = engine::ScrollView::create(book.eng.events,
+                                           {.x = 0, .y = 0, .width = W, .height = H, .hideBackground = true});
     view->name = "scrollView";
     if (scroll) {
         view->insertContent(scroll);
@@ -276,10 +282,11 @@ void PageAbout::create(const PageParams& params) {
 
     // 6. The glows move at half the speed of the content.
     frameListener = book.eng.events.addFrameListener(guard([this](const engine::FrameEvent&) {
-        auto v = scrollView.lock();
-        auto tech = groups.get("techLayer");
-        if (v && tech && !v->removed()) tech->y = v->contentY() * 0.5f;
-    }), visitScope);
+                                                         auto v = scrollView.lock();
+                                                         auto tech = groups.get("techLayer");
+                                                         if (v && tech && !v->removed()) tech->y = v->contentY() * 0.5f;
+                                                     }),
+                                                     visitScope);
 
     // Part 1: the page answers touches. Part 2: nothing; nothing plays it.
     part.push_back(guard([this] { book.plist->enable(pageGroup, true); }));

@@ -30,8 +30,8 @@ struct Device;
 
 // Another app of the maker, for the platform's store pop-up.
 struct StoreLink {
-    std::string iOSAppId{};                          // the Apple store id
-    std::string androidAppPackageName{};             // the Android package
+    std::string iOSAppId{};                             // the Apple store id
+    std::string androidAppPackageName{};                // the Android package
     std::vector<std::string> supportedAndroidStores{};  // "google", "amazon", "nook"
 };
 
@@ -79,9 +79,9 @@ public:
     std::map<std::string, SceneList> lists{};
     ObjectRegistry* objects() const;  // the factory's registry
     std::weak_ptr<engine::ScrollView> scrollView{};
-    engine::ListenerId frameListener = 0;    // the glows follow the content; 0 when none
-    std::shared_ptr<OverlayPgate> gate{};    // loaded with the page; nothing opens it
-    int builds = 0;                          // how many times the loaded module was built
+    engine::ListenerId frameListener = 0;  // the glows follow the content; 0 when none
+    std::shared_ptr<OverlayPgate> gate{};  // loaded with the page; nothing opens it
+    int builds = 0;                        // how many times the loaded module was built
 
 private:
     void openStore(const StoreLink& app);

@@ -37,32 +37,56 @@ void PageLang::create(const PageParams& params) {
     DispatchFn go = guard([this](const TouchRecord& rec) { this->go(rec); });
 
     // A bubble: its glow, the bubble that takes the tap, and its two labels.
-    auto bubble = [&](SceneList& l, const std::string& group, const std::string& lang, const std::string& word,
-                      float x) {
+    auto bubble =
+        [&](SceneList& l, const std::string& group, const std::string& lang, const std::string& word, float x) {
         l.push_back(GroupRow{.group = group, .alpha = 0});
-        l.push_back(ObjectRow{.gen = "imageRect", .name = "orb_" + lang, .x = x, .y = CY, .w = 700, .h = 700,
-                              .imgFile = folder + "orb", .alpha = 0});
-        l.push_back(ObjectRow{.gen = "imageRect", .name = "bub_" + lang, .x = x, .y = CY, .w = 300, .h = 300,
-                              .imgFile = folder + "bub_en", .tag = lang, .dispatch = go});
-        l.push_back(ObjectRow{.gen = "imageRect", .name = word, .x = x, .y = CY - 230, .w = 200, .h = 200,
+        l.push_back(ObjectRow{.gen = "imageRect",
+                              .name = "orb_" + lang,
+                              .x = x,
+                              .y = CY,
+                              .w = 700,
+                              .h = 700,
+                              .imgFile = folder + "orb",
+                              .alpha = 0});
+        l.push_back(ObjectRow{.gen = "imageRect",
+                              .name = "bub_" + lang,
+                              .x = x,
+                              .y = CY,
+                              .w = 300,
+                              .h = 300,
+                              .imgFile = folder + "bub_en",
+                              .tag = lang,
+                              .dispatch = go});
+        l.push_back(ObjectRow{.gen = "imageRect",
+                              .name = word,
+                              .x = x,
+                              .y = CY - 230,
+                              .w = 200,
+                              .h = 200,
                               .imgFile = folder + word});
-        l.push_back(ObjectRow{.gen = "imageRect", .name = lang, .x = x, .y = CY, .w = 160, .h = 160,
-                              .imgFile = folder + lang});
+        l.push_back(
+            ObjectRow{.gen = "imageRect", .name = lang, .x = x, .y = CY, .w = 160, .h = 160, .imgFile = folder + lang});
     };
 
     SceneList setup;
     setup.push_back(GroupRow{.group = "bg"});
     setup.push_back(ObjectRow{.gen = "rect", .name = "black", .x = CX, .y = CY, .w = W, .h = H, .fill = kBlack});
     setup.push_back(GroupRow{.group = "mesh", .alpha = 0});
-    setup.push_back(ObjectRow{.gen = "imageRect", .name = "mesh", .x = CX, .y = CY, .w = W, .h = H,
-                              .imgFile = "gui/filter", .alpha = 0.9f});
-    setup.push_back(ObjectRow{.gen = "imageRect", .name = "dots", .x = CX, .y = CY, .w = W, .h = H,
-                              .imgFile = "gui/dots"});
+    setup.push_back(ObjectRow{.gen = "imageRect",
+                              .name = "mesh",
+                              .x = CX,
+                              .y = CY,
+                              .w = W,
+                              .h = H,
+                              .imgFile = "gui/filter",
+                              .alpha = 0.9f});
+    setup.push_back(
+        ObjectRow{.gen = "imageRect", .name = "dots", .x = CX, .y = CY, .w = W, .h = H, .imgFile = "gui/dots"});
     bubble(setup, "bub1", "en", "english", CX - 200);
     bubble(setup, "bub2", "fr", "french", CX + 200);
     setup.push_back(GroupRow{.group = "white"});
-    setup.push_back(ObjectRow{.gen = "rect", .name = "white", .x = CX, .y = CY, .w = W, .h = H, .fill = kWhite,
-                              .alpha = 0});
+    setup.push_back(
+        ObjectRow{.gen = "rect", .name = "white", .x = CX, .y = CY, .w = W, .h = H, .fill = kWhite, .alpha = 0});
     lists["setup"] = setup;
 
     // 1. The scene and the launch picture over the black.

@@ -13,7 +13,6 @@ namespace {
 
 constexpr engine::Color kWhite{1, 1, 1, 1};
 
-
 }  // namespace
 
 std::string PageLogo::logoLang() const { return book.gal->lang == "fr" ? "fr" : "en"; }
@@ -33,10 +32,16 @@ void PageLogo::create(const PageParams& params) {
     setup.push_back(GroupRow{.group = "logo", .alpha = 0});
     setup.push_back(ObjectRow{.gen = "rig", .name = "logo", .x = CX, .y = CY, .kind = RigRowPart{.data = "logo"}});
     setup.push_back(GroupRow{.group = "snap"});
-    setup.push_back(ObjectRow{.gen = "rect", .name = "flash", .x = CX, .y = CY, .w = W, .h = H, .fill = kWhite,
+    setup.push_back(
+        ObjectRow{.gen = "rect", .name = "flash", .x = CX, .y = CY, .w = W, .h = H, .fill = kWhite, .alpha = 0});
+    setup.push_back(ObjectRow{.gen = "imageRect",
+                              .name = "scopes",
+                              .x = CX,
+                              .y = CY,
+                              .w = 1275,
+                              .h = 1276,
+                              .imgFile = folder + "scope",
                               .alpha = 0});
-    setup.push_back(ObjectRow{.gen = "imageRect", .name = "scopes", .x = CX, .y = CY, .w = 1275, .h = 1276,
-                              .imgFile = folder + "scope", .alpha = 0});
     lists["setup"] = setup;
 
     book.plist->createObj({.list = lists["setup"], .group = &groups, .pageGroup = pageGroup});
@@ -60,12 +65,8 @@ void PageLogo::runLogo() {
         rig->animation({{.seq = "logo_" + logoLang(), .track = 0},
                         {.seq = "logo",
                          .track = 1,
-                         .onComplete = guard([this](const TrackEventInfo&) {
-                             logoDone();
-                         }),
-                         .onEvent = guard([this](const TrackEventInfo&) {
-                             snap();
-                         })}});
+                         .onComplete = guard([this](const TrackEventInfo&) { logoDone(); }),
+                         .onEvent = guard([this](const TrackEventInfo&) { snap(); })}});
     } else {
         // No skeleton holder at all: the page still goes on.
         book.eng.diag.line("page_logo: no logo skeleton");
@@ -74,36 +75,45 @@ void PageLogo::runLogo() {
 
     // 4. The logo shows.
     book.gal->timer("start", 100, guard([this] {
-        if (auto g = groups["logo"]) g->alpha = 1;
-    }));
+                        if (auto g = groups["logo"]) g->alpha = 1;
+                    }));
 }
 
 void PageLogo::snap() {
     auto scopes = objects() ? objects()->get("scopes") : nullptr;
     if (!scopes) return;
     // 1. In to 0.6 ...
-    book.animpresets->create({.obj = scopes, .time = 200, .scale = 0.6f, .onComplete = guard([this](const engine::ObjectPtr& s) {
-        if (!s) return;
-        // 2. ... the flash, and back to 1 ...
-        if (auto flash = objects() ? objects()->get("flash") : nullptr) {
-            flash->alpha = 0.5f;
-            std::weak_ptr<engine::DisplayObject> wf = flash;
-            book.gal->timer("off", 100, [wf] {
-                if (auto f = wf.lock()) f->alpha = 0;
-            });
-        }
-        book.animpresets->create({.obj = s, .time = 200, .scale = 1, .ease = "outExpo",
-                                  .onComplete = guard([this](const engine::ObjectPtr& s2) {
-                                      // 3. ... and the viewfinder fades away.
-                                      if (s2) book.animpresets->create({.obj = s2, .time = 1000, .alpha = 0});
-                                  })});
-    })});
+    book.animpresets->create({.obj = scopes,
+                              .time = 200,
+                              .scale = 0.6f,
+                              .onComplete = guard([this](const engine::ObjectPtr& s) {
+                                  if (!s) return;
+                                  // 2. ... the flash, and back to 1 ...
+                                  if (auto flash = objects() ? objects()->get("flash") : nullptr) {
+                                      flash->alpha = 0.5f;
+                                      std::weak_ptr<engine::DisplayObject> wf = flash;
+                                      book.gal->timer("off", 100, [wf] {
+                                          if (auto f = wf.lock()) f->alpha = 0;
+                                      });
+                                  }
+                                  book.animpresets->create({.obj = s,
+                                                            .time = 200,
+                                                            .scale = 1,
+                                                            .ease = "outExpo",
+                                                            .onComplete = guard([this](const engine::ObjectPtr& s2) {
+                                                                // 3. ... and the viewfinder fades away.
+                                                                if (s2)
+                                                                    book.animpresets->create(
+                                                                        {.obj = s2, .time = 1000, .alpha = 0});
+                                                            })});
+                              })});
 }
 
 void PageLogo::logoDone() {
     book.gal->timer("change", 2000, guard([this] {
-        book.gal->changePage(PageChangeRecord{.page = "title", .tranOut = "fadeWhite", .tranIn = "camWhite"});
-    }));
+                        book.gal->changePage(
+                            PageChangeRecord{.page = "title", .tranOut = "fadeWhite", .tranIn = "camWhite"});
+                    }));
 }
 
 ObjectRegistry* PageLogo::objects() const { return &book.plist->registry(); }

@@ -55,18 +55,26 @@ ObjectRegistry* PageTemplate::objects() const { return &book.plist->registry(); 
 
 ObjectRow PageTemplate::img(const std::string& name, float x, float y, float w, float h,
                             const std::string& file) const {
-    return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
+    return ObjectRow{.gen = "imageRect",
+                     .name = name,
+                     .x = x,
+                     .y = y,
+                     .w = w,
+                     .h = h,
                      .imgFile = folder + (file.empty() ? name : file)};
 }
 
 ObjectRow PageTemplate::imgAt(const std::string& name, float x, float y, float w, float h,
                               const std::string& path) const {
-    return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h,
+    return ObjectRow{.gen = "imageRect",
+                     .name = name,
+                     .x = x,
+                     .y = y,
+                     .w = w,
+                     .h = h,
                      .imgFile = path.empty() ? folder + name : path};
 }
 
-void PageTemplate::playClip(const std::string& name) const {
-    book.gal->audio().play({.name = name});
-}
+void PageTemplate::playClip(const std::string& name) const { book.gal->audio().play({.name = name}); }
 
 }  // namespace book

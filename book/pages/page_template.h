@@ -47,7 +47,7 @@ public:
     engine::Color invisible{1, 1, 1, 0.01f};
     engine::Color black{0, 0, 0, 1};
     GroupTable groups;
-    std::string folder;                 // "pg" + pageCur + "/"
+    std::string folder;  // "pg" + pageCur + "/"
     std::map<std::string, SceneList> lists;
 
 private:

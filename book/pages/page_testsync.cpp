@@ -13,30 +13,26 @@ namespace book {
 
 SceneList PageTestsync::setupList() const {
     const Device& d = *book.device;
-    return {GroupRow{.group = "bg"},
-            ObjectRow{.gen = "rect",
-                      .name = "bg",
-                      .x = static_cast<float>(d.screenCenterX),
-                      .y = static_cast<float>(d.screenCenterY),
-                      .w = static_cast<float>(d.screenWidth),
-                      .h = static_cast<float>(d.screenHeight),
-                      .fill = engine::Color{1, 1, 1, 1},
-                      .alpha = 0.5f}};
+    return {GroupRow{.group = "bg"}, ObjectRow{.gen = "rect",
+                                               .name = "bg",
+                                               .x = static_cast<float>(d.screenCenterX),
+                                               .y = static_cast<float>(d.screenCenterY),
+                                               .w = static_cast<float>(d.screenWidth),
+                                               .h = static_cast<float>(d.screenHeight),
+                                               .fill = engine::Color{1, 1, 1, 1},
+                                               .alpha = 0.5f}};
 }
 
 SceneList PageTestsync::textList(const std::string& name) const {
     const Device& d = *book.device;
-    return {GroupRow{.group = "text"},
-            ObjectRow{.gen = "text",
-                      .name = name,
-                      .x = static_cast<float>(d.screenCenterX),
-                      .y = 50,
-                      .w = static_cast<float>(d.screenWidth),
-                      .fill = engine::Color{0, 0, 0, 1},
-                      .anchor = AnchorPoint{0.5f, 0.f},
-                      .kind = TextRowPart{.part = name,
-                      .fontSize = 60,
-                      .justify = "left"}}};
+    return {GroupRow{.group = "text"}, ObjectRow{.gen = "text",
+                                                 .name = name,
+                                                 .x = static_cast<float>(d.screenCenterX),
+                                                 .y = 50,
+                                                 .w = static_cast<float>(d.screenWidth),
+                                                 .fill = engine::Color{0, 0, 0, 1},
+                                                 .anchor = AnchorPoint{0.5f, 0.f},
+                                                 .kind = TextRowPart{.part = name, .fontSize = 60, .justify = "left"}}};
 }
 
 void PageTestsync::create(const PageParams& params) {
@@ -70,10 +66,14 @@ void PageTestsync::buildGrid() {
             PageObject& po = ensurePageObject(*b);
             po.name = name;
             po.gen = "rect";
-            po.list = std::make_shared<Row>(ObjectRow{
-                .gen = "rect", .name = name, .x = x, .y = y, .w = kButton, .h = kButton,
-                .fill = engine::Color{grey, grey, grey, 1},
-                .extra = {{"page", double(page)}, {"part", double(k)}}});
+            po.list = std::make_shared<Row>(ObjectRow{.gen = "rect",
+                                                      .name = name,
+                                                      .x = x,
+                                                      .y = y,
+                                                      .w = kButton,
+                                                      .h = kButton,
+                                                      .fill = engine::Color{grey, grey, grey, 1},
+                                                      .extra = {{"page", double(page)}, {"part", double(k)}}});
             po.dispatch = dispatch_;
             book.plist->enable(b, true);
             auto label = book.eng.newText(g.get(), name, "systemFont", 30);

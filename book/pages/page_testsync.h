@@ -26,8 +26,8 @@ public:
 
     // The narrated texts of story pages 1 to 20.
     static constexpr std::array<int, 20> kTexts = {3, 3, 3, 3, 1, 2, 2, 2, 3, 2, 3, 1, 2, 2, 3, 3, 3, 2, 3, 2};
-    static constexpr float kButton = 125;   // size of a button
-    static constexpr float kStep = 145;     // button and gap
+    static constexpr float kButton = 125;  // size of a button
+    static constexpr float kStep = 145;    // button and gap
     static constexpr float kFirstX = 50;
 
     void create(const PageParams& params) override;
@@ -42,12 +42,12 @@ public:
 
     GroupPtr pageGroup{};
     GroupTable groups{};
-    std::weak_ptr<engine::Group> grid{};       // the button grid
-    std::weak_ptr<engine::Group> lastText{};   // the group of the last text shown
+    std::weak_ptr<engine::Group> grid{};      // the button grid
+    std::weak_ptr<engine::Group> lastText{};  // the group of the last text shown
 
 private:
     void buildGrid();
-    DispatchFn dispatch_{};                    // playIt, defined by part 1
+    DispatchFn dispatch_{};  // playIt, defined by part 1
 };
 
 }  // namespace book

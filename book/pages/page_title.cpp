@@ -19,7 +19,6 @@ namespace {
 constexpr engine::Color kWhite{1, 1, 1, 1};
 constexpr engine::Color kCreditShadow{0, 0, 0, 0.1f};
 
-
 }  // namespace
 
 PageTitle::PageTitle(Book& b) : PageModule(b), colors(std::make_unique<TransitionColor>(b)) {}
@@ -44,12 +43,8 @@ void PageTitle::create(const PageParams& params) {
     const float s = float(d.scale);
     const std::string f = "pg" + (book.gal->pageCur) + "/";
 
-    DispatchFn fly = guard([this](const TouchRecord& rec) {
-        flyVorla(rec);
-    });
-    DispatchFn play = guard([this](const TouchRecord& rec) {
-        this->play(rec);
-    });
+    DispatchFn fly = guard([this](const TouchRecord& rec) { flyVorla(rec); });
+    DispatchFn play = guard([this](const TouchRecord& rec) { this->play(rec); });
     auto image = [&](const std::string& name, const std::string& img, float x, float y, float w, float h) {
         return ObjectRow{.gen = "imageRect", .name = name, .x = x, .y = y, .w = w, .h = h, .imgFile = img};
     };
@@ -73,9 +68,18 @@ void PageTitle::create(const PageParams& params) {
         return r;
     };
     auto credit = [&](const std::string& name, const std::string& key, float x) {
-        return ObjectRow{.gen = "text", .name = name, .x = x, .y = H - 40, .w = W * 0.3f, .fill = kWhite,
-                         .anchor = AnchorPoint{0.5f, 1}, .kind = TextRowPart{.part = key, .fontSize = 40, .fontRatio = s * s,
-                         .shadow = kCreditShadow, .justify = "center"}};
+        return ObjectRow{.gen = "text",
+                         .name = name,
+                         .x = x,
+                         .y = H - 40,
+                         .w = W * 0.3f,
+                         .fill = kWhite,
+                         .anchor = AnchorPoint{0.5f, 1},
+                         .kind = TextRowPart{.part = key,
+                                             .fontSize = 40,
+                                             .fontRatio = s * s,
+                                             .shadow = kCreditShadow,
+                                             .justify = "center"}};
     };
 
     SceneList l;
@@ -100,10 +104,20 @@ void PageTitle::create(const PageParams& params) {
     l.push_back(image("mid_l", f + "mid_l", 448, CY + 60, 896, 1416));
     // The branches, moved into "mid" last so that they move with it.
     l.push_back(GroupRow{.group = "branchR", .accel = 5, .parent = "mid"});
-    l.push_back(ObjectRow{.gen = "rig", .name = "branchR", .x = 1430, .y = 430, .dispatch = fly, .kind = RigRowPart{.data = "branchR"},
+    l.push_back(ObjectRow{.gen = "rig",
+                          .name = "branchR",
+                          .x = 1430,
+                          .y = 430,
+                          .dispatch = fly,
+                          .kind = RigRowPart{.data = "branchR"},
                           .extra = {{"dirx", 1.0}}});
     l.push_back(GroupRow{.group = "branchL", .accel = 5, .parent = "mid"});
-    l.push_back(ObjectRow{.gen = "rig", .name = "branchL", .x = 40, .y = 470, .dispatch = fly, .kind = RigRowPart{.data = "branchL"},
+    l.push_back(ObjectRow{.gen = "rig",
+                          .name = "branchL",
+                          .x = 40,
+                          .y = 470,
+                          .dispatch = fly,
+                          .kind = RigRowPart{.data = "branchL"},
                           .extra = {{"dirx", -1.0}}});
     l.push_back(GroupRow{.group = "vorla", .alpha = 0, .anchor = AnchorPoint{0.5f, 0.5f}, .accel = 6, .factor = 0});
     {
@@ -123,7 +137,12 @@ void PageTitle::create(const PageParams& params) {
     // The still front layer: the frame, the title and its fins.
     l.push_back(GroupRow{.group = "title", .accel = 9, .factor = 0});
     l.push_back(forced(image("edge", f + "edges", CX, CY, W, H)));
-    l.push_back(ObjectRow{.gen = "textImg", .name = "title", .x = CX, .y = 50, .alpha = 0, .scale = s,
+    l.push_back(ObjectRow{.gen = "textImg",
+                          .name = "title",
+                          .x = CX,
+                          .y = 50,
+                          .alpha = 0,
+                          .scale = s,
                           .anchor = AnchorPoint{0.5f, 0}});
     {
         ObjectRow low = forced(image("frame_low", f + "frame_low", CX, H - 130, 1400, 260));
@@ -177,7 +196,12 @@ void PageTitle::part1() {
     // 1. The title drops into place; then the fins of the language grow out of it.
     if (auto title = obj("title")) {
         title->xScale = title->yScale = 1.7f;
-        ap->create({.obj = title, .time = 1000, .delay = 250, .alpha = 1, .scale = s, .ease = "outQuad",
+        ap->create({.obj = title,
+                    .time = 1000,
+                    .delay = 250,
+                    .alpha = 1,
+                    .scale = s,
+                    .ease = "outQuad",
                     .onComplete = guard([this](const engine::ObjectPtr&) {
                         for (const char* side : {"l", "r"}) {
                             auto fin = obj(book.gal->lang + "_fin_" + side);
@@ -195,8 +219,8 @@ void PageTitle::part1() {
         const float sx = go->xScale, sy = go->yScale;
         go->xScale = sx * 1.3f;
         go->yScale = sy * 1.3f;
-        ap->create({.obj = go, .time = 2000, .delay = 1000, .alpha = 1, .xScale = sx, .yScale = sy,
-                    .ease = "outElastic"});
+        ap->create(
+            {.obj = go, .time = 2000, .delay = 1000, .alpha = 1, .xScale = sx, .yScale = sy, .ease = "outElastic"});
     }
     // 4. The lower frame.
     if (auto low = obj("frame_low")) {
@@ -211,17 +235,13 @@ void PageTitle::part1() {
     book.plist->enable(obj("branchR"), false);
     book.plist->enable(obj("branchL"), false);
     // 8. The active branch rustles every 3000 ms.
-    gal->timer(
-        "branchAni", 3000,
-        guard([this] {
-            if (auto rig = rigOf(obj("branch" + branch))) rig->animation(AnimationRecord{.seq = "rustle1"});
-            book.gal->audio().play({.name = "bushes", .vol = 0.1});
-        }),
-        -1);
+    gal->timer("branchAni", 3000, guard([this] {
+                   if (auto rig = rigOf(obj("branch" + branch))) rig->animation(AnimationRecord{.seq = "rustle1"});
+                   book.gal->audio().play({.name = "bushes", .vol = 0.1});
+               }),
+               -1);
     // 9. The first flight, after "start": from then on only the left branch takes taps.
-    gal->timer("firstFly", 2000, guard([this] {
-        flyVorla(1);
-    }));
+    gal->timer("firstFly", 2000, guard([this] { flyVorla(1); }));
 }
 
 void PageTitle::flyVorla(const TouchRecord& rec) {
@@ -267,23 +287,26 @@ void PageTitle::fly(int d, const engine::ObjectPtr& tapped) {
         // 6. The wings.
         book.gal->audio().play({.name = "wings", .delay = 250});
         // 7. The flight.
-        ap->create({.obj = g, .time = 1000, .x = tx, .y = -0.8f * gh, .alpha = 0, .xScale = 0.2f * float(d),
-                    .yScale = 0.2f, .ease = "inQuad", .onComplete = guard([this](const engine::ObjectPtr&) {
-                        flying = false;
-                    })});
+        ap->create({.obj = g,
+                    .time = 1000,
+                    .x = tx,
+                    .y = -0.8f * gh,
+                    .alpha = 0,
+                    .xScale = 0.2f * float(d),
+                    .yScale = 0.2f,
+                    .ease = "inQuad",
+                    .onComplete = guard([this](const engine::ObjectPtr&) { flying = false; })});
     } else {
         flying = false;
     }
     // 8. Wings up, and the creature's shadow passes over the landscape.
     book.gal->timer("vorla", 600, guard([this] {
-        if (auto dwn = obj("vorla_dwn")) dwn->alpha = 0;
-        if (auto up = obj("vorla_up")) up->alpha = 1;
-        shadowPass();
-    }));
+                        if (auto dwn = obj("vorla_dwn")) dwn->alpha = 0;
+                        if (auto up = obj("vorla_up")) up->alpha = 1;
+                        shadowPass();
+                    }));
     // 9. The children change pose.
-    book.gal->timer("toggle", 1500, guard([this] {
-        togglePose();
-    }));
+    book.gal->timer("toggle", 1500, guard([this] { togglePose(); }));
 }
 
 void PageTitle::shadowPass() {
@@ -292,18 +315,20 @@ void PageTitle::shadowPass() {
     for (const char* name : {"fore", "rudo", "tesk", "mirel", "mid", "bg5"}) {
         std::weak_ptr<engine::Group> wg = groups.get(name);
         book.gal->timer("darken", delay, guard([this, wg, shade] {
-            auto g = wg.lock();
-            if (!g || g->removed() || g->numChildren() == 0) return;
-            const auto children = g->children();
-            for (auto& c : children)
-                colors->fromtocolor({.obj = c, .colorFrom = {1, 1, 1}, .colorTo = shade, .time = 250});
-            std::vector<std::weak_ptr<engine::DisplayObject>> back(children.begin(), children.end());
-            book.gal->timer("return", 250, guard([this, back, shade] {
+                            auto g = wg.lock();
+                            if (!g || g->removed() || g->numChildren() == 0) return;
+                            const auto children = g->children();
+                            for (auto& c : children)
+                                colors->fromtocolor({.obj = c, .colorFrom = {1, 1, 1}, .colorTo = shade, .time = 250});
+                            std::vector<std::weak_ptr<engine::DisplayObject>> back(children.begin(), children.end());
+                            book.gal->timer("return", 250,
+                                            guard(
+                                                [this, back, shade] {
                 for (auto& w : back)
                     if (auto c = w.lock())
                         colors->fromtocolor({.obj = c, .colorFrom = shade, .colorTo = {1, 1, 1}, .time = 250});
-            }));
-        }));
+                                            }));
+                        }));
         delay += 50;
     }
 }
@@ -330,7 +355,8 @@ void PageTitle::play(const TouchRecord&) {
 
 void PageTitle::about() {
     book.gal->audio().play({.name = "bleep"});
-    book.gal->timer("next", 500, guard([this] { book.gal->changePage(PageChangeRecord{.page = "about", .tranIn = "fadeBlack"}); }));
+    book.gal->timer("next", 500,
+                    guard([this] { book.gal->changePage(PageChangeRecord{.page = "about", .tranIn = "fadeBlack"}); }));
 }
 
 }  // namespace book

@@ -42,13 +42,13 @@ public:
 
     // State
     bool flying = false;
-    int pose = 1;                 // the children's pose: 1 or 2
-    std::string branch = "R";     // the active branch letter
+    int pose = 1;              // the children's pose: 1 or 2
+    std::string branch = "R";  // the active branch letter
 
     GroupPtr pageGroup{}, guiGroup{};
     GroupTable groups{};
     std::map<std::string, SceneList> lists{};
-    ObjectRegistry* objects() const;  // the factory's registry
+    ObjectRegistry* objects() const;          // the factory's registry
     std::unique_ptr<TransitionColor> colors;  // the colour tweens of the shadow pass
 
 private:

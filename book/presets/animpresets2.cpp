@@ -36,13 +36,13 @@ struct Animpresets2::Impl {
 
     static void togit(Ctx c, std::shared_ptr<Toggle> st) {
         c.gal().timer("togit", st->delay, std::function<void()>([c, st] {
-            if (!c.ok()) return;
-            auto a = st->a.lock(), b = st->b.lock();
-            st->firstShown = !st->firstShown;
-            if (!gone(a)) a->alpha = st->firstShown ? 1.f : 0.f;
-            if (!gone(b)) b->alpha = st->firstShown ? 0.f : 1.f;
-            togit(c, st);
-        }));
+                          if (!c.ok()) return;
+                          auto a = st->a.lock(), b = st->b.lock();
+                          st->firstShown = !st->firstShown;
+                          if (!gone(a)) a->alpha = st->firstShown ? 1.f : 0.f;
+                          if (!gone(b)) b->alpha = st->firstShown ? 0.f : 1.f;
+                          togit(c, st);
+                      }));
     }
 
     // ---- bobble
@@ -66,10 +66,8 @@ struct Animpresets2::Impl {
         const double leg = m > 0 ? m * *st->rate : st->time;
         const float side = st->offset > 0 ? float(m) : -float(m);
         TweenParams there{.obj = o, .time = leg, .ease = "inOutQuad"};
-        if (st->alongY)
-            there.y = o->y + side;
-        else
-            there.x = o->x + side;
+        if (st->alongY) there.y = o->y + side;
+        else there.x = o->x + side;
         there.onComplete = [c, st, leg](const ObjectPtr& o2) {
             if (!c.ok()) return;
             TweenParams back{.obj = o2, .time = leg, .x = st->x0, .y = st->y0, .ease = "inOutQuad"};
@@ -124,32 +122,32 @@ struct Animpresets2::Impl {
         if (!c.ok()) return;
         const std::string name = st->tag + std::to_string(c.self->clipCounter_);
         c.gal().timer(name, hold, std::function<void()>([c, st, k] {
-            if (!c.ok()) return;
-            for (auto& w : st->seq[k])
-                if (auto o = w.lock(); !gone(o)) c.presets().create({.obj = o, .time = st->tFade, .alpha = 0.f});
-            std::optional<size_t> next;
-            if (k + 1 < st->seq.size())
-                next = k + 1;
-            else if (st->loop)
-                next = 0;
-            if (!next || *next == k) return;
-            const auto& entry = st->seq[*next];
-            for (size_t i = 0; i < entry.size(); ++i) {
-                auto o = entry[i].lock();
-                if (gone(o)) continue;
-                TweenParams in{.obj = o, .time = st->tFade, .alpha = 1.f};
-                if (st->loop && i + 1 == entry.size()) {
-                    const size_t shown = *next;
-                    in.onComplete = [c, st, shown](const ObjectPtr&) {
+                          if (!c.ok()) return;
+                          for (auto& w : st->seq[k])
+                              if (auto o = w.lock(); !gone(o))
+                                  c.presets().create({.obj = o, .time = st->tFade, .alpha = 0.f});
+                          std::optional<size_t> next;
+                          if (k + 1 < st->seq.size()) next = k + 1;
+                          else if (st->loop) next = 0;
+                          if (!next || *next == k) return;
+                          const auto& entry = st->seq[*next];
+                          for (size_t i = 0; i < entry.size(); ++i) {
+                              auto o = entry[i].lock();
+                              if (gone(o)) continue;
+                              TweenParams in{.obj = o, .time = st->tFade, .alpha = 1.f};
+                              if (st->loop && i + 1 == entry.size()) {
+                                  const size_t shown = *next;
+                                  in.onComplete =
+                                      [c, st, shown](const ObjectPtr&) {
                         if (!c.ok()) return;
                         ++c.self->clipCounter_;
                         c.gal().timer(st->tag + std::to_string(c.self->clipCounter_), st->dur,
                                       std::function<void()>([c, st, shown] { clipStep(c, st, shown, 0); }));
-                    };
-                }
-                c.presets().create(in);
-            }
-        }));
+                                  };
+                              }
+                              c.presets().create(in);
+                          }
+                      }));
     }
 
     // ---- hop
@@ -206,13 +204,13 @@ void Animpresets2::toggle(const ToggleOptions& o) {
     st->b = o.obj2;
     st->delay = o.delay;
     c.gal().timer("start", o.delay, std::function<void()>([c, st] {
-        if (!c.ok()) return;
-        auto a = st->a.lock(), b = st->b.lock();
-        st->firstShown = true;
-        if (!gone(a)) a->alpha = 1;
-        if (!gone(b)) b->alpha = 0;
-        Impl::togit(c, st);
-    }));
+                      if (!c.ok()) return;
+                      auto a = st->a.lock(), b = st->b.lock();
+                      st->firstShown = true;
+                      if (!gone(a)) a->alpha = 1;
+                      if (!gone(b)) b->alpha = 0;
+                      Impl::togit(c, st);
+                  }));
 }
 
 void Animpresets2::tog2States(const Tog2StatesOptions& o) {
@@ -223,18 +221,19 @@ void Animpresets2::tog2States(const Tog2StatesOptions& o) {
     Weak wa = o.obj1, wb = o.obj2;
     const int freq = o.freq < 1 ? 1 : o.freq;
     c.gal().timer("toggle", 250, std::function<void()>([c, wa, wb, freq] {
-        if (!c.ok()) return;
-        if (c.self->book.eng.random.range(1, freq) != freq) return;
-        auto a = wa.lock(), b = wb.lock();
-        if (gone(a) || gone(b)) return;
-        if (a->alpha > 0) {
-            a->alpha = 0;
-            b->alpha = 1;
-        } else {
-            b->alpha = 0;
-            a->alpha = 1;
-        }
-    }), -1);
+                      if (!c.ok()) return;
+                      if (c.self->book.eng.random.range(1, freq) != freq) return;
+                      auto a = wa.lock(), b = wb.lock();
+                      if (gone(a) || gone(b)) return;
+                      if (a->alpha > 0) {
+                          a->alpha = 0;
+                          b->alpha = 1;
+                      } else {
+                          b->alpha = 0;
+                          a->alpha = 1;
+                      }
+                  }),
+                  -1);
 }
 
 void Animpresets2::bobble(const BobbleOptions& o) {

@@ -33,8 +33,8 @@ struct Tog2StatesOptions {
 
 struct BobbleOptions {
     engine::ObjectPtr obj{};
-    std::optional<float> yTo{}, xTo{};   // the offset (one of them required)
-    std::pair<int, int> random{-1, 1};   // {lo, hi}
+    std::optional<float> yTo{}, xTo{};  // the offset (one of them required)
+    std::pair<int, int> random{-1, 1};  // {lo, hi}
     double time = 1000;
 };
 
@@ -56,9 +56,9 @@ struct ClipOptions {
 struct HopOptions {
     engine::ObjectPtr obj{};
     float xScale = 1.1f, yScale = 0.95f;
-    std::optional<float> yFrom{};        // default: start y - 100
+    std::optional<float> yFrom{};  // default: start y - 100
     std::optional<float> yDist{};
-    std::optional<double> time{};        // default 1000: 500 ms per leg
+    std::optional<double> time{};  // default 1000: 500 ms per leg
 };
 
 class Animpresets2 {

@@ -26,7 +26,6 @@ double screenH(const Book& b) { return b.device->screenHeight; }
 
 int whole(double v) { return int(std::lround(v)); }
 
-
 bool gone(const std::shared_ptr<engine::DisplayObject>& o) { return !o || o->removed(); }
 
 }  // namespace
@@ -47,7 +46,7 @@ struct Particles1::Plume {
 struct Particles1::Rain {
     std::weak_ptr<engine::Group> group{};
     std::vector<std::weak_ptr<engine::Group>> depths{};  // 1 to 4, bottom to top
-    RainOptions o{};                                      // group dropped
+    RainOptions o{};                                     // group dropped
     float slope = 0;
     float stepFactor = 0.1f;
     int count = 0;
@@ -111,12 +110,9 @@ void Particles1::smoke(const SmokeOptions& o) {
         // Seeded higher up, a particle starts larger; a source at y 0 has no such
         // measure, so the particle takes the size it would have at that point of a rise.
         float s;
-        if (p->yStart != 0)
-            s = s0 + std::fabs(1 - y / p->yStart);
-        else if (height != 0)
-            s = s0 + (p->scale - s0) * (p->yStart - y) / height;
-        else
-            s = s0;
+        if (p->yStart != 0) s = s0 + std::fabs(1 - y / p->yStart);
+        else if (height != 0) s = s0 + (p->scale - s0) * (p->yStart - y) / height;
+        else s = s0;
         img->xScale = img->yScale = s;
         p->particles.push_back(sp);
     }
@@ -190,7 +186,9 @@ void Particles1::sparkles(const SparklesOptions& o) {
     constexpr double kLife = 5000;         // ms
     std::weak_ptr<engine::Group> parent = o.group ? o.group : book.eng.stage;
     for (int i = 1; i <= 100; ++i) {
-        auto h = book.eng.timers.start(6.0 * i, [this, parent, o](const engine::TimerEvent&) {
+        auto h = book.eng.timers.start(
+            6.0 * i,
+            [this, parent, o](const engine::TimerEvent&) {
             auto g = parent.lock();
             if (gone(g)) return;
             auto& rnd = book.eng.random;
@@ -210,18 +208,19 @@ void Particles1::sparkles(const SparklesOptions& o) {
                                    .to = float(kLife),
                                    .setter =
                                        [wi, x0, y0, vx, vy](float ms) {
-                                           auto p = wi.lock();
-                                           if (gone(p)) return;
-                                           const double t = ms / 1000.0;
-                                           p->x = float(x0 + vx * t);
-                                           p->y = float(y0 + vy * t + 0.5 * kGravity * t * t);
-                                       },
+                auto p = wi.lock();
+                if (gone(p)) return;
+                const double t = ms / 1000.0;
+                p->x = float(x0 + vx * t);
+                p->y = float(y0 + vy * t + 0.5 * kGravity * t * t);
+                                   },
                                    .time = kLife,
                                    .onComplete =
                                        [ws] {
-                                           if (auto s = ws.lock()) s->removeSelf();
-                                       }});
-        }, scope_);
+                if (auto s = ws.lock()) s->removeSelf();
+                                   }});
+            },
+            scope_);
         book.gal->stashTimer(std::to_string(i), h);
     }
 }
@@ -253,11 +252,11 @@ void Particles1::rain(const RainOptions& o) {
     auto h = book.eng.timers.start(
         1,
         [this, r](const engine::TimerEvent&) {
-            if (book.gal->isPaused) return;
-            for (auto& d : r->drops) {
-                auto img = d.obj.lock();
-                if (!gone(img)) animateObject(*r, d);
-            }
+        if (book.gal->isPaused) return;
+        for (auto& d : r->drops) {
+            auto img = d.obj.lock();
+            if (!gone(img)) animateObject(*r, d);
+        }
         },
         -1, scope_);
     book.gal->stashTimer(nextRunningName(), h);
@@ -270,12 +269,9 @@ void Particles1::spawnDrop(Rain& r, int i) {
     auto img = book.eng.newImage(nullptr, r.o.file, r.o.width, r.o.height);
     img->name = "rainDrop" + std::to_string(i);
     if (r.o.fill) img->fill.color = *r.o.fill;
-    if (r.o.blend == "add")
-        img->blend = engine::BlendMode::Add;
-    else if (r.o.blend == "multiply")
-        img->blend = engine::BlendMode::Multiply;
-    else if (r.o.blend == "screen")
-        img->blend = engine::BlendMode::Screen;
+    if (r.o.blend == "add") img->blend = engine::BlendMode::Add;
+    else if (r.o.blend == "multiply") img->blend = engine::BlendMode::Multiply;
+    else if (r.o.blend == "screen") img->blend = engine::BlendMode::Screen;
     img->alpha = r.o.alpha;
     img->rotation = r.o.rotation;
     RainDrop d{.obj = img};
@@ -410,19 +406,20 @@ void Particles1::blinkRay(const std::shared_ptr<Rays>& r, std::weak_ptr<engine::
                 .onComplete = [r, wray](const engine::ObjectPtr&) {
                     if (r->owner.ended()) return;
                     Particles1& s = *r->self;
-                    auto h = s.book.eng.timers.start(250, [r, wray](const engine::TimerEvent&) {
-                        if (r->owner.ended()) return;
-                        auto ray2 = wray.lock();
-                        if (gone(ray2)) return;
-                        Particles1& s2 = *r->self;
-                        ray2->rotation = r->nextAngle + float(s2.book.eng.random.range(-r->seed, r->seed));
-                        r->nextAngle += r->step;
-                        s2.book.animpresets->create({.obj = ray2,
-                                                     .autoTag = true,
-                                                     .time = 4000,
-                                                     .alpha = r->alpha,
-                                                     .ease = "inQuad",
-                                                     .onComplete = [r, wray](const engine::ObjectPtr&) { blinkRay(r, wray); }});
+                    auto h = s.book.eng.timers.start(250,
+                                                     [r, wray](const engine::TimerEvent&) {
+            if (r->owner.ended()) return;
+            auto ray2 = wray.lock();
+            if (gone(ray2)) return;
+            Particles1& s2 = *r->self;
+            ray2->rotation = r->nextAngle + float(s2.book.eng.random.range(-r->seed, r->seed));
+            r->nextAngle += r->step;
+            s2.book.animpresets->create({.obj = ray2,
+                                         .autoTag = true,
+                                         .time = 4000,
+                                         .alpha = r->alpha,
+                                         .ease = "inQuad",
+                                         .onComplete = [r, wray](const engine::ObjectPtr&) { blinkRay(r, wray); }});
                     });
                     s.book.gal->stashTimer(s.nextRunningName(), h);
                 }});
@@ -470,11 +467,12 @@ void Particles1::flicker(const std::shared_ptr<Beam>& b, std::weak_ptr<engine::I
                 .alpha = 0.2f,
                 .onComplete = [b, wray, t](const engine::ObjectPtr& o) {
                     if (b->owner.ended()) return;
-                    b->self->book.animpresets->create({.obj = o,
-                                                       .autoTag = true,
-                                                       .time = double(t),
-                                                       .alpha = 0,
-                                                       .onComplete = [b, wray](const engine::ObjectPtr&) { flicker(b, wray); }});
+                    b->self->book.animpresets->create(
+                        {.obj = o,
+                         .autoTag = true,
+                         .time = double(t),
+                         .alpha = 0,
+                         .onComplete = [b, wray](const engine::ObjectPtr&) { flicker(b, wray); }});
                 }});
 }
 
@@ -488,10 +486,8 @@ void Particles1::starTwinkle(const StarTwinkleOptions& o) {
     }
     const int c = ++starCalls_;
     std::vector<StarKind> kinds;
-    if (auto* one = std::get_if<std::string>(&o.obj))
-        kinds.push_back({.file = *one, .w = o.w, .h = o.h});
-    else
-        kinds = std::get<std::vector<StarKind>>(o.obj);
+    if (auto* one = std::get_if<std::string>(&o.obj)) kinds.push_back({.file = *one, .w = o.w, .h = o.h});
+    else kinds = std::get<std::vector<StarKind>>(o.obj);
     const float X1 = o.X1.value_or(0), X2 = o.X2.value_or(float(screenW(book)));
     const float Y1 = o.Y1.value_or(0), Y2 = o.Y2.value_or(float(screenH(book)));
     int k = 0;

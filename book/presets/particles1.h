@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/include/engine/display.h"
-#include "engine/include/engine/types.h"
 #include "engine/include/engine/scope.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 
@@ -60,19 +60,19 @@ struct RainOptions {
     float rotation = 0;                      // degrees; also the direction of travel
     int count = 0;                           // required: number of drops
     float alpha = 1;
-    float scale = 1;                         // depth scale = depth x 0.15 x scale
-    float speed = 1;                         // step factor = 0.1 x speed
-    std::string blend = "add";               // blend mode of the drops
-    std::optional<engine::Color> fill{};     // tint; the drops keep their colours without it
+    float scale = 1;                      // depth scale = depth x 0.15 x scale
+    float speed = 1;                      // step factor = 0.1 x speed
+    std::string blend = "add";            // blend mode of the drops
+    std::optional<engine::Color> fill{};  // tint; the drops keep their colours without it
 };
 
 struct RainAlterOptions {
-    std::optional<float> speed{};            // replaces the step factor as it stands
-    std::optional<int> count{};              // added to the rain's count
+    std::optional<float> speed{};  // replaces the step factor as it stands
+    std::optional<int> count{};    // added to the rain's count
 };
 
 struct SunRaysOptions {
-    std::string obj{};                       // ray image
+    std::string obj{};  // ray image
     float objW = 0, objH = 0;
     int number = 36;
     std::shared_ptr<engine::Group> group{};  // re-anchored at its centre
@@ -87,7 +87,7 @@ struct BeamsOptions {
     std::string file{};
     float width = 0, height = 0;
     std::shared_ptr<engine::Group> group{};
-    float x = 0, y = 0;                      // where every ray starts
+    float x = 0, y = 0;  // where every ray starts
     int count = 0;
 };
 
@@ -100,30 +100,30 @@ struct StarTwinkleOptions {
     // One star image (its size in w and h), or a list of kinds.
     std::variant<std::string, std::vector<StarKind>> obj{};
     float w = 0, h = 0;
-    int count = 20;                          // stars of each kind
+    int count = 20;  // stars of each kind
     std::shared_ptr<engine::Group> group{};
-    std::optional<float> X1{}, X2{};         // default 0, screen width
-    std::optional<float> Y1{}, Y2{};         // default 0, screen height
+    std::optional<float> X1{}, X2{};  // default 0, screen width
+    std::optional<float> Y1{}, Y2{};  // default 0, screen height
     engine::Color fill{1, 1, 1, 1};
-    int time = 2;                            // longest twinkle, ms (at least 1)
-    std::string scale = "on";                // "on": grow from 0.1 while fading in
+    int time = 2;              // longest twinkle, ms (at least 1)
+    std::string scale = "on";  // "on": grow from 0.1 while fading in
     float alpha = 1;
 };
 
 // A smoke particle's own values for its current rise.
 struct SmokeParticle {
     std::weak_ptr<engine::ImageObject> obj{};
-    float xEnd = 0;                          // own end x
-    double time = 0;                         // seconds of the current rise
+    float xEnd = 0;   // own end x
+    double time = 0;  // seconds of the current rise
 };
 
 // A rain drop's own values.
 struct RainDrop {
     std::weak_ptr<engine::ImageObject> obj{};
     int depth = 1;
-    float scale = 0;                         // its depth scale
-    float wCur = 0, hCur = 0;                // its turned bounding box at that scale
-    float xOrig = 0, yOrig = 0;              // where it was first put
+    float scale = 0;             // its depth scale
+    float wCur = 0, hCur = 0;    // its turned bounding box at that scale
+    float xOrig = 0, yOrig = 0;  // where it was first put
 };
 
 class Particles1 {
@@ -168,8 +168,8 @@ private:
     void animateObject(Rain& r, RainDrop& d);
     static void blinkRay(const std::shared_ptr<Rays>& r, std::weak_ptr<engine::ImageObject> ray);
     static void flicker(const std::shared_ptr<Beam>& b, std::weak_ptr<engine::ImageObject> ray);
-    void placeStar(std::weak_ptr<engine::ImageObject> star, const StarTwinkleOptions& o, float X1, float X2,
-                   float Y1, float Y2);
+    void placeStar(std::weak_ptr<engine::ImageObject> star, const StarTwinkleOptions& o, float X1, float X2, float Y1,
+                   float Y2);
     std::string nextRunningName() { return "rain" + std::to_string(++running_); }
 
     std::shared_ptr<Plume> plume_{};  // the latest plume

@@ -34,10 +34,7 @@ struct Particles2::Shower {
     bool running = true;
 };
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void ParticlesControl::popPlay() const {
     if (owner.live() && module) module->popPlay();
@@ -52,9 +49,7 @@ const ParticlesControl* particlesControl(const engine::ObjectPtr& obj) {
     return po ? std::any_cast<ParticlesControl>(&po->control) : nullptr;
 }
 
-Particles2::Particles2(Book& b) : book(b), scope_(b.eng) {
-    registerKind(*book.plist);
-}
+Particles2::Particles2(Book& b) : book(b), scope_(b.eng) { registerKind(*book.plist); }
 
 Particles2::~Particles2() = default;
 
@@ -114,7 +109,11 @@ std::shared_ptr<engine::Group> Particles2::buildPop(const ParticlePresetOptions&
                          {517, 2, kPopFrame, kPopFrame},
                          {517, 517, kPopFrame, kPopFrame}};
         book.gal->spriteStash["pop_" + std::to_string(n) + "_" + std::to_string(q)] = sheet;
-        engine::SpriteSequence seq{.name = "imageSprite", .start = 1, .count = 5, .frames = {}, .time = o.time,
+        engine::SpriteSequence seq{.name = "imageSprite",
+                                   .start = 1,
+                                   .count = 5,
+                                   .frames = {},
+                                   .time = o.time,
                                    .loopCount = 1};
         auto sp = eng.newSprite(nullptr, sheet, {seq});
         sp->name = "pop" + std::to_string(q);
@@ -224,16 +223,13 @@ void Particles2::placeLeaf(const std::shared_ptr<Shower>& s, int n, std::optiona
                 .reflect = true});
     const int j = rnd.range(2, 4);
     const double fall = (H - double(holder->y)) * 0.001 * double(j) * s->speed;
-    ap->create({.obj = holder,
-                .tag = "leagGP" + tag,
-                .time = fall,
-                .y = 1600,
-                .onComplete = [s, n](const engine::ObjectPtr&) {
-                    if (!s->running || s->owner.ended()) return;
-                    Book& b2 = s->self->book;
-                    if (b2.gal) b2.gal->cancelTransition("leaf" + std::to_string(n));
-                    placeLeaf(s, n, -200.0);
-                }});
+    ap->create(
+        {.obj = holder, .tag = "leagGP" + tag, .time = fall, .y = 1600, .onComplete = [s, n](const engine::ObjectPtr&) {
+             if (!s->running || s->owner.ended()) return;
+             Book& b2 = s->self->book;
+             if (b2.gal) b2.gal->cancelTransition("leaf" + std::to_string(n));
+             placeLeaf(s, n, -200.0);
+         }});
 }
 
 void Particles2::deleteLeaves() {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/include/engine/display.h"
-#include "engine/include/engine/types.h"
 #include "engine/include/engine/scope.h"
+#include "engine/include/engine/types.h"
 
 namespace book {
 
@@ -32,17 +32,17 @@ class Book;
 class Plist;
 
 struct LeafImage {
-    std::string file{};   // asset path of the leaf image
-    float w = 0, h = 0;   // its size in content units
+    std::string file{};  // asset path of the leaf image
+    float w = 0, h = 0;  // its size in content units
 };
 
 struct ParticlePresetOptions {
-    std::string preset{};                    // "pop" or "fallingLeaves"
+    std::string preset{};  // "pop" or "fallingLeaves"
     // "pop"
-    double time = 500;                       // ms for the burst's five frames
-    std::optional<engine::Color> fill{};     // tint of the four sprites; white when absent
-    std::optional<float> w{};                // the burst is scaled by w / 513 (one quadrant w wide)
-    std::function<void()> onComplete{};      // after the burst has removed itself
+    double time = 500;                    // ms for the burst's five frames
+    std::optional<engine::Color> fill{};  // tint of the four sprites; white when absent
+    std::optional<float> w{};             // the burst is scaled by w / 513 (one quadrant w wide)
+    std::function<void()> onComplete{};   // after the burst has removed itself
     // "fallingLeaves"
     LeafImage obj{};
     int num = 0;                             // number of leaves
@@ -104,7 +104,7 @@ private:
     int burstCount_ = 0;
     std::shared_ptr<Burst> burst_{};    // the latest burst
     std::shared_ptr<Shower> shower_{};  // the latest leaf shower
-    engine::Scope scope_;  // what the module starts ends with it
+    engine::Scope scope_;               // what the module starts ends with it
 };
 
 }  // namespace book

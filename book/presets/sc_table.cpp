@@ -12,9 +12,7 @@
 
 namespace book {
 
-bool ScTable::unrequire(const std::string& name) {
-    return book_.registry->unrequire(name);
-}
+bool ScTable::unrequire(const std::string& name) { return book_.registry->unrequire(name); }
 
 size_t ScTable::randomIndex(size_t n) { return static_cast<size_t>(book_.eng.random.range(1, static_cast<int>(n))); }
 
@@ -36,7 +34,9 @@ nlohmann::json ScTable::shallowCopy(const nlohmann::json* src, nlohmann::json ds
     return *src;
 }
 
-nlohmann::json ScTable::deepCopy(const nlohmann::json* src, nlohmann::json dst) { return shallowCopy(src, std::move(dst)); }
+nlohmann::json ScTable::deepCopy(const nlohmann::json* src, nlohmann::json dst) {
+    return shallowCopy(src, std::move(dst));
+}
 
 nlohmann::json ScTable::deepStripCopy(const nlohmann::json* src, nlohmann::json dst) {
     if (!src) return dst;
@@ -175,7 +175,9 @@ void ScTable::colorGroup(engine::Group& group, const engine::Color& rgb) {
 // Printers
 
 namespace {
-std::string text(const nlohmann::json& v) { return v.is_string() ? "\"" + v.get<std::string>() + "\"" : engine::jsonText(v); }
+std::string text(const nlohmann::json& v) {
+    return v.is_string() ? "\"" + v.get<std::string>() + "\"" : engine::jsonText(v);
+}
 std::string typeName(const nlohmann::json& v) {
     if (v.is_string()) return "string";
     if (v.is_number()) return "number";
@@ -272,11 +274,12 @@ void ScTable::dumpu(const nlohmann::json* t, int width, const std::string& foote
         line("empty");
     } else if (t->is_object()) {
         for (auto it = t->begin(); it != t->end(); ++it)
-            line(pad(it.key() + " (string)", width) + " == " + pad(text(it.value()) + " (" + typeName(it.value()) + ")", width));
+            line(pad(it.key() + " (string)", width) +
+                 " == " + pad(text(it.value()) + " (" + typeName(it.value()) + ")", width));
     } else if (t->is_array()) {
         for (size_t i = 0; i < t->size(); ++i)
-            line(pad(std::to_string(i + 1) + " (number)", width) + " == " +
-                 pad(text((*t)[i]) + " (" + typeName((*t)[i]) + ")", width));
+            line(pad(std::to_string(i + 1) + " (number)", width) +
+                 " == " + pad(text((*t)[i]) + " (" + typeName((*t)[i]) + ")", width));
     }
     line(footer + "-----\n");
 }
@@ -289,7 +292,8 @@ void ScTable::dump(const nlohmann::json* t, int width, const std::string& footer
         line("empty");
     } else if (t->is_object()) {  // object keys come sorted
         for (auto it = t->begin(); it != t->end(); ++it)
-            line(pad(it.key() + " (string)", width) + " == " + pad(text(it.value()) + " (" + typeName(it.value()) + ")", width));
+            line(pad(it.key() + " (string)", width) +
+                 " == " + pad(text(it.value()) + " (" + typeName(it.value()) + ")", width));
     } else {
         std::map<std::string, const nlohmann::json*> byKey;
         for (size_t i = 0; i < t->size(); ++i) byKey[std::to_string(i + 1)] = &(*t)[i];

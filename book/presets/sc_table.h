@@ -138,12 +138,10 @@ public:
     // the JSON text of t, replacing the file: true, or false when it cannot be written
     // (the resource folder is never written). stripSave saves deepStripCopy of t. load
     // gives the decoded value; nothing when the file cannot be read or is not JSON.
-    bool save(const nlohmann::json& t, const std::string& file,
-              engine::BaseDir baseDir = engine::BaseDir::Documents);
+    bool save(const nlohmann::json& t, const std::string& file, engine::BaseDir baseDir = engine::BaseDir::Documents);
     bool stripSave(const nlohmann::json& t, const std::string& file,
                    engine::BaseDir baseDir = engine::BaseDir::Documents);
-    std::optional<nlohmann::json> load(const std::string& file,
-                                       engine::BaseDir baseDir = engine::BaseDir::Documents);
+    std::optional<nlohmann::json> load(const std::string& file, engine::BaseDir baseDir = engine::BaseDir::Documents);
     // JSON objects have text keys only, so a list saved with gaps or beside named entries
     // comes back as an object keyed "1", "2", ... Through every nested value, an object
     // whose keys all read as the whole numbers 1 to n (in any order) becomes the list of

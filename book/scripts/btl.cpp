@@ -21,7 +21,8 @@ std::string text(const BtlValue& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return std::to_string(static_cast<long long>(d));
     }
     return engine::jsonText(v);
 }

@@ -24,8 +24,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/include/engine/display.h"
-#include "engine/include/engine/types.h"
 #include "engine/include/engine/scope.h"
+#include "engine/include/engine/types.h"
 
 namespace engine {
 class Engine;
@@ -41,10 +41,10 @@ class Book;
 // (without one, texture memory reads 0 and the switch only keeps its flag), and the
 // installed fonts are those the engine's font backend lists.
 struct DevProbes {
-    std::function<double()> memoryKb{};                      // memory in use, kilobytes
-    std::function<double()> textureBytes{};                  // texture memory in use, bytes
-    std::function<void(bool)> setWireframe{};                // the renderer's wireframe draw mode
-    std::function<std::vector<std::string>()> fontNames{};   // the fonts installed on the system
+    std::function<double()> memoryKb{};                     // memory in use, kilobytes
+    std::function<double()> textureBytes{};                 // texture memory in use, bytes
+    std::function<void(bool)> setWireframe{};               // the renderer's wireframe draw mode
+    std::function<std::vector<std::string>()> fontNames{};  // the fonts installed on the system
 };
 
 // The probes with the empty texture-memory and wireframe ones taken from the engine's
@@ -59,11 +59,11 @@ using BtlValue = nlohmann::json;
 using BtlValues = std::vector<BtlValue>;
 
 struct BtlOptions {
-    int DrawMode = 1;               // 1: log lines; 2: the draggable panel; 3: returned to the caller
-    int stackDelay = 10;            // `stack` lets every stackDelay-th value through
+    int DrawMode = 1;                 // 1: log lines; 2: the draggable panel; 3: returned to the caller
+    int stackDelay = 10;              // `stack` lets every stackDelay-th value through
     std::string timeRoute = "stack";  // the operation that receives frame-rate samples
     std::string memRoute = "stack";   // the operation that receives memory reports
-    bool memoryInMb = true;         // reports in " Mb"; false: " Kb"
+    bool memoryInMb = true;           // reports in " Mb"; false: " Kb"
     DevProbes probes{};
 };
 
@@ -84,19 +84,19 @@ public:
     // The panel: a group on the stage, holding the panel only when DrawMode was 2 at load.
     std::weak_ptr<engine::Group> gui{};
     struct GuiProperties {
-        engine::Color bkgColor{1, 1, 0, 1};   // yellow
+        engine::Color bkgColor{1, 1, 0, 1};  // yellow
         engine::Color textColor{0, 0, 0, 1};
     };
-    GuiProperties properties{};               // the panel's colours
+    GuiProperties properties{};  // the panel's colours
 
     // State
-    BtlValues _t{};          // lines collected by log
-    BtlValues _stack{};      // values waiting in stack
-    BtlValues _cache{};      // values kept by cache
-    double _time = 0;        // the latest frame-rate or frame-time sample
-    double _timeDiff = 0;    // ms between the last two samples
-    double _prevTime = 0;    // time of the previous sample, ms since start
-    double _curTime = 0;     // time of the latest sample (the time at load to begin with)
+    BtlValues _t{};        // lines collected by log
+    BtlValues _stack{};    // values waiting in stack
+    BtlValues _cache{};    // values kept by cache
+    double _time = 0;      // the latest frame-rate or frame-time sample
+    double _timeDiff = 0;  // ms between the last two samples
+    double _prevTime = 0;  // time of the previous sample, ms since start
+    double _curTime = 0;   // time of the latest sample (the time at load to begin with)
     double _systemMemory = 0;
     double _textureMemory = 0;
 
@@ -106,11 +106,11 @@ public:
     // Each value joins _stack; when it holds stackDelay values the one just added goes to
     // log (mode 1) or is returned at once (mode 3), and _stack is emptied. Mode 2: nothing.
     std::optional<BtlValue> stack(const BtlValues& values);
-    void cache(const BtlValues& values);           // mode 1 only
+    void cache(const BtlValues& values);  // mode 1 only
     // Mode 1: every cached value to log, then the cache is emptied; mode 2: emptied;
     // mode 3: returns the cached values and keeps them.
     BtlValues dump();
-    void updateTime();                              // _prevTime = _curTime, _curTime = now
+    void updateTime();  // _prevTime = _curTime, _curTime = now
     // A frame sample. Mode 1: the frames per second (0 to 60) to timeRoute; mode 2: the
     // frame time on the panel; mode 3: returns the frame time in ms (to a thousandth).
     std::optional<double> elapsedTime();

@@ -41,7 +41,8 @@ std::vector<std::string> assetFonts(const engine::Assets& assets) {
     for (; !ec && it != end; it.increment(ec)) {
         const auto& p = it->path();
         std::string ext = p.extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if ((ext == ".ttf" || ext == ".otf") && it->is_regular_file(ec)) out.push_back(p.stem().string());
     }
     std::sort(out.begin(), out.end());
@@ -112,15 +113,16 @@ LeakTest DebugConsole::leakTest() {
     };
     auto state = std::make_shared<State>();
     LeakTest out;
-    out.check = [this, owner = scope_.watch(), state](std::optional<bool> log, std::optional<bool> collect) -> LeakSample {
+    out.check = [this, owner = scope_.watch(), state](std::optional<bool> log,
+                                                      std::optional<bool> collect) -> LeakSample {
         if (owner.ended()) return state->last;
         if (collect.value_or(true)) book_.eng.systemServices().collectGarbage();
         const double m = probes_.memoryKb ? probes_.memoryKb() : heapInUseKb();
         const double previous = state->previous.value_or(m);
         const double change = m - previous;
         if (log.value_or(true))
-            book_.eng.diag.line("Current mem: " + fixed2(toHundredth(m)) + " Last mem: " + fixed2(toHundredth(previous)) +
-                                " Change in mem: " + fixed2(toHundredth(change)));
+            book_.eng.diag.line("Current mem: " + fixed2(toHundredth(m)) + " Last mem: " +
+                                fixed2(toHundredth(previous)) + " Change in mem: " + fixed2(toHundredth(change)));
         state->previous = m;
         state->last = {m, previous, change};
         return state->last;
@@ -160,9 +162,8 @@ void DebugConsole::performance() {
         keep(t);
     }
     text = performanceText_;
-    performanceUpdater_ = eng.events.addFrameListener([this](const engine::FrameEvent& e) {
-        updatePerformance(e);
-    }, scope_);
+    performanceUpdater_ = eng.events.addFrameListener([this](const engine::FrameEvent& e) { updatePerformance(e); },
+                                                      scope_);
     labelUpdater = performanceUpdater_;
 }
 
@@ -173,8 +174,8 @@ void DebugConsole::updatePerformance(const engine::FrameEvent& e) {
     const double texBytes = probes_.textureBytes ? probes_.textureBytes() : 0.0;
     const double texMb = std::floor(texBytes * 0.0001) * 0.01;
     const double memKb = probes_.memoryKb ? probes_.memoryKb() : heapInUseKb();
-    const std::string s = "FrameRate = " + whole(fps) + " Texture = " + fixed2(texMb) + "MB" + "   " + "Memory = " +
-                          whole(memKb) + "KB";
+    const std::string s = "FrameRate = " + whole(fps) + " Texture = " + fixed2(texMb) + "MB" + "   " +
+                          "Memory = " + whole(memKb) + "KB";
     for (auto& t : performanceText_)
         if (auto o = t.lock()) {
             o->text = s;
@@ -206,9 +207,8 @@ bool DebugConsole::onPerformanceTouch(const engine::TouchEvent& e) {
         added = false;
         if (tapped) tapped->alpha = 0.01f;
     } else {
-        performanceUpdater_ = eng.events.addFrameListener([this](const engine::FrameEvent& fe) {
-            updatePerformance(fe);
-        }, scope_);
+        performanceUpdater_ =
+            eng.events.addFrameListener([this](const engine::FrameEvent& fe) { updatePerformance(fe); }, scope_);
         labelUpdater = performanceUpdater_;
         added = true;
         if (tapped) tapped->alpha = 1;
@@ -228,7 +228,8 @@ void DebugConsole::showPage() {
             // The box was made just before its label.
             const int i = p->indexOf(o.get());
             if (i > 0)
-                if (auto box = p->child(static_cast<size_t>(i - 1)); box && box->name == "pagenumber box") box->removeSelf();
+                if (auto box = p->child(static_cast<size_t>(i - 1)); box && box->name == "pagenumber box")
+                    box->removeSelf();
         }
         o->removeSelf();
     }
@@ -250,13 +251,15 @@ void DebugConsole::showPage() {
     pageText_ = label;
     text = {label};
 
-    pageUpdater_ = eng.events.addFrameListener([this](const engine::FrameEvent&) {
+    pageUpdater_ = eng.events.addFrameListener(
+        [this](const engine::FrameEvent&) {
         auto o = pageText_.lock();
         if (!o) return;
         o->text = "PAGE = " + book_.gal->pageCur;
         book_.eng.remeasure(*o);
         if (auto* p = o->parent()) p->toFront(o.get());
-    }, scope_);
+        },
+        scope_);
     labelUpdater = pageUpdater_;
 }
 
@@ -272,19 +275,17 @@ void DebugConsole::wireframe() {
         s->fill.color = {grey, grey, grey, 1};
         return s;
     };
-    auto button = engine::PushButton::create(
-        eng, {.defaultView = shape(0.7f),
-              .overView = shape(0.2f),
-              .label = "Wireframe",
-              .labelFont = "systemFont",
-              .labelSize = 60,
-              .labelColor = {0, 0, 0, 1},
-              .labelOverColor = {1, 0, 0, 0.5f},
-              .onRelease =
-                  scope_.guard([this](const engine::TouchEvent&) {
-                      wireframeOn = !wireframeOn;
-                      if (probes_.setWireframe) probes_.setWireframe(wireframeOn);
-                  })});
+    auto button = engine::PushButton::create(eng, {.defaultView = shape(0.7f),
+                                                   .overView = shape(0.2f),
+                                                   .label = "Wireframe",
+                                                   .labelFont = "systemFont",
+                                                   .labelSize = 60,
+                                                   .labelColor = {0, 0, 0, 1},
+                                                   .labelOverColor = {1, 0, 0, 0.5f},
+                                                   .onRelease = scope_.guard([this](const engine::TouchEvent&) {
+                                                       wireframeOn = !wireframeOn;
+                                                       if (probes_.setWireframe) probes_.setWireframe(wireframeOn);
+                                                   })});
     button->name = "wireframe";
     button->x = static_cast<float>(d.screenWidth) - 120;
     button->y = 60;
@@ -301,9 +302,9 @@ Btl& DebugConsole::btl() {
     book_.eng.timers.start(
         1000,
         [this](const engine::TimerEvent&) {
-            if (!btl_) return;
-            btl_->systemMemory();
-            btl_->textureMemory();
+        if (!btl_) return;
+        btl_->systemMemory();
+        btl_->textureMemory();
         },
         -1, scope_);
     return *btl_;

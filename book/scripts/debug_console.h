@@ -20,17 +20,17 @@
 // probes (DevProbes, in btl.h); texture memory and the wireframe draw mode otherwise come
 // from the drawing backend.
 #include <functional>
-#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "book/scripts/btl.h"
 #include "engine/include/engine/display.h"
 #include "engine/include/engine/events.h"
-#include "engine/include/engine/timers.h"
 #include "engine/include/engine/scope.h"
+#include "engine/include/engine/timers.h"
 
 namespace book {
 
@@ -82,11 +82,11 @@ public:
     void fontNames(std::string_view fragment = "N");
 
     // State
-    bool added = false;                      // the performance label refreshes every frame
-    engine::ListenerId labelUpdater = 0;     // the updater installed last (performance or showPage)
+    bool added = false;                                     // the performance label refreshes every frame
+    engine::ListenerId labelUpdater = 0;                    // the updater installed last (performance or showPage)
     std::vector<std::weak_ptr<engine::TextObject>> text{};  // the latest tool's label(s)
-    bool wireframeOn = false;                // the wireframe button's flag
-    Btl* toolbox() { return btl_.get(); }    // the toolbox, once btl() has loaded it
+    bool wireframeOn = false;                               // the wireframe button's flag
+    Btl* toolbox() { return btl_.get(); }                   // the toolbox, once btl() has loaded it
 
 private:
     void updatePerformance(const engine::FrameEvent& e);
@@ -102,9 +102,9 @@ private:
     engine::ListenerId pageUpdater_ = 0;
     std::vector<std::weak_ptr<engine::TextObject>> performanceText_{};
     std::weak_ptr<engine::TextObject> pageText_{};
-    std::vector<int> performanceTouches_{};  // touch ids that began on the label
+    std::vector<int> performanceTouches_{};                        // touch ids that began on the label
     std::vector<std::weak_ptr<engine::DisplayObject>> objects_{};  // everything put on the stage
-    engine::Scope scope_;  // what the module starts ends with it
+    engine::Scope scope_;                                          // what the module starts ends with it
 };
 
 }  // namespace book

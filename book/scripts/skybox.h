@@ -43,14 +43,14 @@ struct SkyboxOptions {
     std::optional<float> width{}, height{};  // size of the view; default the content size
     std::optional<float> x{}, y{};           // centre; default left + floor(width / 2) (top + ...)
     std::optional<float> left{}, top{};
-    std::string objType = "group";           // "snapshot", "container"; anything else a plain group
+    std::string objType = "group";            // "snapshot", "container"; anything else a plain group
     std::shared_ptr<engine::Group> parent{};  // receives the view
-    double xAngle = 0, yAngle = 0;           // pitch and yaw, degrees
-    int subdivide = 4;                       // cells along each side of a face (at least 1)
-    double zCull = 0.001;                    // a cell with a corner this near or behind is hidden
-    double zOffset = 0;                      // added to every corner's depth after turning
-    double fov = 90;                         // horizontal field of view, degrees
-    SkyImages images{};                      // required
+    double xAngle = 0, yAngle = 0;            // pitch and yaw, degrees
+    int subdivide = 4;                        // cells along each side of a face (at least 1)
+    double zCull = 0.001;                     // a cell with a corner this near or behind is hidden
+    double zOffset = 0;                       // added to every corner's depth after turning
+    double fov = 90;                          // horizontal field of view, degrees
+    SkyImages images{};                       // required
 };
 
 struct SkyPoint {
@@ -58,14 +58,14 @@ struct SkyPoint {
 };
 
 struct SkyCell {
-    std::array<SkyPoint, 4> corners{};       // top-left, bottom-left, bottom-right, top-right
-    std::weak_ptr<engine::Sprite> image{};   // its frame of the face's sheet, in the view
+    std::array<SkyPoint, 4> corners{};      // top-left, bottom-left, bottom-right, top-right
+    std::weak_ptr<engine::Sprite> image{};  // its frame of the face's sheet, in the view
 };
 
 struct SkyFace {
-    std::string dir{};                       // the face's name
+    std::string dir{};  // the face's name
     std::shared_ptr<engine::ImageSheet> sheet{};
-    std::vector<SkyCell> cells{};            // across, then down
+    std::vector<SkyCell> cells{};  // across, then down
 };
 
 class SkyView {
@@ -100,7 +100,8 @@ public:
 
     // Builds the view, already drawn at its angles.
     std::shared_ptr<SkyView> create(const SkyboxOptions& options);
-    bool update(SkyView& view, std::optional<double> yAngle = std::nullopt, std::optional<double> xAngle = std::nullopt) {
+    bool update(SkyView& view, std::optional<double> yAngle = std::nullopt,
+                std::optional<double> xAngle = std::nullopt) {
         return view.update(yAngle, xAngle);
     }
     bool setFieldOfView(SkyView& view, double fov) { return view.setFieldOfView(fov); }

@@ -40,9 +40,9 @@ struct StrokeTextOptions {
 
 class StrokedSnapshot : public engine::Snapshot {
 public:
-    const bool snapshot = true;   // marks a flattened object
-    int strokeWidth = 1;          // the whole-unit outline width in use
-    std::string savedAs{};        // the picture's file in the temporary folder, when saved
+    const bool snapshot = true;  // marks a flattened object
+    int strokeWidth = 1;         // the whole-unit outline width in use
+    std::string savedAs{};       // the picture's file in the temporary folder, when saved
 
     // Sets the text on the text and on every copy, resizes and redraws.
     void update(engine::Engine& eng, std::string_view text);

@@ -24,12 +24,12 @@ class Book;
 using ColorList = std::vector<float>;
 
 struct ColorTweenParams {
-    engine::ObjectPtr obj{};                // required
-    ColorList colorFrom{1, 1, 1};           // a fourth component is the start alpha (else 1)
-    ColorList colorTo{0, 0, 0};             // a fourth component is the end alpha (else 1)
-    double time = 1000;                     // ms
-    double delay = 0;                       // ms
-    std::string ease = "linear";            // an unknown name counts as linear
+    engine::ObjectPtr obj{};       // required
+    ColorList colorFrom{1, 1, 1};  // a fourth component is the start alpha (else 1)
+    ColorList colorTo{0, 0, 0};    // a fourth component is the end alpha (else 1)
+    double time = 1000;            // ms
+    double delay = 0;              // ms
+    std::string ease = "linear";   // an unknown name counts as linear
     std::function<void()> onComplete{};
 };
 

@@ -66,10 +66,13 @@ void FrameStats::record(const FrameTimes& t) {
     if (!times_.count(page_)) order_.push_back(page_);
     times_[page_].push_back(t.frameMs);
     if (!f_) return;
-    nlohmann::ordered_json j = {{"f", eng_.frame()},          {"t", round3(eng_.now())},
-                        {"page", page_},              {"step_ms", round3(t.stepMs)},
-                        {"draw_ms", round3(t.drawMs)}, {"present_ms", round3(t.presentMs)},
-                        {"frame_ms", round3(t.frameMs)}};
+    nlohmann::ordered_json j = {{"f", eng_.frame()},
+                                {"t", round3(eng_.now())},
+                                {"page", page_},
+                                {"step_ms", round3(t.stepMs)},
+                                {"draw_ms", round3(t.drawMs)},
+                                {"present_ms", round3(t.presentMs)},
+                                {"frame_ms", round3(t.frameMs)}};
     std::fputs(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str(), f_);
     std::fputc('\n', f_);
 }
@@ -107,9 +110,9 @@ void FrameStats::finish(double firstFrameMs) {
     listener_ = 0;
     if (!f_) return;
     for (const auto& s : summary()) {
-        nlohmann::ordered_json j = {{"summary", s.page},      {"frames", s.frames},   {"p50", round3(s.p50)},
-                            {"p95", round3(s.p95)},   {"p99", round3(s.p99)}, {"max", round3(s.max)},
-                            {"over33", s.over33}};
+        nlohmann::ordered_json j = {{"summary", s.page},    {"frames", s.frames},   {"p50", round3(s.p50)},
+                                    {"p95", round3(s.p95)}, {"p99", round3(s.p99)}, {"max", round3(s.max)},
+                                    {"over33", s.over33}};
         if (s.page == "all" && firstFrameMs >= 0) j["first_frame_ms"] = round3(firstFrameMs);
         std::fputs(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str(), f_);
         std::fputc('\n', f_);

@@ -78,11 +78,13 @@ constexpr long long kMaxTouchId = std::numeric_limits<int>::max();
 constexpr long long kMaxPart = std::numeric_limits<int>::max();
 
 // Smallest and largest argument counts of each command.
-struct Arity { const char* name; size_t min, max; };
+struct Arity {
+    const char* name;
+    size_t min, max;
+};
 constexpr Arity kArity[] = {
-    {"tap", 2, 2},         {"touch", 3, 4},       {"tap-name", 1, 1}, {"tilt", 3, 3},
-    {"orientation", 1, 1}, {"resume", 0, 0},      {"page", 1, 1},     {"set", 2, 2},
-    {"shot", 1, 1},        {"dump-tree", 0, 0},   {"gate", 0, 0},
+    {"tap", 2, 2},  {"touch", 3, 4}, {"tap-name", 1, 1}, {"tilt", 3, 3},      {"orientation", 1, 1}, {"resume", 0, 0},
+    {"page", 1, 1}, {"set", 2, 2},   {"shot", 1, 1},     {"dump-tree", 0, 0}, {"gate", 0, 0},
 };
 
 }  // namespace
@@ -128,39 +130,65 @@ std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std:
         if (tok.empty()) continue;
         ScriptCommand c;
         c.line = lineNo;
-        if (!parseTime(tok[0], c.time)) { fail("bad time '" + tok[0] + "'"); continue; }
-        if (tok.size() < 2) { fail("missing command"); continue; }
+        if (!parseTime(tok[0], c.time)) {
+            fail("bad time '" + tok[0] + "'");
+            continue;
+        }
+        if (tok.size() < 2) {
+            fail("missing command");
+            continue;
+        }
         c.name = tok[1];
         c.args.assign(tok.begin() + 2, tok.end());
         auto a = std::find_if(std::begin(kArity), std::end(kArity), [&](const Arity& r) { return c.name == r.name; });
-        if (a == std::end(kArity)) { fail("unknown command '" + c.name + "'"); continue; }
-        if (c.args.size() < a->min || c.args.size() > a->max) { fail("wrong number of arguments for '" + c.name + "'"); continue; }
+        if (a == std::end(kArity)) {
+            fail("unknown command '" + c.name + "'");
+            continue;
+        }
+        if (c.args.size() < a->min || c.args.size() > a->max) {
+            fail("wrong number of arguments for '" + c.name + "'");
+            continue;
+        }
         if (c.name == "tap" || c.name == "tilt") {
             double d;
             if (!std::all_of(c.args.begin(), c.args.end(), [&](const std::string& s) { return parseNumber(s, d); })) {
-                fail("non-numeric argument"); continue;
+                fail("non-numeric argument");
+                continue;
             }
         }
         if (c.name == "tap" || c.name == "touch") {
             const size_t first = c.name == "tap" ? 0 : 1;
-            auto bad = std::find_if(c.args.begin() + first, c.args.begin() + first + 2,
-                                    [](const std::string& s) { double d; return parseNumber(s, d) && !parseCoordinate(s); });
-            if (bad != c.args.begin() + first + 2) { fail("coordinate '" + *bad + "' out of range"); continue; }
+            auto bad = std::find_if(c.args.begin() + first, c.args.begin() + first + 2, [](const std::string& s) {
+                double d;
+                return parseNumber(s, d) && !parseCoordinate(s);
+            });
+            if (bad != c.args.begin() + first + 2) {
+                fail("coordinate '" + *bad + "' out of range");
+                continue;
+            }
         }
         if (c.name == "touch") {
             double d;
             static const char* phases[] = {"began", "moved", "ended", "cancelled"};
-            if (std::find(std::begin(phases), std::end(phases), c.args[0]) == std::end(phases)) { fail("bad touch phase"); continue; }
-            if (!parseNumber(c.args[1], d) || !parseNumber(c.args[2], d)) { fail("non-numeric argument"); continue; }
+            if (std::find(std::begin(phases), std::end(phases), c.args[0]) == std::end(phases)) {
+                fail("bad touch phase");
+                continue;
+            }
+            if (!parseNumber(c.args[1], d) || !parseNumber(c.args[2], d)) {
+                fail("non-numeric argument");
+                continue;
+            }
             long long id;
             if (c.args.size() == 4 && !parseWhole(c.args[3], 0, kMaxTouchId, id)) {
-                fail("the touch id must be a whole number from 0 to " + std::to_string(kMaxTouchId) + ", not '" + c.args[3] + "'");
+                fail("the touch id must be a whole number from 0 to " + std::to_string(kMaxTouchId) + ", not '" +
+                     c.args[3] + "'");
                 continue;
             }
         }
         out.push_back(std::move(c));
     }
-    std::stable_sort(out.begin(), out.end(), [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
     return out;
 }
 
@@ -196,9 +224,9 @@ bool parseStopCondition(const std::string& text, StopCondition& out, std::string
 }
 
 nlohmann::json dumpTree(const DisplayObject& o) {
-    nlohmann::json j{{"kind", kindName(o.kind)}, {"name", o.name},  {"x", o.x},         {"y", o.y},
+    nlohmann::json j{{"kind", kindName(o.kind)}, {"name", o.name},       {"x", o.x},           {"y", o.y},
                      {"alpha", o.alpha},         {"visible", o.visible}, {"xScale", o.xScale}, {"yScale", o.yScale},
-                     {"rotation", o.rotation},   {"width", o.width}, {"height", o.height}};
+                     {"rotation", o.rotation},   {"width", o.width},     {"height", o.height}};
     if (o.kind == ObjectKind::Image) j["file"] = static_cast<const ImageObject&>(o).file;
     if (o.kind == ObjectKind::Text) j["text"] = static_cast<const TextObject&>(o).text;
     j["anchorX"] = o.anchorX;
@@ -325,12 +353,15 @@ void Runner::execute(const ScriptCommand& c) {
     if (c.name == "tap") {
         tapAt(static_cast<float>(num(0)), static_cast<float>(num(1)));
     } else if (c.name == "touch") {
-        static const std::pair<const char*, TouchPhase> phases[] = {
-            {"began", TouchPhase::Began}, {"moved", TouchPhase::Moved}, {"ended", TouchPhase::Ended}, {"cancelled", TouchPhase::Cancelled}};
+        static const std::pair<const char*, TouchPhase> phases[] = {{"began", TouchPhase::Began},
+                                                                    {"moved", TouchPhase::Moved},
+                                                                    {"ended", TouchPhase::Ended},
+                                                                    {"cancelled", TouchPhase::Cancelled}};
         TouchPhase p = TouchPhase::Began;
         for (auto& [n, ph] : phases)
             if (c.args[0] == n) p = ph;
-        eng_.queueTouch(p, static_cast<float>(num(1)), static_cast<float>(num(2)), c.args.size() > 3 ? static_cast<int>(num(3)) : 0);
+        eng_.queueTouch(p, static_cast<float>(num(1)), static_cast<float>(num(2)),
+                        c.args.size() > 3 ? static_cast<int>(num(3)) : 0);
     } else if (c.name == "tap-name") {
         tapName(c.args[0]);
     } else if (c.name == "tilt") {
@@ -459,7 +490,9 @@ void wireEngineTrace(Engine& eng) {
     };
     if (auto mixer = eng.mixer.lock()) {
         mixer->onPlay = [&eng](const ClipPtr& c, int ch, float vol, int loops) {
-            eng.trace.emit("play", {{"clip", c ? c->name : ""}, {"file", c ? c->file : ""}, {"ch", ch}, {"vol", vol}, {"loops", loops}});
+            eng.trace.emit(
+                "play",
+                {{"clip", c ? c->name : ""}, {"file", c ? c->file : ""}, {"ch", ch}, {"vol", vol}, {"loops", loops}});
         };
         mixer->onStop = [&eng](const ClipPtr& c, int ch, bool natural) {
             eng.trace.emit("stop", {{"clip", c ? c->name : ""}, {"ch", ch}, {"natural", natural}});

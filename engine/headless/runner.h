@@ -15,7 +15,8 @@ namespace engine::headless {
 
 struct ScriptCommand {
     double time = 0;
-    std::string name;               // "tap", "touch", "tap-name", "tilt", "orientation", "resume", "page", "set", "shot", "dump-tree", "gate"
+    std::string name;  // "tap", "touch", "tap-name", "tilt", "orientation", "resume", "page", "set", "shot",
+                       // "dump-tree", "gate"
     std::vector<std::string> args;
     int line = 0;
 };
@@ -34,7 +35,7 @@ std::vector<ScriptCommand> parseScript(const std::string& text, std::vector<std:
 // Stop condition of --until: a time in ms, "page:ID" or "part:ID:N".
 struct StopCondition {
     std::optional<double> time{};
-    std::string event{};            // "page" or "part"
+    std::string event{};  // "page" or "part"
     std::string page{};
     int part = 0;
 };
@@ -55,7 +56,7 @@ struct RunnerOptions {
     std::string shotsDir{};
     std::vector<double> dumpTreeAt{};
     bool autoplay = false;
-    double autoplayDelay = 300;     // ms after a tap target is armed
+    double autoplayDelay = 300;  // ms after a tap target is armed
     // No implicit end and no time cap: only `until` (or the caller) ends the run. For a
     // window, which stays open until it is closed.
     bool openEnded = false;
@@ -73,7 +74,7 @@ public:
     std::function<bool(const std::string& field, const std::string& value)> onSet;  // "set FIELD VALUE"
     std::function<bool(const std::string& file)> onShot;                            // write a PNG of the stage
     std::function<void(const std::string& orientation)> onOrientation;
-    std::function<bool()> onGate;                                                   // "gate": open the parental gate
+    std::function<bool()> onGate;  // "gate": open the parental gate
     // Autoplay on pages that wait for a control other than an armed tap target:
     // called once a frame; returns the name of an object to tap, or "".
     std::function<std::string()> autoplayControl;
@@ -106,9 +107,16 @@ private:
     size_t next_ = 0;
     bool stopped_ = false;
     int sinkId_ = 0;
-    struct PendingTap { double at; std::string name; };
+    struct PendingTap {
+        double at;
+        std::string name;
+    };
     std::vector<PendingTap> pendingTaps_;
-    struct PendingTouch { uint64_t frame; TouchPhase phase; float x, y; };  // delivered in that frame
+    struct PendingTouch {
+        uint64_t frame;
+        TouchPhase phase;
+        float x, y;
+    };  // delivered in that frame
     std::vector<PendingTouch> pendingTouches_;
     std::optional<uint64_t> lastAutoControl_{};  // frame of the last autoplay control tap
     bool prepared_ = false;

@@ -20,8 +20,7 @@ uint32_t le32(std::string_view b, size_t at) {
            static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 uint16_t le16(std::string_view b, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
-                                 static_cast<unsigned char>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
 uint64_t le64(std::string_view b, size_t at) {
     return static_cast<uint64_t>(le32(b, at)) | static_cast<uint64_t>(le32(b, at + 4)) << 32;
@@ -70,12 +69,10 @@ bool readOggPage(std::string_view b, size_t at, OggPage& p) {
 
 ClipHeader readOgg(std::string_view b) {
     OggPage first;
-    if (!readOggPage(b, 0, first) || !(first.flags & 0x02))
-        return fail("a broken Ogg page at the start");
+    if (!readOggPage(b, 0, first) || !(first.flags & 0x02)) return fail("a broken Ogg page at the start");
     // The identification header: type 1, "vorbis", version, channels, rate, ...
     std::string_view id = b.substr(first.bodyAt, first.firstPacketLen);
-    if (id.size() < 30 || id[0] != 1 || id.substr(1, 6) != "vorbis")
-        return fail("an Ogg file without a Vorbis stream");
+    if (id.size() < 30 || id[0] != 1 || id.substr(1, 6) != "vorbis") return fail("an Ogg file without a Vorbis stream");
     uint32_t version = le32(id, 7);
     unsigned channels = static_cast<unsigned char>(id[11]);
     uint32_t rate = le32(id, 12);
@@ -148,9 +145,7 @@ uint32_t be32(std::string_view b, size_t at) {
            static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
            static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
 }
-uint64_t be64(std::string_view b, size_t at) {
-    return static_cast<uint64_t>(be32(b, at)) << 32 | be32(b, at + 4);
-}
+uint64_t be64(std::string_view b, size_t at) { return static_cast<uint64_t>(be32(b, at)) << 32 | be32(b, at + 4); }
 
 // The boxes of an MP4 (ISO base media) container, one level at a time, each
 // bounds-checked against its parent.
@@ -235,8 +230,7 @@ ClipHeader readMp4(std::string_view b) {
                 const size_t entry = wide ? 20 : 12;
                 if (be32(e, 4) == 1 && e.size() >= 8 + entry) {
                     uint64_t segment = wide ? be64(e, 8) : be32(e, 8);
-                    int64_t start = wide ? static_cast<int64_t>(be64(e, 16))
-                                         : static_cast<int32_t>(be32(e, 12));
+                    int64_t start = wide ? static_cast<int64_t>(be64(e, 16)) : static_cast<int32_t>(be32(e, 12));
                     if (start > 0)
                         ms = std::max(0.0, ms - static_cast<double>(start) * 1000.0 / static_cast<double>(scale));
                     // The edit's length is in the movie's coarser ticks: it cuts only a
@@ -264,8 +258,7 @@ ClipHeader readMp4(std::string_view b) {
 ClipHeader readClipHeader(std::string_view bytes) {
     if (bytes.empty()) return fail("an empty file");
     if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS") return readOgg(bytes);
-    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE")
-        return readWav(bytes);
+    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE") return readWav(bytes);
     if (bytes.size() >= 8 && bytes.substr(4, 4) == "ftyp") return readMp4(bytes);
     return fail("not an OGG Vorbis, WAV or MP4 file");
 }

@@ -167,8 +167,8 @@ bool decodeMp4(std::string_view bytes, const PcmFormat& to, std::vector<uint8_t>
         const size_t at = pcm.size();
         pcm.resize(at + static_cast<size_t>(room) * outBytes);
         uint8_t* outPlanes[1] = {pcm.data() + at};
-        const int n = swr_convert(swr.get(), outPlanes, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
-                                  f ? f->nb_samples : 0);
+        const int n = swr_convert(swr.get(), outPlanes, room,
+                                  f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, f ? f->nb_samples : 0);
         if (n < 0) {
             pcm.resize(at);
             return false;

@@ -11,9 +11,9 @@
 #include <set>
 #include <thread>
 
+#include "engine/sdl/quiet_stderr.h"
 #include "engine/sdl/sdl_draw.h"
 #include "engine/sdl/sdl_fonts.h"
-#include "engine/sdl/quiet_stderr.h"
 #include "engine/sdl/sdl_system.h"
 
 namespace engine::sdl {
@@ -26,7 +26,6 @@ bool initVideo() {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 }  // namespace
-
 
 namespace {
 
@@ -56,7 +55,9 @@ Color engineBackground(const E& e, Color fallback) {
 // Adds the wall time of its scope to a sum of ms; scopes inside it count once.
 class ScopeTimer {
 public:
-    ScopeTimer(double& sum, int& depth) : sum_(sum), depth_(depth), start_(std::chrono::steady_clock::now()) { ++depth_; }
+    ScopeTimer(double& sum, int& depth) : sum_(sum), depth_(depth), start_(std::chrono::steady_clock::now()) {
+        ++depth_;
+    }
     ~ScopeTimer() {
         if (--depth_ == 0)
             sum_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
@@ -71,7 +72,9 @@ private:
 };
 
 struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { if (s) SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const {
+        if (s) SDL_FreeSurface(s);
+    }
 };
 
 }  // namespace
@@ -82,7 +85,7 @@ struct Backend::Impl {
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;  // headless frame
-    TexturePtr frameTex;                                  // window frame (content area)
+    TexturePtr frameTex;                                   // window frame (content area)
     int frameW = 0, frameH = 0;
     std::shared_ptr<TtfFonts> fonts;
     std::unique_ptr<Drawer> drawer;
@@ -91,8 +94,8 @@ struct Backend::Impl {
     bool videoInited = false, sensorInited = false;
     uint64_t draws = 0;
     uint64_t lastSweep = 0;  // engine frame of the last sweep
-    double drawMs = 0;  // wall time spent drawing
-    int timing = 0;     // timed scopes open
+    double drawMs = 0;       // wall time spent drawing
+    int timing = 0;          // timed scopes open
     bool hasFrame = false;
     int frameListener = 0;
     std::string rendererName;
@@ -134,7 +137,9 @@ struct Backend::Impl {
             int w = eng.device.pixelWidth > 0 ? eng.device.pixelWidth : 2048;
             int h = eng.device.pixelHeight > 0 ? eng.device.pixelHeight : 1536;
             surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
-            if (!surface) return fail(std::string("no surface of ") + std::to_string(w) + "x" + std::to_string(h) + ": " + SDL_GetError());
+            if (!surface)
+                return fail(std::string("no surface of ") + std::to_string(w) + "x" + std::to_string(h) + ": " +
+                            SDL_GetError());
             ren = SDL_CreateSoftwareRenderer(surface.get());
             if (!ren) return fail(std::string("no software renderer: ") + SDL_GetError());
         } else {
@@ -171,7 +176,8 @@ struct Backend::Impl {
         fonts = std::make_shared<TtfFonts>(eng.assets, &eng.diag);
         drawer = std::make_unique<Drawer>(ren, *fonts, eng.diag);
         int threads = opts.decodeThreads;
-        if (threads < 0) threads = opts.headless ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
+        if (threads < 0)
+            threads = opts.headless ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
         drawer->decodeAhead(threads);
         frameListener = eng.events.addFrameListener([this](const FrameEvent&) {
             sweepNowAndThen();
@@ -215,7 +221,8 @@ struct Backend::Impl {
             frameW = clip.w;
             frameH = clip.h;
         } else {
-            int fw = std::max(1, static_cast<int>(std::lround(rw))), fh = std::max(1, static_cast<int>(std::lround(rh)));
+            int fw = std::max(1, static_cast<int>(std::lround(rw))),
+                fh = std::max(1, static_cast<int>(std::lround(rh)));
             if (!frameTex || fw != frameW || fh != frameH) {
                 frameTex.reset(SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fw, fh));
                 if (frameTex) {
@@ -315,7 +322,9 @@ struct Backend::Impl {
                 for (int x = 0; x < pixels->w; ++x) {
                     const Uint32 p = row[x], a = p >> 24;
                     if (a == 0 || a == 255) continue;
-                    auto un = [&](int sh) { return std::min<Uint32>(255, (((p >> sh) & 255) * 255 + a / 2) / a) << sh; };
+                    auto un = [&](int sh) {
+                        return std::min<Uint32>(255, (((p >> sh) & 255) * 255 + a / 2) / a) << sh;
+                    };
                     row[x] = (a << 24) | un(16) | un(8) | un(0);
                 }
             }
@@ -397,7 +406,8 @@ struct Backend::Impl {
         out.h = pixels->h;
         out.rgb.resize(static_cast<size_t>(out.w) * out.h);
         for (int y = 0; y < out.h; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) +
+                                                              y * pixels->pitch);
             for (int x = 0; x < out.w; ++x) out.rgb[static_cast<size_t>(y) * out.w + x] = row[x] & 0xFFFFFFu;
         }
         return true;
@@ -461,20 +471,19 @@ struct Backend::Impl {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT:
-                    quit = true;
-                    break;
+                case SDL_QUIT: quit = true; break;
                 case SDL_KEYDOWN: {
                     SDL_Keycode k = e.key.keysym.sym;
                     if (k == SDLK_ESCAPE) {
                         quit = true;
                     } else if (k == SDLK_o && !e.key.repeat) {  // the device turned to its other landscape side
-                        eng.device.orientation =
-                            eng.device.orientation == "landscapeRight" ? "landscapeLeft" : "landscapeRight";
+                        eng.device.orientation = eng.device.orientation == "landscapeRight" ? "landscapeLeft"
+                                                                                            : "landscapeRight";
                     } else if (k == SDLK_F11 && !e.key.repeat) {
                         Uint32 fs = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                         SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    } else if (!accel && (k == SDLK_LEFT || k == SDLK_RIGHT || k == SDLK_UP || k == SDLK_DOWN || k == SDLK_0 || k == SDLK_HOME)) {
+                    } else if (!accel && (k == SDLK_LEFT || k == SDLK_RIGHT || k == SDLK_UP || k == SDLK_DOWN ||
+                                          k == SDLK_0 || k == SDLK_HOME)) {
                         if (k == SDLK_LEFT) tiltY = std::max(-1.0f, tiltY - kTiltStep);
                         if (k == SDLK_RIGHT) tiltY = std::min(1.0f, tiltY + kTiltStep);
                         if (k == SDLK_UP) tiltX = std::max(-1.0f, tiltX - kTiltStep);
@@ -532,24 +541,21 @@ struct Backend::Impl {
                 case SDL_DISPLAYEVENT:
                     if (e.display.event == SDL_DISPLAYEVENT_ORIENTATION) {
                         if (e.display.data1 == SDL_ORIENTATION_LANDSCAPE) eng.device.orientation = "landscapeRight";
-                        else if (e.display.data1 == SDL_ORIENTATION_LANDSCAPE_FLIPPED) eng.device.orientation = "landscapeLeft";
+                        else if (e.display.data1 == SDL_ORIENTATION_LANDSCAPE_FLIPPED)
+                            eng.device.orientation = "landscapeLeft";
                     }
                     break;
-                case SDL_APP_WILLENTERBACKGROUND:
-                    suspend();
-                    break;
-                case SDL_APP_DIDENTERFOREGROUND:
-                    resume();
-                    break;
+                case SDL_APP_WILLENTERBACKGROUND: suspend(); break;
+                case SDL_APP_DIDENTERFOREGROUND: resume(); break;
                 case SDL_SENSORUPDATE:
                     if (accel && e.sensor.which == SDL_SensorGetInstanceID(accel)) {
                         // Acceleration in m/s^2 as the device feels it; gravity points the other way.
-                        eng.setGravity(-e.sensor.data[0] / SDL_STANDARD_GRAVITY, -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
+                        eng.setGravity(-e.sensor.data[0] / SDL_STANDARD_GRAVITY,
+                                       -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
                                        -e.sensor.data[2] / SDL_STANDARD_GRAVITY);
                     }
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
     }

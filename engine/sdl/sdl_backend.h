@@ -31,7 +31,7 @@ struct FramePixels {
 };
 
 struct BackendStats {
-    std::string renderer;         // the SDL renderer's name
+    std::string renderer;  // the SDL renderer's name
     bool software = false;
     int frameWidth = 0, frameHeight = 0;  // pixels of the content area as drawn
     uint64_t draws = 0;
@@ -65,7 +65,7 @@ public:
 
     std::shared_ptr<FontMetrics> fonts();      // SDL2_ttf; plug into eng.fonts
     std::shared_ptr<SystemServices> system();  // desktop services; plug into eng.system
-    static DeviceProfile desktopProfile();  // from SDL's display when no --device is given
+    static DeviceProfile desktopProfile();     // from SDL's display when no --device is given
 
     // Fills a capture object from the tree as it stands, now (captures otherwise fill
     // themselves at the end of the frame in which they appear).

@@ -20,7 +20,8 @@ DecodedPicture decodePicture(const std::string& path, int maxW, int maxH, bool a
     }
     PictureSurfacePtr loaded;
     if (!IMG_isPNG(rw)) d.error = "not a PNG file";
-    else if (loaded.reset(IMG_LoadPNG_RW(rw)); !loaded) d.error = std::string("cannot be decoded (") + IMG_GetError() + ")";
+    else if (loaded.reset(IMG_LoadPNG_RW(rw)); !loaded)
+        d.error = std::string("cannot be decoded (") + IMG_GetError() + ")";
     SDL_RWclose(rw);
     if (!loaded) return d;
     const Uint32 format = loaded->format->format;
@@ -49,7 +50,8 @@ DecodedPicture decodePicture(const std::string& path, int maxW, int maxH, bool a
     return d;
 }
 
-PictureDecoder::PictureDecoder(int threads, int maxW, int maxH, bool anyRgba) : maxW_(maxW), maxH_(maxH), anyRgba_(anyRgba) {
+PictureDecoder::PictureDecoder(int threads, int maxW, int maxH, bool anyRgba)
+    : maxW_(maxW), maxH_(maxH), anyRgba_(anyRgba) {
     for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { work(); });
 }
 

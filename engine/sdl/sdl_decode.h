@@ -16,15 +16,17 @@
 namespace engine::sdl {
 
 struct PictureSurfaceFree {
-    void operator()(SDL_Surface* s) const { if (s) SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const {
+        if (s) SDL_FreeSurface(s);
+    }
 };
 using PictureSurfacePtr = std::unique_ptr<SDL_Surface, PictureSurfaceFree>;
 
 struct DecodedPicture {
     std::string path;
     PictureSurfacePtr surface;  // ARGB8888 (or ABGR8888 when asked); null when the file cannot be had
-    std::string error;   // why there is no surface
-    std::string note;    // a line to tell with the picture (it was scaled down)
+    std::string error;          // why there is no surface
+    std::string note;           // a line to tell with the picture (it was scaled down)
 };
 
 // Reads one picture: PNG only (by signature), scaled down to fit maxW x maxH. With

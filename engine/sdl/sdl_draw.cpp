@@ -33,9 +33,10 @@ float detOf(const Affine& m) { return m.a * m.d - m.b * m.c; }
 // all its alpha, a texture's own included; drawn straight (without a scratch target) a
 // texture's transparent pixels would still show their colour.
 SDL_BlendMode screenBlend() {
-    static const SDL_BlendMode mode =
-        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    static const SDL_BlendMode mode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR,
+                                                                 SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                                                 SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                                                 SDL_BLENDOPERATION_ADD);
     return mode;
 }
 
@@ -422,7 +423,6 @@ SDL_Rect Drawer::targetClip() const {
     return clip;
 }
 
-
 bool Drawer::scratchFor(const SDL_Rect& area, void*& pixels, int& pitch) {
     if (!shearScratch_ || area.w > shearW_ || area.h > shearH_) {
         const int w = std::max(area.w, shearW_), h = std::max(area.h, shearH_);
@@ -504,8 +504,8 @@ bool Drawer::stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
                         static_cast<size_t>(dst.w) * 4);
     } else {
         SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(inPixels, tw, th, 32, inPitch, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* out =
-            SDL_CreateRGBSurfaceWithFormatFrom(outPixels, dst.w, dst.h, 32, outPitch, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(outPixels, dst.w, dst.h, 32, outPitch,
+                                                              SDL_PIXELFORMAT_ARGB8888);
         SDL_Rect from = src, to{0, 0, dst.w, dst.h};
         ok = in && out && SDL_SoftStretchLinear(in, &from, out, &to) == 0;
         SDL_FreeSurface(in);
@@ -514,9 +514,10 @@ bool Drawer::stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     SDL_UnlockTexture(tex);
     if (ok && flipY) {
         for (int a = 0, b = dst.h - 1; a < b; ++a, --b)
-            std::swap_ranges(reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(a) * outPitch),
-                             reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(a) * outPitch) + dst.w,
-                             reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(b) * outPitch));
+            std::swap_ranges(
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(a) * outPitch),
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(a) * outPitch) + dst.w,
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(b) * outPitch));
     }
     if (ok && flipX) {
         for (int y = 0; y < dst.h; ++y) {
@@ -632,7 +633,8 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
         return v <= static_cast<float>(lo) ? lo : v >= static_cast<float>(hi) ? hi : static_cast<int>(v);
     };
     auto texel = [&](int si, int ti) {
-        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(ti) * inPitch)[si];
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) +
+                                               static_cast<size_t>(ti) * inPitch)[si];
     };
     // Bilinear: the four texels around a point, those outside the region transparent.
     auto sample = [&](float u, float v) -> Uint32 {
@@ -643,7 +645,8 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
         auto at = [&](int si, int ti) -> Uint32 {
             return si >= src.x && si < src.x + src.w && ti >= src.y && ti < src.y + src.h ? texel(si, ti) : 0u;
         };
-        return lerpPixel(lerpPixel(at(iu, iv), at(iu + 1, iv), wu), lerpPixel(at(iu, iv + 1), at(iu + 1, iv + 1), wu), wv);
+        return lerpPixel(lerpPixel(at(iu, iv), at(iu + 1, iv), wu), lerpPixel(at(iu, iv + 1), at(iu + 1, iv + 1), wu),
+                         wv);
     };
     for (int y = 0; y < dst.h; ++y) {
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch);
@@ -682,7 +685,9 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
                 const float fu = c.x + back.a * x - 0.5f, fv = c.y + back.b * x - 0.5f;
                 const int iu = static_cast<int>(fu), iv = static_cast<int>(fv);  // positive here: truncation floors
                 const Uint32 wu = static_cast<Uint32>((fu - iu) * 256), wv = static_cast<Uint32>((fv - iv) * 256);
-                const Uint32* r0 = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(iv) * inPitch) + iu;
+                const Uint32* r0 = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) +
+                                                                   static_cast<size_t>(iv) * inPitch) +
+                                   iu;
                 const Uint32* r1 = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(r0) + inPitch);
                 out[x] = lerpPixel(lerpPixel(r0[0], r0[1], wu), lerpPixel(r1[0], r1[1], wu), wv);
             }
@@ -729,9 +734,7 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
         o.kind != ObjectKind::Container && drawScreened(o, p, c))
         return;
     switch (o.kind) {
-        case ObjectKind::Group:
-            drawChildren(static_cast<Group&>(o), c);
-            break;
+        case ObjectKind::Group: drawChildren(static_cast<Group&>(o), c); break;
         case ObjectKind::Container: {
             Box b = anchoredBox(o.width, o.height, o.anchorX, o.anchorY);
             float xs[4], ys[4];
@@ -761,12 +764,8 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
         case ObjectKind::Rect:
         case ObjectKind::RoundedRect:
         case ObjectKind::Circle:
-        case ObjectKind::Line:
-            drawShape(o, c);
-            break;
-        case ObjectKind::Text:
-            drawText(static_cast<TextObject&>(o), c);
-            break;
+        case ObjectKind::Line: drawShape(o, c); break;
+        case ObjectKind::Text: drawText(static_cast<TextObject&>(o), c); break;
         case ObjectKind::Snapshot: {
             auto it = snaps_.find(&o);
             if (it == snaps_.end() || !it->second.valid || it->second.ref.lock().get() != &o) break;
@@ -787,9 +786,7 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
                           (fr.y + fr.height) / sh, c, o.fill.color);
             break;
         }
-        case ObjectKind::Mesh:
-            drawMesh(static_cast<Mesh&>(o), c);
-            break;
+        case ObjectKind::Mesh: drawMesh(static_cast<Mesh&>(o), c); break;
         case ObjectKind::Capture: {
             auto& cap = static_cast<Capture&>(o);
             auto it = caps_.find(cap.captureId);
@@ -804,8 +801,8 @@ void Drawer::drawObject(DisplayObject& o, const Ctx& p) {
     }
 }
 
-void Drawer::drawImageLike(DisplayObject& o, SDL_Texture* tex, int tw, int th, float u0, float v0, float u1,
-                           float v1, const Ctx& c, Color tint) {
+void Drawer::drawImageLike(DisplayObject& o, SDL_Texture* tex, int tw, int th, float u0, float v0, float u1, float v1,
+                           const Ctx& c, Color tint) {
     if (!tex) return;
     Box box = anchoredBox(o.width, o.height, o.anchorX, o.anchorY);
     if (box.w() <= 0 || box.h() <= 0) return;
@@ -859,21 +856,22 @@ void Drawer::drawShape(DisplayObject& o, const Ctx& c) {
         case ObjectKind::Line: {
             auto& l = static_cast<LineObject&>(o);
             outline = l.points;
-            closed = outline.size() > 2 && std::hypot(outline.front().x - outline.back().x,
-                                                      outline.front().y - outline.back().y) < 1e-3f;
+            closed = outline.size() > 2 &&
+                     std::hypot(outline.front().x - outline.back().x, outline.front().y - outline.back().y) < 1e-3f;
             float w = o.strokeWidth > 0 ? o.strokeWidth : 1.0f;
             mesh_.clear();
             buildStroke(mesh_, outline, w, closed, o.strokeColor);
             submit(mesh_, c.m, nullptr, {1, 1, 1, c.alpha}, blendFor(o.blend, nullptr));
             return;
         }
-        default:
-            return;
+        default: return;
     }
     if (o.corners.any() && o.kind == ObjectKind::Rect) {
         const auto& k = o.corners;
-        outline = {{box.x0 + k.x1, box.y0 + k.y1}, {box.x1 + k.x4, box.y0 + k.y4},
-                   {box.x1 + k.x3, box.y1 + k.y3}, {box.x0 + k.x2, box.y1 + k.y2}};
+        outline = {{box.x0 + k.x1, box.y0 + k.y1},
+                   {box.x1 + k.x4, box.y0 + k.y4},
+                   {box.x1 + k.x3, box.y1 + k.y3},
+                   {box.x0 + k.x2, box.y1 + k.y2}};
     }
     const SDL_BlendMode bm = blendFor(o.blend, nullptr);
     if (o.fill.kind != PaintKind::None && box.w() > 0 && box.h() > 0) {
@@ -889,8 +887,9 @@ void Drawer::drawShape(DisplayObject& o, const Ctx& c) {
                 paintOk = false;
             }
         }
-        Color mul = o.fill.kind == PaintKind::Image ? Color{o.fill.color.r, o.fill.color.g, o.fill.color.b, o.fill.color.a * c.alpha}
-                                                    : Color{1, 1, 1, c.alpha};
+        Color mul = o.fill.kind == PaintKind::Image
+                        ? Color{o.fill.color.r, o.fill.color.g, o.fill.color.b, o.fill.color.a * c.alpha}
+                        : Color{1, 1, 1, c.alpha};
         const bool swirl = o.filter.kind == FilterKind::Swirl && o.filter.intensity != 0;
         if (!paintOk) {
             // nothing to fill with
@@ -1007,7 +1006,8 @@ void Drawer::drawMesh(Mesh& m, const Ctx& c) {
     }
     mesh_.clear();
     mesh_.vertices.reserve(m.vertices.size());
-    for (auto& v : m.vertices) mesh_.vertices.push_back({v.x, v.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v});
+    for (auto& v : m.vertices)
+        mesh_.vertices.push_back({v.x, v.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v});
     mesh_.indices = m.indices;
     const Color& f = m.fill.kind == PaintKind::Color || m.fill.kind == PaintKind::Image ? m.fill.color : Color{};
     submit(mesh_, c.m, tex, {f.r, f.g, f.b, f.a * c.alpha}, blendFor(m.blend, tex));
@@ -1090,8 +1090,8 @@ void Drawer::renderSnapshot(Snapshot& s, SnapTex& st, float ppu) {
                 continue;
             }
             auto un = [a](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
-            straight[static_cast<size_t>(y) * w + x] =
-                (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+            straight[static_cast<size_t>(y) * w + x] = (a << 24) | (un((p >> 16) & 255) << 16) |
+                                                       (un((p >> 8) & 255) << 8) | un(p & 255);
         }
     }
     std::vector<Uint32> out = straight;
@@ -1228,7 +1228,8 @@ bool Drawer::drawScreened(DisplayObject& o, const Ctx& p, const Ctx& c) {
         x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
     }
     if (!(x0 <= x1 && y0 <= y1)) return true;
-    SDL_Rect box{static_cast<int>(std::max(-1e8f, std::floor(x0))) - 2, static_cast<int>(std::max(-1e8f, std::floor(y0))) - 2, 0, 0};
+    SDL_Rect box{static_cast<int>(std::max(-1e8f, std::floor(x0))) - 2,
+                 static_cast<int>(std::max(-1e8f, std::floor(y0))) - 2, 0, 0};
     box.w = static_cast<int>(std::min(1e8f, std::ceil(x1))) + 2 - box.x;
     box.h = static_cast<int>(std::min(1e8f, std::ceil(y1))) + 2 - box.y;
     SDL_Rect area;

@@ -16,19 +16,21 @@
 #include "engine/include/engine/display.h"
 #include "engine/sdl/sdl_decode.h"
 #include "engine/sdl/sdl_fonts.h"
-#include "engine/src/geometry.h"
 #include "engine/sdl/sdl_html.h"
+#include "engine/src/geometry.h"
 
 namespace engine::sdl {
 
 struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { if (t) SDL_DestroyTexture(t); }
+    void operator()(SDL_Texture* t) const {
+        if (t) SDL_DestroyTexture(t);
+    }
 };
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 struct DrawStats {
-    size_t images = 0;        // image textures held
-    size_t texts = 0;         // text line textures held
+    size_t images = 0;  // image textures held
+    size_t texts = 0;   // text line textures held
     size_t snapshots = 0;
     size_t captures = 0;
     uint64_t snapshotRenders = 0;  // times a snapshot was drawn into its texture
@@ -66,11 +68,11 @@ public:
     struct ImageTex {
         TexturePtr tex;
         int w = 0, h = 0;
-        int refs = 0;            // objects of the tree using it at the last sweep
+        int refs = 0;  // objects of the tree using it at the last sweep
         bool failed = false;
-        bool pending = false;    // asked of the decoder, no texture yet
-        bool told = false;       // its diagnostic given
-        uint64_t seen = 0;       // the last prefetch that found it in the tree
+        bool pending = false;  // asked of the decoder, no texture yet
+        bool told = false;     // its diagnostic given
+        uint64_t seen = 0;     // the last prefetch that found it in the tree
         std::string error, note;
     };
     ImageTex* image(const std::string& path);

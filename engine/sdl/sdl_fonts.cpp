@@ -97,9 +97,11 @@ const std::string& TtfFonts::resolve(const std::string& font) {
         if (n == "systemFontItalic" || n == "native.systemFontItalic") return Role::Italic;
         isSystem = false;
         std::string lower = n;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (lower.find("bold") != std::string::npos) return Role::Bold;
-        if (lower.find("italic") != std::string::npos || lower.find("oblique") != std::string::npos) return Role::Italic;
+        if (lower.find("italic") != std::string::npos || lower.find("oblique") != std::string::npos)
+            return Role::Italic;
         return Role::Regular;
     };
     bool isSystem = false;
@@ -125,7 +127,8 @@ const std::string& TtfFonts::resolve(const std::string& font) {
         }
         if (out.empty()) {
             out = firstExisting(roleCandidates(role, fontDir));
-            report("fonts: font file '" + font + "' is missing; using '" + (out.empty() ? std::string("nothing") : out) + "'");
+            report("fonts: font file '" + font + "' is missing; using '" +
+                   (out.empty() ? std::string("nothing") : out) + "'");
         }
     }
     return resolved_.emplace(font, out).first->second;

@@ -121,7 +121,7 @@ public:
             fm->height = f->height;
             int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
             fm->x_height = f->ttf && TTF_GlyphMetrics(f->ttf, 'x', &minx, &maxx, &miny, &maxy, &adv) == 0 ? maxy
-                                                                                                        : size / 2;
+                                                                                                          : size / 2;
             fm->draw_spaces = f->underline || f->strike;
         }
         fontsMade_.push_back(std::move(f));

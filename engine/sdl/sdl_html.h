@@ -16,13 +16,15 @@
 namespace engine::sdl {
 
 struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { if (s) SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const {
+        if (s) SDL_FreeSurface(s);
+    }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 struct HtmlPicture {
-    SurfacePtr pixels;             // ARGB, straight colour, transparent where nothing is drawn
-    std::vector<WebLink> links;    // in the picture's units (one a CSS pixel)
+    SurfacePtr pixels;           // ARGB, straight colour, transparent where nothing is drawn
+    std::vector<WebLink> links;  // in the picture's units (one a CSS pixel)
 };
 
 // Lays out and paints the page of `view` (its `file`, with images and style sheets below

@@ -8,10 +8,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "engine/sdl/av_decode.h"
-#include "engine/sdl/quiet_stderr.h"
 #include "engine/include/engine/diag.h"
 #include "engine/include/engine/resources.h"
+#include "engine/sdl/av_decode.h"
+#include "engine/sdl/quiet_stderr.h"
 
 namespace engine::sdl {
 

@@ -69,9 +69,9 @@ private:
     uint64_t nextId_ = 1;
 
     std::unique_ptr<Posted> posted_ = std::make_unique<Posted>();
-    std::map<uint64_t, std::unique_ptr<Token>> tokens_;  // by voice
-    std::vector<uint64_t> ended_;                        // silent voices that end at the next update
-    std::map<uint64_t, Data> data_;                      // decoded audio by clip id
+    std::map<uint64_t, std::unique_ptr<Token>> tokens_;        // by voice
+    std::vector<uint64_t> ended_;                              // silent voices that end at the next update
+    std::map<uint64_t, Data> data_;                            // decoded audio by clip id
     std::map<std::string, std::weak_ptr<Mix_Chunk>> streams_;  // decoded streams still in use, by file
 };
 

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxPixels = 1 << 16;     // a page side or a coordinate
+constexpr int kMaxPixels = 1 << 16;  // a page side or a coordinate
 constexpr size_t kMaxRegions = 100000;
 constexpr size_t kMaxPages = 1000;
 
@@ -147,7 +147,7 @@ Point AtlasRegion::uv(float fu, float fv, const AtlasPage& pg) const {
     const float w = float(width), h = float(height);
     float px = 0, py = 0;  // page pixels
     switch (degrees) {
-        case 90:   // upright (u, v) lies at (v, w - u) of the turned footprint
+        case 90:  // upright (u, v) lies at (v, w - u) of the turned footprint
             px = x + fv * h;
             py = y + (1 - fu) * w;
             break;
@@ -207,7 +207,10 @@ std::shared_ptr<const Atlas> parseAtlas(std::string_view text, Diagnostics& diag
             if (nl == text.size()) break;
             continue;
         }
-        if (line.find('\0') != std::string_view::npos) { ok = p.fail("NUL byte"); break; }
+        if (line.find('\0') != std::string_view::npos) {
+            ok = p.fail("NUL byte");
+            break;
+        }
         const size_t colon = line.find(':');
         if (state == Expect::Page) {
             if (colon != std::string_view::npos && atlas->pages.empty()) {
@@ -219,7 +222,10 @@ std::shared_ptr<const Atlas> parseAtlas(std::string_view text, Diagnostics& diag
                 // they belong to the current page or region.
                 state = inRegion ? Expect::RegionField : Expect::PageField;
             } else {
-                if (atlas->pages.size() >= kMaxPages) { ok = p.fail("too many pages"); break; }
+                if (atlas->pages.size() >= kMaxPages) {
+                    ok = p.fail("too many pages");
+                    break;
+                }
                 AtlasPage page;
                 page.name = std::string(line);
                 page.path = joinFolder(imageFolder, page.name);
@@ -254,8 +260,7 @@ std::shared_ptr<const Atlas> parseAtlas(std::string_view text, Diagnostics& diag
                     if (auto sz = assets->pngSize(page.path)) page.width = sz->first, page.height = sz->second;
                 }
                 if (auto full = assets->resolve(page.path)) page.file = *full;
-                if (!assets->exists(page.path))
-                    diag.line(p.source + ": page image \"" + page.path + "\" is missing");
+                if (!assets->exists(page.path)) diag.line(p.source + ": page image \"" + page.path + "\" is missing");
             }
             if (page.width <= 0 || page.height <= 0) {
                 ok = p.fail("page \"" + page.name + "\" has no size");

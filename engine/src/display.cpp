@@ -43,16 +43,45 @@ void DisplayObject::markRemoved() {
 
 namespace {
 enum Prop : int {
-    PX, PY, PRotation, PXScale, PYScale, PAlpha, PWidth, PHeight, PAnchorX, PAnchorY,
-    PX1, PY1, PX2, PY2, PX3, PY3, PX4, PY4,
-    PCenterX, PCenterY, PAperture, PAspect, PSmooth, PIntensity, PStrokeWidth,
-    PFillR, PFillG, PFillB, PFillA, PRadius, PCornerRadius, PFontSize, PCount
+    PX,
+    PY,
+    PRotation,
+    PXScale,
+    PYScale,
+    PAlpha,
+    PWidth,
+    PHeight,
+    PAnchorX,
+    PAnchorY,
+    PX1,
+    PY1,
+    PX2,
+    PY2,
+    PX3,
+    PY3,
+    PX4,
+    PY4,
+    PCenterX,
+    PCenterY,
+    PAperture,
+    PAspect,
+    PSmooth,
+    PIntensity,
+    PStrokeWidth,
+    PFillR,
+    PFillG,
+    PFillB,
+    PFillA,
+    PRadius,
+    PCornerRadius,
+    PFontSize,
+    PCount
 };
 constexpr std::string_view kPropNames[PCount] = {
-    "x", "y", "rotation", "xScale", "yScale", "alpha", "width", "height", "anchorX", "anchorY",
-    "x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4",
-    "centerX", "centerY", "aperture", "aspectRatio", "smoothness", "intensity", "strokeWidth",
-    "fillR", "fillG", "fillB", "fillA", "radius", "cornerRadius", "fontSize"};
+    "x",           "y",       "rotation", "xScale",  "yScale",   "alpha",       "width",        "height",
+    "anchorX",     "anchorY", "x1",       "y1",      "x2",       "y2",          "x3",           "y3",
+    "x4",          "y4",      "centerX",  "centerY", "aperture", "aspectRatio", "smoothness",   "intensity",
+    "strokeWidth", "fillR",   "fillG",    "fillB",   "fillA",    "radius",      "cornerRadius", "fontSize"};
 }  // namespace
 
 int DisplayObject::propertyId(std::string_view name) {
@@ -128,7 +157,10 @@ bool DisplayObject::dispatchTouch(const TouchEvent& e) {
         if (removed_) return false;
         bool present = false;
         for (auto& p : touchListeners_)
-            if (p.first == id) { present = true; break; }
+            if (p.first == id) {
+                present = true;
+                break;
+            }
         if (present && fn && fn(e)) return true;
     }
     return false;
@@ -354,9 +386,7 @@ Snapshot::Snapshot() : DisplayObject(ObjectKind::Snapshot), content(std::make_sh
 // ---- Sprite ----------------------------------------------------------------
 
 namespace {
-int sequenceLength(const SpriteSequence& s) {
-    return s.frames.empty() ? std::max(1, s.count) : int(s.frames.size());
-}
+int sequenceLength(const SpriteSequence& s) { return s.frames.empty() ? std::max(1, s.count) : int(s.frames.size()); }
 }  // namespace
 
 const SpriteSequence* Sprite::sequence() const { return seq_ < sequences.size() ? &sequences[seq_] : nullptr; }

@@ -31,8 +31,14 @@ double elastic(double t) {
 }
 double bounceOut(double t) {
     if (t < 1 / 2.75) return 7.5625 * t * t;
-    if (t < 2 / 2.75) { t -= 1.5 / 2.75; return 7.5625 * t * t + 0.75; }
-    if (t < 2.5 / 2.75) { t -= 2.25 / 2.75; return 7.5625 * t * t + 0.9375; }
+    if (t < 2 / 2.75) {
+        t -= 1.5 / 2.75;
+        return 7.5625 * t * t + 0.75;
+    }
+    if (t < 2.5 / 2.75) {
+        t -= 2.25 / 2.75;
+        return 7.5625 * t * t + 0.9375;
+    }
     t -= 2.625 / 2.75;
     return 7.5625 * t * t + 0.984375;
 }
@@ -41,9 +47,13 @@ double bounce(double t) { return 1 - bounceOut(1 - t); }
 using Fn = double (*)(double);
 
 template <Fn In>
-double easeIn(double t) { return t <= 0 ? 0 : t >= 1 ? 1 : In(t); }
+double easeIn(double t) {
+    return t <= 0 ? 0 : t >= 1 ? 1 : In(t);
+}
 template <Fn In>
-double easeOut(double t) { return t <= 0 ? 0 : t >= 1 ? 1 : 1 - In(1 - t); }
+double easeOut(double t) {
+    return t <= 0 ? 0 : t >= 1 ? 1 : 1 - In(1 - t);
+}
 template <Fn In>
 double easeInOut(double t) {
     if (t <= 0) return 0;
@@ -57,10 +67,13 @@ double easeOutIn(double t) {
     return t < 0.5 ? (1 - In(1 - 2 * t)) / 2 : 0.5 + In(2 * t - 1) / 2;
 }
 
-struct Named { const char* name; Fn fn; };
+struct Named {
+    const char* name;
+    Fn fn;
+};
 
 #define ORB_EASE_FAMILY(Name, fn) \
-    {"in" Name, easeIn<fn>}, {"out" Name, easeOut<fn>}, {"inOut" Name, easeInOut<fn>}, {"outIn" Name, easeOutIn<fn>}
+    {"in" Name, easeIn<fn>}, {"out" Name, easeOut<fn>}, {"inOut" Name, easeInOut<fn>}, { "outIn" Name, easeOutIn<fn> }
 
 const Named kCurves[] = {
     {"linear", linear},

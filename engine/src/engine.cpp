@@ -216,8 +216,7 @@ std::shared_ptr<WebView> Engine::newWebView(Group* parent, const std::string& re
         if (e.phase != TouchPhase::Ended) return true;
         if (local(e.xStart, e.yStart) != href) return true;
         const auto colon = href.find(':');
-        const bool hasScheme = colon != std::string::npos && colon > 0 &&
-                               href.find_first_of("/?#") > colon;
+        const bool hasScheme = colon != std::string::npos && colon > 0 && href.find_first_of("/?#") > colon;
         if (hasScheme) systemServices().openURL(href);
         else diag.line("web view: local link \"" + href + "\" not followed");
         return true;

@@ -116,10 +116,8 @@ void Events::dispatchTouch(TouchEvent e) {
 }
 
 void Events::setFocus(const std::shared_ptr<DisplayObject>& obj, int touchId) {
-    if (!obj || obj->removed())
-        focus_.erase(touchId);
-    else
-        focus_[touchId] = obj;
+    if (!obj || obj->removed()) focus_.erase(touchId);
+    else focus_[touchId] = obj;
 }
 
 std::shared_ptr<DisplayObject> Events::focus(int touchId) const {

@@ -39,7 +39,8 @@ void fan(TriMesh& out, const std::vector<Vtx>& poly) {
     if (poly.size() < 3) return;
     int base = static_cast<int>(out.vertices.size());
     for (auto& v : poly) out.vertices.push_back(v);
-    for (size_t i = 1; i + 1 < poly.size(); ++i) out.tri(base, base + static_cast<int>(i), base + static_cast<int>(i) + 1);
+    for (size_t i = 1; i + 1 < poly.size(); ++i)
+        out.tri(base, base + static_cast<int>(i), base + static_cast<int>(i) + 1);
 }
 
 }  // namespace
@@ -62,8 +63,8 @@ Color paintColorAt(const Paint& p, const Box& box, float x, float y) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-void buildGrid(TriMesh& out, const Box& box, int nx, int ny, const CornerOffsets& c,
-               float u0, float v0, float u1, float v1) {
+void buildGrid(TriMesh& out, const Box& box, int nx, int ny, const CornerOffsets& c, float u0, float v0, float u1,
+               float v1) {
     nx = std::max(1, nx);
     ny = std::max(1, ny);
     const Point tl{box.x0 + c.x1, box.y0 + c.y1}, bl{box.x0 + c.x2, box.y1 + c.y2};
@@ -213,7 +214,10 @@ std::vector<Vtx> clipToBox(const std::vector<Vtx>& poly, const Box& b) {
 void buildConvexFill(TriMesh& out, const std::vector<Point>& poly, const Paint& paint, const Box& box) {
     if (poly.size() < 3) return;
     float cx = 0, cy = 0;
-    for (auto& p : poly) { cx += p.x; cy += p.y; }
+    for (auto& p : poly) {
+        cx += p.x;
+        cy += p.y;
+    }
     cx /= poly.size();
     cy /= poly.size();
     auto make = [&](float x, float y) {
@@ -237,7 +241,8 @@ void buildStroke(TriMesh& out, const std::vector<Point>& raw, float w, bool clos
     for (auto& p : raw) {
         if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 1e-4f) pts.push_back(p);
     }
-    if (closed && pts.size() > 2 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-4f) pts.pop_back();
+    if (closed && pts.size() > 2 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-4f)
+        pts.pop_back();
     size_t n = pts.size();
     if (n < 2) return;
     if (n == 2) closed = false;
@@ -277,9 +282,7 @@ void buildStroke(TriMesh& out, const std::vector<Point>& raw, float w, bool clos
     }
 }
 
-std::vector<Point> rectOutline(const Box& b) {
-    return {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
-}
+std::vector<Point> rectOutline(const Box& b) { return {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}}; }
 
 std::vector<Point> roundedRectOutline(const Box& b, float radius, int seg) {
     float r = std::clamp(radius, 0.0f, std::min(b.w(), b.h()) * 0.5f);
@@ -358,7 +361,8 @@ bool splitLargeTriangles(TriMesh& mesh, float maxArea, float maxEdge, const Box&
             const float ab = len2(t.a, t.b), bc = len2(t.b, t.c), ca = len2(t.c, t.a);
             if (bc >= ab && bc >= ca) t = {t.b, t.c, t.a, t.depth};
             else if (ca >= ab && ca >= bc) t = {t.c, t.a, t.b, t.depth};
-            const int m = mesh.add(lerp(mesh.vertices[static_cast<size_t>(t.a)], mesh.vertices[static_cast<size_t>(t.b)], 0.5f));
+            const int m = mesh.add(
+                lerp(mesh.vertices[static_cast<size_t>(t.a)], mesh.vertices[static_cast<size_t>(t.b)], 0.5f));
             work.push_back({t.a, m, t.c, t.depth + 1});
             work.push_back({m, t.b, t.c, t.depth + 1});
         }

@@ -18,10 +18,20 @@ struct Vtx {
 struct TriMesh {
     std::vector<Vtx> vertices;
     std::vector<int> indices;
-    void clear() { vertices.clear(); indices.clear(); }
+    void clear() {
+        vertices.clear();
+        indices.clear();
+    }
     bool empty() const { return indices.empty(); }
-    int add(const Vtx& v) { vertices.push_back(v); return static_cast<int>(vertices.size()) - 1; }
-    void tri(int a, int b, int c) { indices.push_back(a); indices.push_back(b); indices.push_back(c); }
+    int add(const Vtx& v) {
+        vertices.push_back(v);
+        return static_cast<int>(vertices.size()) - 1;
+    }
+    void tri(int a, int b, int c) {
+        indices.push_back(a);
+        indices.push_back(b);
+        indices.push_back(c);
+    }
 };
 
 // An axis-aligned box in local coordinates.
@@ -39,14 +49,13 @@ Color paintColorAt(const Paint& p, const Box& box, float x, float y);
 
 // A grid of nx x ny cells over the box. Positions follow the four corners displaced by
 // `corners` (bilinear), texture coordinates span [u0,u1] x [v0,v1].
-void buildGrid(TriMesh& out, const Box& box, int nx, int ny, const CornerOffsets& corners,
-               float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+void buildGrid(TriMesh& out, const Box& box, int nx, int ny, const CornerOffsets& corners, float u0 = 0, float v0 = 0,
+               float u1 = 1, float v1 = 1);
 
 // Warps the texture coordinates of a grid built over `box` by the swirl: points turn about
 // the box centre by an angle that is largest at the centre and falls to 0 at half the
 // diagonal. Coordinates are clamped into the texture.
-void applySwirl(TriMesh& grid, const Box& box, float intensity,
-                float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+void applySwirl(TriMesh& grid, const Box& box, float intensity, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
 float swirlAngle(float intensity, float radiusFraction);  // radians at radius / half-diagonal
 
 // The iris cover: the whole box except a soft-edged elliptical hole. Vertex alpha is the

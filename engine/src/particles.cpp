@@ -171,15 +171,20 @@ void ParticleEmitter::emit() {
         q.y = std::sin(q.angle) * q.radius;
     }
     q.size = std::max(0.0f, p.startParticleSize + var(p.startParticleSizeVariance));
-    const float endSize =
-        p.finishParticleSize == -1 ? q.size : std::max(0.0f, p.finishParticleSize + var(p.finishParticleSizeVariance));
+    const float endSize = p.finishParticleSize == -1
+                              ? q.size
+                              : std::max(0.0f, p.finishParticleSize + var(p.finishParticleSizeVariance));
     q.sizeDelta = (endSize - q.size) / life;
     q.rotation = p.rotationStart + var(p.rotationStartVariance);
     q.rotationDelta = (p.rotationEnd + var(p.rotationEndVariance) - q.rotation) / life;
-    const Color c0{clamp01(p.startColor.r + var(p.startColorVariance.r)), clamp01(p.startColor.g + var(p.startColorVariance.g)),
-                   clamp01(p.startColor.b + var(p.startColorVariance.b)), clamp01(p.startColor.a + var(p.startColorVariance.a))};
-    const Color c1{clamp01(p.finishColor.r + var(p.finishColorVariance.r)), clamp01(p.finishColor.g + var(p.finishColorVariance.g)),
-                   clamp01(p.finishColor.b + var(p.finishColorVariance.b)), clamp01(p.finishColor.a + var(p.finishColorVariance.a))};
+    const Color c0{clamp01(p.startColor.r + var(p.startColorVariance.r)),
+                   clamp01(p.startColor.g + var(p.startColorVariance.g)),
+                   clamp01(p.startColor.b + var(p.startColorVariance.b)),
+                   clamp01(p.startColor.a + var(p.startColorVariance.a))};
+    const Color c1{clamp01(p.finishColor.r + var(p.finishColorVariance.r)),
+                   clamp01(p.finishColor.g + var(p.finishColorVariance.g)),
+                   clamp01(p.finishColor.b + var(p.finishColorVariance.b)),
+                   clamp01(p.finishColor.a + var(p.finishColorVariance.a))};
     q.color = c0;
     q.colorDelta = {(c1.r - c0.r) / life, (c1.g - c0.g) / life, (c1.b - c0.b) / life, (c1.a - c0.a) / life};
     particles_.push_back(q);

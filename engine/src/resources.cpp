@@ -120,7 +120,9 @@ std::optional<std::pair<int, int>> pngHeaderSize(std::string_view bytes) {
     for (size_t i = 0; i < 8; ++i)
         if (h(i) != sig[i]) return std::nullopt;
     if (h(12) != 'I' || h(13) != 'H' || h(14) != 'D' || h(15) != 'R') return std::nullopt;
-    auto be = [&](size_t o) { return (uint32_t(h(o)) << 24) | (uint32_t(h(o + 1)) << 16) | (uint32_t(h(o + 2)) << 8) | h(o + 3); };
+    auto be = [&](size_t o) {
+        return (uint32_t(h(o)) << 24) | (uint32_t(h(o + 1)) << 16) | (uint32_t(h(o + 2)) << 8) | h(o + 3);
+    };
     const uint32_t w = be(16), ht = be(20);
     if (w == 0 || ht == 0 || w > 0x7fffffffu || ht > 0x7fffffffu) return std::nullopt;
     return std::make_pair(int(w), int(ht));

@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxFadeChain = 8;       // entries fading out under one track at most
+constexpr int kMaxFadeChain = 8;  // entries fading out under one track at most
 
 float wrap180(float d) {
     d = std::fmod(d, 360.0f);
@@ -206,8 +206,12 @@ void AnimationState::apply(SkeletonInstance& skeleton) const {
                 switch (BoneChannel(ch)) {
                     case BoneChannel::Rotate: v[0] = &p.rotation, v[1] = &p.rotation, s[0] = bd.rotation; break;
                     case BoneChannel::Translate: v[0] = &p.x, v[1] = &p.y, s[0] = bd.x, s[1] = bd.y; break;
-                    case BoneChannel::Scale: v[0] = &p.scaleX, v[1] = &p.scaleY, s[0] = bd.scaleX, s[1] = bd.scaleY; break;
-                    case BoneChannel::Shear: v[0] = &p.shearX, v[1] = &p.shearY, s[0] = bd.shearX, s[1] = bd.shearY; break;
+                    case BoneChannel::Scale:
+                        v[0] = &p.scaleX, v[1] = &p.scaleY, s[0] = bd.scaleX, s[1] = bd.scaleY;
+                        break;
+                    case BoneChannel::Shear:
+                        v[0] = &p.shearX, v[1] = &p.shearY, s[0] = bd.shearX, s[1] = bd.shearY;
+                        break;
                 }
                 if (!boneTouched[b][size_t(ch)]) {
                     boneTouched[b][size_t(ch)] = true;
@@ -582,8 +586,7 @@ void AnimationState::updateTrack(int track, double dt) {
         const size_t before = notices_.size();
         advance(f->entry, step, heard);
         const size_t at = std::min(f->at, before);
-        std::rotate(notices_.begin() + std::ptrdiff_t(at), notices_.begin() + std::ptrdiff_t(before),
-                    notices_.end());
+        std::rotate(notices_.begin() + std::ptrdiff_t(at), notices_.begin() + std::ptrdiff_t(before), notices_.end());
     }
     // A fade that is done ends what lies under it; those entries are applied once more
     // (at the fade's end, so the pose lands exactly) and leave at the next update.

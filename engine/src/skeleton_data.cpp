@@ -664,8 +664,7 @@ bool readAnimations(const json& root, SkeletonData& d, Reader& r) {
         for (size_t i = 0; i < a.bones.size(); ++i)
             a.boneIndex[size_t(a.bones[i].bone)][size_t(a.bones[i].channel)] = int(i);
         for (size_t i = 0; i < a.colors.size(); ++i) a.colorIndex[size_t(a.colors[i].slot)] = int(i);
-        for (size_t i = 0; i < a.attachments.size(); ++i)
-            a.attachmentIndex[size_t(a.attachments[i].slot)] = int(i);
+        for (size_t i = 0; i < a.attachments.size(); ++i) a.attachmentIndex[size_t(a.attachments[i].slot)] = int(i);
         d.animations.push_back(std::move(a));
     }
     return true;
@@ -752,9 +751,11 @@ std::shared_ptr<const SkeletonData> parseSkeletonData(std::string_view text, std
 
     Reader r;
     std::string version;
-    if (auto h = root.find("skeleton"); h != root.end() && h->is_object()) version = r.string(*h, "version", "", "skeleton");
+    if (auto h = root.find("skeleton"); h != root.end() && h->is_object())
+        version = r.string(*h, "version", "", "skeleton");
     if (version != kSkeletonFormatVersion)
-        return empty("version \"" + version + "\" is not the supported \"" + std::string(kSkeletonFormatVersion) + "\"");
+        return empty("version \"" + version + "\" is not the supported \"" + std::string(kSkeletonFormatVersion) +
+                     "\"");
 
     auto d = std::make_shared<SkeletonData>();
     d->name = baseName(source);
@@ -797,7 +798,8 @@ std::shared_ptr<const SkeletonData> loadSkeletonData(const Assets& assets, Diagn
 
 std::shared_ptr<const SkeletonData> loadSkeletonData(const Assets& assets, Diagnostics& diag,
                                                      const std::string& jsonPath, const std::string& atlasPath) {
-    return loadSkeletonData(assets, diag, SkeletonFiles{.json = jsonPath, .atlas = atlasPath, .imageFolder = std::nullopt});
+    return loadSkeletonData(assets, diag,
+                            SkeletonFiles{.json = jsonPath, .atlas = atlasPath, .imageFolder = std::nullopt});
 }
 
 }  // namespace engine

@@ -83,9 +83,9 @@ void SkeletonView::rebuildMeshes() {
             mesh->blend = slotBlend;
             mesh->texture = d.atlas && size_t(a.page) < d.atlas->pages.size() ? d.atlas->pages[size_t(a.page)].file
                                                                               : std::string();
-            mesh->name = d.name + ":" + (d.atlas && size_t(a.page) < d.atlas->pages.size()
-                                             ? d.atlas->pages[size_t(a.page)].name
-                                             : std::string());
+            mesh->name = d.name + ":" +
+                         (d.atlas && size_t(a.page) < d.atlas->pages.size() ? d.atlas->pages[size_t(a.page)].name
+                                                                            : std::string());
         }
         const int base = int(mesh->vertices.size());
         for (size_t i = 0; i < 4; ++i) {

@@ -74,9 +74,8 @@ void Timers::update(double now) {
         if (pool_.live(i) && !s.paused && s.startedInPass < pass_ && timeReached(s.due, now))
             dueScratch_.push_back({s.due, s.order, i, pool_.generation(i)});
     }
-    std::sort(dueScratch_.begin(), dueScratch_.end(), [](const Due& a, const Due& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    std::sort(dueScratch_.begin(), dueScratch_.end(),
+              [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     // Listeners may start timers: iterate over a copy of the due list.
     const std::vector<Due> due = dueScratch_;
     for (const Due& d : due) {
@@ -87,7 +86,7 @@ void Timers::update(double now) {
         s.fired += 1;
         const int count = s.fired;
         const bool last = s.iterations > 0 && s.fired >= s.iterations;
-        auto listener = s.listener;  // keeps it alive if the listener cancels its own timer
+        auto listener = s.listener;   // keeps it alive if the listener cancels its own timer
         if (!last) s.due += s.delay;  // from the previous due time: no drift
         const TimerHandle self{d.index, d.generation};
         if (last) pool_.release(d.index);

@@ -119,7 +119,7 @@ void Tweens::apply(Slot& s, DisplayObject* target, double progress) {
 
 void Tweens::update(double now) {
     now_ = now;
-    pool_.beginUpdate();  // a released tween's callback may be running
+    pool_.beginUpdate();             // a released tween's callback may be running
     const size_t n = order_.size();  // tweens created during this update wait for the next
     for (size_t i = 0; i < n; ++i) {
         const Entry e = order_[i];
@@ -141,7 +141,10 @@ void Tweens::update(double now) {
                 auto cb = s.o.onStart;
                 cb();
                 if (!pool_.current(e.index, e.generation)) continue;
-                if (target->removed()) { pool_.release(e.index); continue; }
+                if (target->removed()) {
+                    pool_.release(e.index);
+                    continue;
+                }
                 if (s.paused) continue;
             }
         }

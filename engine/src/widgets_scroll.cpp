@@ -8,8 +8,8 @@ namespace engine {
 
 namespace {
 
-constexpr float kResistance = 0.5f;     // share of a drag that moves content beyond an end
-constexpr float kMinSpeed = 0.02f;      // units per ms below which a fling stops
+constexpr float kResistance = 0.5f;  // share of a drag that moves content beyond an end
+constexpr float kMinSpeed = 0.02f;   // units per ms below which a fling stops
 constexpr float kOvershootDecay = 0.985f;
 constexpr float kSpringDecay = 0.985f;  // share of the distance to the end kept per ms
 constexpr double kRestedMs = 100;       // a finger still this long before lifting flings nothing
@@ -56,9 +56,7 @@ std::shared_ptr<ScrollView> ScrollView::create(Events& events, ScrollViewOptions
     return view;
 }
 
-void ScrollView::setScrollHeight(float h) {
-    scrollHeight_ = std::isfinite(h) && h > 0 ? h : options_.height;
-}
+void ScrollView::setScrollHeight(float h) { scrollHeight_ = std::isfinite(h) && h > 0 ? h : options_.height; }
 
 float ScrollView::minContentY() const { return std::min(0.0f, options_.height - scrollHeight_); }
 
@@ -132,8 +130,7 @@ void ScrollView::step(double dtMs) {
     float& cy = content_->y;
     switch (motion_) {
         case Motion::None:
-        case Motion::Dragging:
-            return;
+        case Motion::Dragging: return;
         case Motion::Momentum: {
             cy += velocity_ * dt;
             velocity_ *= std::pow(options_.deceleration, dt);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/book_hooks.h"
-#include "engine/include/engine/engine.h"
 #include "engine/headless/runner.h"
 #include "engine/headless/virtual_mixer.h"
+#include "engine/include/engine/engine.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ struct App {
     explicit App(bool autoplay = false, const std::string& device = "2048x1536@iPad") {
         engine::DeviceProfile dev;
         engine::parseDeviceSpec(device, dev);
-        eng = std::make_unique<engine::Engine>(engine::EngineOptions{.assetRoot = ORBELUNE_ASSETS, .device = dev, .seed = 7});
+        eng = std::make_unique<engine::Engine>(
+            engine::EngineOptions{.assetRoot = ORBELUNE_ASSETS, .device = dev, .seed = 7});
         eng->diag.setSilenced(true);
         mixer = std::make_shared<engine::headless::VirtualMixer>(eng->assets, eng->diag);
         mixer->open(32);
@@ -34,8 +35,8 @@ struct App {
         eng->trace.setRecording(true);
         engine::headless::wireEngineTrace(*eng);
         book = app::startBook(*eng);
-        runner = std::make_unique<engine::headless::Runner>(
-            *eng, engine::headless::RunnerOptions{.autoplay = autoplay, .openEnded = true});
+        runner = std::make_unique<engine::headless::Runner>(*eng, engine::headless::RunnerOptions{.autoplay = autoplay,
+                                                                                                  .openEnded = true});
         app::wireRunner(*book, *runner);
     }
     ~App() {
@@ -61,10 +62,12 @@ struct App {
         return pred();
     }
     bool untilPage(const std::string& id, double maxMs = 30000) {
-        return until([&] {
+        return until(
+            [&] {
             auto ps = eng->trace.select("page");
             return !ps.empty() && ps.back()["id"] == id;
-        }, maxMs);
+            },
+            maxMs);
     }
     // Taps the named object as the script's tap-name does, and lets the touch end.
     void tap(const std::string& name) {
@@ -114,11 +117,13 @@ TEST(TreeDump, TheIrisOfTheLastPageShowsItsApertureWhileItCloses) {
     a.script("100 page 20\n");
     ASSERT_TRUE(a.untilPage("20"));
     // The end menu opens three seconds after the flight starts; the iris closes in a second.
-    ASSERT_TRUE(a.until([&] {
+    ASSERT_TRUE(a.until(
+        [&] {
         for (auto& e : a.eng->trace.select("anim"))
             if (e["obj"] == "vorla2" && e["seq"] == "fly") return true;
         return false;
-    }, 30000));
+        },
+        30000));
     a.advance(3000 + 500);
     std::vector<json> irises;
     collectFilters(engine::headless::dumpTree(*a.eng->stage), irises);

@@ -69,8 +69,9 @@ int script(const ScriptOptions& o) {
     };
     // The touch ids that are down, and until when.
     std::vector<double> busyUntil(4, -1);
-    static const char* const kPages[] = {"lang", "logo", "title", "about", "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",
-                                         "9",    "10",   "11",    "12",    "13", "14", "15", "16", "17", "18", "19", "20"};
+    static const char* const kPages[] = {"lang", "logo", "title", "about", "1",  "2",  "3",  "4",
+                                         "5",    "6",    "7",     "8",     "9",  "10", "11", "12",
+                                         "13",   "14",   "15",    "16",    "17", "18", "19", "20"};
     for (double t = r.real(200, 800); t < o.ms; t += r.real(150, 1500)) {
         const double k = r.unit();
         if (k < 0.55) {  // a gesture: began, some moves, ended (or cancelled)
@@ -99,7 +100,8 @@ int script(const ScriptOptions& o) {
             static const char* const kPhases[] = {"moved", "ended", "cancelled", "began"};
             double x, y;
             point(x, y);
-            add(t, std::string("touch ") + kPhases[r.below(4)] + " " + num(x) + " " + num(y) + " " + std::to_string(4 + r.below(3)));
+            add(t, std::string("touch ") + kPhases[r.below(4)] + " " + num(x) + " " + num(y) + " " +
+                       std::to_string(4 + r.below(3)));
         } else if (k < 0.72) {
             add(t, "tilt " + num(r.real(-1, 1)) + " " + num(r.real(-1, 1)) + " " + num(r.real(-1, 1)));
         } else if (k < 0.77) {
@@ -133,14 +135,17 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-void writeAll(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
+void writeAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 // The bytes of a file of another kind than `p`: a WAV header for an image, a PNG header
 // for anything else.
 std::string otherFormat(const fs::path& p) {
     const std::string ext = p.extension().string();
     if (ext == ".png" || ext == ".jpg")
-        return std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\0\0\0\0", 44);
+        return std::string(
+            "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\0\0\0\0", 44);
     std::string b = "\x89PNG\r\n\x1a\n";
     b += std::string("\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0\0\0\0\0", 25);
     return b;

@@ -43,7 +43,8 @@ struct BusyPage {
                               .reflect = true});
         }
         for (int i = 0; i < nTimers; ++i)
-            eng.timers.start(10.0 + (i % 50) * 20, [this](const TimerEvent&) { ++timerFirings; }, -1);
+            eng.timers.start(
+                10.0 + (i % 50) * 20, [this](const TimerEvent&) { ++timerFirings; }, -1);
         // Let every delay end, so that all tweens run.
         eng.advance(100);
     }

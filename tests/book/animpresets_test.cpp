@@ -24,9 +24,7 @@ protected:
     book::Book book{eng, {.goFirstScene = false}};
     std::shared_ptr<engine::Group> page;
 
-    void SetUp() override {
-        page = engine::newGroup(eng.stage.get());
-    }
+    void SetUp() override { page = engine::newGroup(eng.stage.get()); }
     book::Animpresets& ap() { return *book.animpresets; }
     book::Animpresets2& ap2() { return *book.animpresets2; }
     std::shared_ptr<engine::RectObject> obj(const std::string& name, float x = 100, float y = 200) {
@@ -44,7 +42,13 @@ TEST_F(PresetTest, ReflectingLoopsReturnToTheirStartValues) {
     auto o = obj("bob");
     o->rotation = 10;
     int done = 0;
-    ap().create({.obj = o, .time = 500.0, .y = 300.f, .scale = 1.2f, .ease = "inOutQuad", .loop = 3, .reflect = true,
+    ap().create({.obj = o,
+                 .time = 500.0,
+                 .y = 300.f,
+                 .scale = 1.2f,
+                 .ease = "inOutQuad",
+                 .loop = 3,
+                 .reflect = true,
                  .onComplete = [&](const engine::ObjectPtr&) { ++done; }});
     eng.advance(500);
     EXPECT_NEAR(o->y, 300, 1);
@@ -67,8 +71,10 @@ TEST_F(PresetTest, EndlessReflectionAndASingleThereAndBack) {
     ap().create({.obj = a, .time = 1000.0, .alpha = 0.f, .loop = true, .reflect = true});
     auto b = obj("wiggle");
     int done = 0;
-    ap().create({.obj = b, .time = 250.0, .rotation = 20.f, .reflect = true,
-                 .onComplete = [&](const engine::ObjectPtr&) { ++done; }});
+    ap().create(
+        {.obj = b, .time = 250.0, .rotation = 20.f, .reflect = true, .onComplete = [&](const engine::ObjectPtr&) {
+             ++done;
+         }});
     eng.advance(300);
     EXPECT_EQ(done, 0);  // not after the forward leg
     eng.advance(300);
@@ -86,9 +92,8 @@ TEST_F(PresetTest, EndlessReflectionAndASingleThereAndBack) {
 TEST_F(PresetTest, ACompletionCancelsWhatIsStashedUnderItsTag) {
     auto o = obj("sun");
     bool called = false;
-    ap().create({.obj = o, .time = 300.0, .x = 500.f, .onComplete = [&](const engine::ObjectPtr& x) {
-                     called = x == o;
-                 }});
+    ap().create(
+        {.obj = o, .time = 300.0, .x = 500.f, .onComplete = [&](const engine::ObjectPtr& x) { called = x == o; }});
     ap().create({.obj = o, .time = 1000.0, .y = 800.f});  // same tag: the name
     eng.advance(1200);
     EXPECT_TRUE(called);
@@ -149,7 +154,9 @@ TEST_F(PresetTest, JiggleStaysOnWholeOffsetsWithinItsAmplitude) {
 TEST_F(PresetTest, WobbleSwingsWithDampedAmplitudesAndTimes) {
     auto o = obj("bell");
     bool done = false;
-    ap().create({.obj = o, .preset = "wobbleStop", .ease = "linear", .onComplete = [&](const engine::ObjectPtr&) { done = true; }});
+    ap().create({.obj = o, .preset = "wobbleStop", .ease = "linear", .onComplete = [&](const engine::ObjectPtr&) {
+                     done = true;
+                 }});
     // Turning points of the rotation, and when they come.
     std::vector<std::pair<double, float>> turns;
     float prev = o->rotation, prevDir = 0;
@@ -193,7 +200,8 @@ TEST_F(PresetTest, PopCornersMoveTheTopEdgeAndSettle) {
     }
     EXPECT_NEAR(peak, 100 / 8.94, 0.05);
     EXPECT_EQ(done, 2);
-    ap().create({.obj = o, .preset = "popDown", .onComplete = [&](const engine::ObjectPtr&) { ++done; }, .pivot = "top"});
+    ap().create(
+        {.obj = o, .preset = "popDown", .onComplete = [&](const engine::ObjectPtr&) { ++done; }, .pivot = "top"});
     eng.advance(1500);
     EXPECT_EQ(done, 3);
     EXPECT_FLOAT_EQ(o->alpha, 0);
@@ -206,8 +214,13 @@ TEST_F(PresetTest, TetherHandsItsValueDownAndCompletesBeforeTheDestroy) {
     std::vector<float> values;
     bool removedAtComplete = true;
     const size_t listeners = eng.events.frameListenerCount();
-    ap().tether({.start = 1, .done = 0, .time = 1000, .callBack = [&](float v) { values.push_back(v); },
-                 .obj = o, .destroy = true, .onComplete = [&] { removedAtComplete = o->removed(); }});
+    ap().tether({.start = 1,
+                 .done = 0,
+                 .time = 1000,
+                 .callBack = [&](float v) { values.push_back(v); },
+                 .obj = o,
+                 .destroy = true,
+                 .onComplete = [&] { removedAtComplete = o->removed(); }});
     eng.advance(1200);
     ASSERT_GE(values.size(), 50u);
     EXPECT_FLOAT_EQ(values.front(), 1);
@@ -290,7 +303,8 @@ TEST_F(PresetTest, ParallaxDriftsAndWrapsAroundTheScreen) {
 TEST_F(PresetTest, BounceSquashesJumpsAndLandsWhereItStarted) {
     auto o = obj("ball", 100, 800);
     int done = 0;
-    ap().create({.obj = o, .preset = "bounce", .onComplete = [&](const engine::ObjectPtr&) { ++done; }, .objHeight = 50});
+    ap().create(
+        {.obj = o, .preset = "bounce", .onComplete = [&](const engine::ObjectPtr&) { ++done; }, .objHeight = 50});
     float top = 800;
     for (int i = 0; i < 120; ++i) {
         eng.step();
@@ -307,7 +321,7 @@ TEST_F(PresetTest, BounceSquashesJumpsAndLandsWhereItStarted) {
 
 TEST_F(PresetTest, ToggleSwapsEveryDelayUntilCancelled) {
     struct Case {
-        double cancelAt;  // < 0: never
+        double cancelAt;         // < 0: never
         std::vector<float> aAt;  // A's alpha at 1.1 s, 2.1 s, 3.1 s
     };
     const Case cases[] = {{-1, {1, 0, 1}}, {500, {0.5f, 0.5f, 0.5f}}, {2500, {1, 0, 0}}};

@@ -275,7 +275,8 @@ TEST_F(Player, VolumeZeroIsAVolumeAndLoopTrueIsEndless) {
         std::optional<double> vol;
         float want;
     };
-    for (const Case& c : {Case{"tune", std::nullopt, 0.3f}, Case{"tune", 0.0, 0.f}, Case{"tuneVol", std::nullopt, 0.6f}}) {
+    for (const Case& c :
+         {Case{"tune", std::nullopt, 0.3f}, Case{"tune", 0.0, 0.f}, Case{"tuneVol", std::nullopt, 0.6f}}) {
         ASSERT_TRUE(a.record(c.name)) << c.name;
         a.play({.name = c.name, .vol = c.vol});
         f.frames(1);
@@ -397,9 +398,7 @@ TEST(PlayerFaults, AMissingNarrationFiresItsCompletionAsIfEmpty) {
 
 TEST(PlayerFaults, AnUndecodableNarrationFiresItsCompletion) {
     BookFixture f;
-    {
-        std::ofstream(f.assetDir() + "/audio/en/1_9.m4a") << "not a sound";
-    }
+    { std::ofstream(f.assetDir() + "/audio/en/1_9.m4a") << "not a sound"; }
     f.advance(100);
     bool done = false;
     f.audio().vo({.name = "1_9", .delay = 10, .complete = [&] { done = true; }});
@@ -444,8 +443,12 @@ TEST(SoundLists, PageListsHoldTheNamesTheirPagesUse) {
         {"p7", {"machine", "rats", "theme", "claw", "tree"}},
         {"p8", {"machineIn", "machine", "theme", "rats", "grevok", "cPop"}},
         {"p9", {"stab", "grevok1", "grevok2", "grevok3", "theme", "machine", "rats", "gloop", "splat"}},
-        {"p10", {"theme", "rats1", "rats2", "rats3", "mIdle", "mCut", "whistle", "doing", "chatter", "eerie", "zip1", "splat"}},
-        {"p11", {"eerie", "grevok", "splat", "theme11", "theme12", "mStart", "mIdle", "mArm", "machine", "cOpen", "skid", "claw", "tree"}},
+        {"p10",
+         {"theme", "rats1", "rats2", "rats3", "mIdle", "mCut", "whistle", "doing", "chatter", "eerie", "zip1",
+          "splat"}},
+        {"p11",
+         {"eerie", "grevok", "splat", "theme11", "theme12", "mStart", "mIdle", "mArm", "machine", "cOpen", "skid",
+          "claw", "tree"}},
         {"p12", {"theme12", "tree"}},
         {"p13", {"theme12", "tree", "fall", "descend", "ascend", "call", "swoosh", "wings", "wings2", "theme"}},
         {"p14", {"grevok1", "grevok2", "theme14", "call"}},
@@ -455,11 +458,19 @@ TEST(SoundLists, PageListsHoldTheNamesTheirPagesUse) {
         {"p18", {"beats", "chopper", "tree1", "tree2", "tree3", "tree_appear"}},
         {"p19", {"beats19_1", "beats19_2", "snap"}},
         {"p20", {"crickets", "beats19_2", "call", "theme_1", "wings1", "wings2"}}};
-    const std::map<std::string, std::vector<std::string>> carried{
-        {"p1", {"title"}}, {"p3", {"skerrin", "call"}}, {"p5", {"forest"}}, {"p7", {"theme", "machine"}},
-        {"p9", {"theme"}}, {"p10", {"eerie"}}, {"p11", {"theme12", "tree"}}, {"p14", {"theme14", "call"}},
-        {"p15", {"theme16_1", "theme16_2"}}, {"p16", {"crash"}}, {"p17", {"beats"}},
-        {"p18", {"tree_appear", "tree3"}}, {"p19", {"beats19_2"}}};
+    const std::map<std::string, std::vector<std::string>> carried{{"p1", {"title"}},
+                                                                  {"p3", {"skerrin", "call"}},
+                                                                  {"p5", {"forest"}},
+                                                                  {"p7", {"theme", "machine"}},
+                                                                  {"p9", {"theme"}},
+                                                                  {"p10", {"eerie"}},
+                                                                  {"p11", {"theme12", "tree"}},
+                                                                  {"p14", {"theme14", "call"}},
+                                                                  {"p15", {"theme16_1", "theme16_2"}},
+                                                                  {"p16", {"crash"}},
+                                                                  {"p17", {"beats"}},
+                                                                  {"p18", {"tree_appear", "tree3"}},
+                                                                  {"p19", {"beats19_2"}}};
     auto entries = [&](const std::string& list) {
         std::map<std::string, AudioListEntry> out;
         for (auto& sub : l.find(list)->subLists)
@@ -488,7 +499,8 @@ TEST(SoundLists, PageListsHoldTheNamesTheirPagesUse) {
 // The content's description of the sound lists (which the generator makes files for)
 // says what these lists say: same names, files, kinds, volumes and flags.
 TEST(SoundLists, MatchTheDemoContentsSoundDescriptions) {
-    const auto path = std::filesystem::path(ORBELUNE_FIXTURES).parent_path().parent_path() / "content/sounds/sounds.json";
+    const auto path = std::filesystem::path(ORBELUNE_FIXTURES).parent_path().parent_path() /
+                      "content/sounds/sounds.json";
     std::ifstream in(path);
     if (!in) GTEST_SKIP() << "no " << path;
     const nlohmann::json content = nlohmann::json::parse(in, nullptr, false);

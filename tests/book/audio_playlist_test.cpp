@@ -41,10 +41,11 @@ struct Music {
         f.frames(3);  // the language page has started
     }
     // The number of parts of each page with music.
-    static inline const std::map<PageId, int> kParts{
-        {"logo", 2}, {"title", 1}, {"1", 4},  {"2", 5},  {"3", 3},  {"4", 3},  {"5", 1},  {"6", 4},
-        {"7", 2},    {"8", 2},     {"9", 3},  {"10", 3}, {"11", 5}, {"12", 1}, {"13", 5}, {"14", 3},
-        {"15", 5},   {"16", 4},    {"17", 5}, {"18", 3}, {"19", 3}, {"20", 2}};
+    static inline const std::map<PageId, int> kParts{{"logo", 2}, {"title", 1}, {"1", 4},  {"2", 5},  {"3", 3},
+                                                     {"4", 3},    {"5", 1},     {"6", 4},  {"7", 2},  {"8", 2},
+                                                     {"9", 3},    {"10", 3},    {"11", 5}, {"12", 1}, {"13", 5},
+                                                     {"14", 3},   {"15", 5},    {"16", 4}, {"17", 5}, {"18", 3},
+                                                     {"19", 3},   {"20", 2}};
 
     Gal& gal() { return f.gal(); }
     AudioPlayer& audio() { return f.audio(); }
@@ -256,7 +257,10 @@ TEST(PageMusic, ChainsFollowNaturalEnds) {
     };
     const std::vector<Case> cases{
         // The melody with its bed clips, each melody end driving the next step.
-        {"3", 2, 9000, {"melo1", "sound1", "melo2", "sound1", "melo3", "sound2"},
+        {"3",
+         2,
+         9000,
+         {"melo1", "sound1", "melo2", "sound1", "melo3", "sound2"},
          {"melo1", "melo2", "melo3", "melo4", "sound1", "sound2"}},
         // The machine every 1000 ms after its end; "call" with every other one, from the first.
         {"6", 2, 4500, {"call", "machine", "machine", "call", "machine"}, {"call", "machine"}},
@@ -281,7 +285,8 @@ TEST(PageMusic, ChainsFollowNaturalEnds) {
 }
 
 TEST(PageMusic, PageThreeBedClipsGoOnAloneAfterTheMelodyEnds) {
-    Music m(opts({{"audio/stream/p3-melo1.ogg", 3000}, {"audio/stream/p3-sound1.ogg", 2000},
+    Music m(opts({{"audio/stream/p3-melo1.ogg", 3000},
+                  {"audio/stream/p3-sound1.ogg", 2000},
                   {"audio/stream/p3-sound2.ogg", 2000}}));
     m.go("3");
     m.toPart(2);
@@ -296,8 +301,7 @@ TEST(PageMusic, PageThreeBedClipsGoOnAloneAfterTheMelodyEnds) {
     // melody's own end (3000 ms after part 2) sets it back to 1 in between:
     // sound1 (m 2), melody ends (m 1), sound1 (m 1), sound1 (m 2), sound2 (m 3);
     // "call" at once and every 4 s.
-    EXPECT_EQ(m.names(ps), (std::vector<std::string>{"call", "sound1", "sound1", "call", "sound1", "sound2",
-                                                     "call"}));
+    EXPECT_EQ(m.names(ps), (std::vector<std::string>{"call", "sound1", "sound1", "call", "sound1", "sound2", "call"}));
     EXPECT_TRUE(m.playing("skerrin"));
 }
 
@@ -340,12 +344,11 @@ TEST(PageMusic, ChainsStopAtAPageChange) {
 
 TEST(PageMusic, CarriedClipsAreTestedAndDemotedOnTheFollowingPage) {
     struct Case {
-        PageId page;                    // its last part starts the clip
+        PageId page;  // its last part starts the clip
         std::string clip;
-        PageId next;                    // tests and demotes it in part 1
+        PageId next;  // tests and demotes it in part 1
     };
-    for (Case c : {Case{"9", "theme", "10"}, Case{"10", "eerie", "11"},
-                   Case{"19", "beats19_2", "20"}}) {
+    for (Case c : {Case{"9", "theme", "10"}, Case{"10", "eerie", "11"}, Case{"19", "beats19_2", "20"}}) {
         SCOPED_TRACE(c.clip);
         Music m(opts({{"audio/stream/theme-19a.ogg", 300}}));
         m.go(c.page);
@@ -508,8 +511,8 @@ TEST(PageMusicVisits, ARebuiltPageRunsOnlyItsOwnChain) {
     EXPECT_TRUE(m.f.mixer().isPlaying(carried)) << "carried across the rebuild";
     m.toPart(5);
     // The carried clip plays out beside the new visit's first clip...
-    ASSERT_TRUE(m.f.advanceUntil([&] { return !m.f.mixer().isPlaying(carried) || m.f.mixer().clipOn(carried) != clip; },
-                                 5000));
+    ASSERT_TRUE(
+        m.f.advanceUntil([&] { return !m.f.mixer().isPlaying(carried) || m.f.mixer().clipOn(carried) != clip; }, 5000));
     // ...and after it only the new visit's chain sounds.
     const size_t from = m.mark();
     for (int i = 0; i < 60 * 20; ++i) {

@@ -22,9 +22,7 @@ protected:
     std::shared_ptr<engine::Group> page;
     book::GroupTable groups;
 
-    void SetUp() override {
-        page = engine::newGroup(eng.stage.get());
-    }
+    void SetUp() override { page = engine::newGroup(eng.stage.get()); }
     book::ObjectRegistry& build(book::SceneList l) {
         return book.plist->createObj({.list = std::move(l), .group = &groups, .pageGroup = page});
     }

@@ -65,8 +65,7 @@ TEST_P(ToolboxModes, LogCacheAndDump) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ToolboxModes,
                          ::testing::Values(ModeCase{1, {"x\t1", "a\t2", "2\t2"}, 0, 3, 0, 0},
-                                           ModeCase{2, {}, 0, 0, 0, 0},
-                                           ModeCase{3, {}, 3, 0, 2, 2}));
+                                           ModeCase{2, {}, 0, 0, 0, 0}, ModeCase{3, {}, 3, 0, 2, 2}));
 
 TEST_F(Toolbox, StackLogsOnlyEveryTenthValue) {
     Btl t(f.book());
@@ -120,12 +119,14 @@ class ToolboxReports : public Toolbox, public ::testing::WithParamInterface<Repo
 
 TEST_P(ToolboxReports, MemoryReportsInTheirUnits) {
     const ReportCase& c = GetParam();
-    Btl t(f.book(), {.memRoute = "log", .memoryInMb = c.inMb,
+    Btl t(f.book(), {.memRoute = "log",
+                     .memoryInMb = c.inMb,
                      .probes = {.memoryKb = [] { return 1234.5678; }, .textureBytes = [] { return 2500000.0; }}});
     t.systemMemory();
     t.textureMemory();
     EXPECT_EQ(lines(), (std::vector<std::string>{c.system + "\t1", c.texture + "\t1"}));
-    Btl q(f.book(), {.DrawMode = 3, .memoryInMb = c.inMb,
+    Btl q(f.book(), {.DrawMode = 3,
+                     .memoryInMb = c.inMb,
                      .probes = {.memoryKb = [] { return 1234.5678; }, .textureBytes = [] { return 2500000.0; }}});
     EXPECT_DOUBLE_EQ(*q.systemMemory(), c.inMb ? 1.2345678 : 1234.5678);
     EXPECT_DOUBLE_EQ(*q.textureMemory(), c.inMb ? 2.5 : 2500);
@@ -134,7 +135,8 @@ TEST_P(ToolboxReports, MemoryReportsInTheirUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Units, ToolboxReports,
                          ::testing::Values(ReportCase{true, "System Memory: 1.235 Mb", "Texture Memory: 2.500 Mb"},
-                                           ReportCase{false, "System Memory: 1234.568 Kb", "Texture Memory: 2500.000 Kb"}));
+                                           ReportCase{false, "System Memory: 1234.568 Kb",
+                                                      "Texture Memory: 2500.000 Kb"}));
 
 TEST_F(Toolbox, FrameSamples) {
     Btl t(f.book(), {.stackDelay = 1});
@@ -201,7 +203,8 @@ TEST_F(Toolbox, ThePanelIsBuiltOnlyInModeTwo) {
         EXPECT_EQ(tx->fill.color, (engine::Color{0, 0, 0, 1}));
         EXPECT_FLOAT_EQ(tx->fontSize, i == 1 ? box->width / 12 : box->width / 20);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Status", "Time: 0.000", "System Memory: 0 Mb", "Texture Memory: 0 Mb"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Status", "Time: 0.000", "System Memory: 0 Mb", "Texture Memory: 0 Mb"}));
     t.systemMemory();
     EXPECT_EQ(std::dynamic_pointer_cast<engine::TextObject>(g->child(3))->text, "System Memory: 3.000 Mb");
     f.frames(1);

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "book/framework/device.h"
-#include "tests/support/book_fixture.h"
 #include "engine/sdl/sdl_backend.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {
@@ -53,7 +53,8 @@ TEST(DebugConsolePrint, NothingIsWrittenAfterPrintWhateverTheLine) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("before print"), std::string::npos);
 
     DebugConsole(f.book()).print();
-    const std::vector<std::string> lines{"", "plain", std::string(5000, 'x'), "two\nlines", "Grüße \t%s %d", "\xff\xfe"};
+    const std::vector<std::string> lines{"",           "plain",         std::string(5000, 'x'),
+                                         "two\nlines", "Grüße \t%s %d", "\xff\xfe"};
     f.clearTrace();
     ::testing::internal::CaptureStderr();
     for (const auto& l : lines) eng.diag.line(l);

@@ -50,8 +50,7 @@ TEST_P(DeviceBox, ScreenBoxFollowsTheDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, DeviceBox,
-    ::testing::Values(BoxCase{"2048x1536@iPad", 2048, 2048, 1, 0},
-                      BoxCase{"1024x768@iPad", 2048, 2048, 1, 0},
+    ::testing::Values(BoxCase{"2048x1536@iPad", 2048, 2048, 1, 0}, BoxCase{"1024x768@iPad", 2048, 2048, 1, 0},
                       BoxCase{"1920x1080@Pixel:420", 1536.0 * 16 / 9, std::floor(1536.0 * 16 / 9), 1.3333, 99},
                       BoxCase{"2732x2048@iPad", 2732 * 1536.0 / 2048, std::floor(1536.0 * 2732 / 2048),
                               2732 * 1536.0 / 2048 / 2048, std::floor((2732 * 1536.0 / 2048 - 2048) / 6.84)}));
@@ -80,18 +79,17 @@ TEST_P(DeviceFlags, PlatformAndScreenClass) {
     EXPECT_NE(d.screenBig, d.screenSmall);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, DeviceFlags,
-    ::testing::Values(
-        //        spec                 Apple  iPad   Pro    Andr.  Google Kindle Nook   big
-        FlagCase{"2048x1536@iPad", true, true, false, false, false, false, false, true},
-        FlagCase{"2732x2048@iPad", true, true, true, false, false, false, false, true},
-        FlagCase{"1334x750@iPhone", true, false, false, false, false, false, false, false},
-        FlagCase{"1280x800@KFTT:213", false, false, false, true, false, true, false, true},
-        FlagCase{"1024x600@Kindle Fire:169", false, false, false, true, false, true, false, true},
-        FlagCase{"1024x600@BNRV200:169", false, false, false, true, false, false, true, true},
-        FlagCase{"1920x1080@Pixel:420", false, false, false, true, true, false, false, false},
-        FlagCase{"1920x1080@Pixel", false, false, false, true, true, false, false, true}));
+INSTANTIATE_TEST_SUITE_P(Models, DeviceFlags,
+                         ::testing::Values(
+                             //        spec                 Apple  iPad   Pro    Andr.  Google Kindle Nook   big
+                             FlagCase{"2048x1536@iPad", true, true, false, false, false, false, false, true},
+                             FlagCase{"2732x2048@iPad", true, true, true, false, false, false, false, true},
+                             FlagCase{"1334x750@iPhone", true, false, false, false, false, false, false, false},
+                             FlagCase{"1280x800@KFTT:213", false, false, false, true, false, true, false, true},
+                             FlagCase{"1024x600@Kindle Fire:169", false, false, false, true, false, true, false, true},
+                             FlagCase{"1024x600@BNRV200:169", false, false, false, true, false, false, true, true},
+                             FlagCase{"1920x1080@Pixel:420", false, false, false, true, true, false, false, false},
+                             FlagCase{"1920x1080@Pixel", false, false, false, true, true, false, false, true}));
 
 TEST(DeviceRecord, TallAndRatios) {
     const Device d = computeDevice(profile("1920x1080@Pixel:420"));

@@ -82,9 +82,7 @@ bool shown(const GuiMenu& m, const std::string& group) {
 
 TEST(SettingsMenu, IsBuiltClosedFromItsRows) {
     for (const char* device : {"2048x1536@iPad", "1920x1080@Pixel:420"}) {
-        BookFixture f({.device = device,
-                       .goFirstScene = false,
-                       .beforeStart = [](Book& b) {
+        BookFixture f({.device = device, .goFirstScene = false, .beforeStart = [](Book& b) {
                            const auto p = std::filesystem::path(b.eng.assets.root()) / "images" / "gui" / "btn.png";
                            std::filesystem::create_directories(p.parent_path());
                            std::ofstream(p, std::ios::binary)
@@ -108,10 +106,13 @@ TEST(SettingsMenu, IsBuiltClosedFromItsRows) {
         EXPECT_FLOAT_EQ(gpMenu->anchorX, 0);
         EXPECT_FLOAT_EQ(gpMenu->xScale, k);
         // Each item group sits at the centre of its objects.
-        struct Place { const char* group; float x, y; };
-        for (const Place& p : {Place{"about", 99.5f, 402.5f}, Place{"lang", 251.5f, 363.5f},
-                               Place{"langB2", 383.5f, 427.5f}, Place{"langB3", 260.5f, 508.5f},
-                               Place{"text", 367.5f, 253.5f}, Place{"vo", 403.5f, 99.5f}}) {
+        struct Place {
+            const char* group;
+            float x, y;
+        };
+        for (const Place& p :
+             {Place{"about", 99.5f, 402.5f}, Place{"lang", 251.5f, 363.5f}, Place{"langB2", 383.5f, 427.5f},
+              Place{"langB3", 260.5f, 508.5f}, Place{"text", 367.5f, 253.5f}, Place{"vo", 403.5f, 99.5f}}) {
             EXPECT_NEAR(m.group(p.group)->x, p.x, 0.01) << p.group;
             EXPECT_NEAR(m.group(p.group)->y, p.y, 0.01) << p.group;
         }
@@ -211,7 +212,11 @@ TEST(SettingsMenu, TheRightHandZoneClosesItAndTheLeftOfTheScreenIsThePages) {
 }
 
 TEST(SettingsMenu, TheTextAndNarrationSwitchesRebuildThePage) {
-    struct Case { const char* button; bool Gal::*flag; const char* type; };
+    struct Case {
+        const char* button;
+        bool Gal::*flag;
+        const char* type;
+    };
     for (const Case& c : {Case{"text_btn", &Gal::isTextOn, "text"}, Case{"vo_btn", &Gal::isVoOn, "vo"}}) {
         BookFixture f;
         showPage(f, "7");

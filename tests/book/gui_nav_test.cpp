@@ -28,8 +28,9 @@ void writeMapImages(const std::string& root) {
         const int div = *sfx ? 2 : 1;
         writePng(gui / (std::string("bub") + sfx + ".png"), 468 / div, 482 / div);
         writePng(gui / (std::string("oval") + sfx + ".png"), 114 / div, 114 / div);
-        for (const char* t : {"p1_title", "p1_1", "p1_2", "p1_3", "p2_5", "p2_4", "p2_7", "p2_6", "p3_9", "p3_8", "p3_11",
-                              "p3_10", "p4_13", "p4_12", "p4_15", "p4_14", "p5_17", "p5_16", "p5_19", "p5_18", "p5_20"})
+        for (const char* t :
+             {"p1_title", "p1_1",  "p1_2",  "p1_3",  "p2_5",  "p2_4",  "p2_7",  "p2_6",  "p3_9",  "p3_8", "p3_11",
+              "p3_10",    "p4_13", "p4_12", "p4_15", "p4_14", "p5_17", "p5_16", "p5_19", "p5_18", "p5_20"})
             writePng(gui / (std::string(t) + sfx + ".png"), 400 / div, 400 / div);
     }
     writePng(std::filesystem::path(root) / "text" / "en_title_nav.png", 400, 120);
@@ -118,12 +119,16 @@ TEST(PageMap, IsBuiltOnceIntoTheGuiGroupInItsLayers) {
     std::vector<std::string> order;
     for (auto& c : n.bubbleLayer()->children()) order.push_back(c->name);
     std::vector<std::string> want{"radial", "bubble_title"};
-    for (const char* p : {"1", "2", "3", "5", "4", "7", "6", "9", "8", "11", "10", "13", "12", "15", "14", "17", "16",
-                          "19", "18", "20"})
+    for (const char* p : {"1",  "2",  "3",  "5",  "4",  "7",  "6",  "9",  "8",  "11",
+                          "10", "13", "12", "15", "14", "17", "16", "19", "18", "20"})
         want.push_back(std::string("bubble_") + p);
     EXPECT_EQ(order, want);
     // Thumbnails by screen and slot, with their sides; page numbers on every bubble but the title's.
-    struct Case { PageId page; std::string thumb; float side; };
+    struct Case {
+        PageId page;
+        std::string thumb;
+        float side;
+    };
     for (const Case& c : {Case{"title", "p1_title", 516}, Case{"1", "p1_1", 382}, Case{"3", "p1_3", 434},
                           Case{"5", "p2_5", 460}, Case{"7", "p2_7", 501}, Case{"20", "p5_20", 504}}) {
         const GuiNav::Bubble* b = n.bubble(c.page);
@@ -152,7 +157,11 @@ TEST(PageMap, IsBuiltOnceIntoTheGuiGroupInItsLayers) {
 }
 
 TEST(PageMap, TheButtonAndThePageNumbersFollowTheScreen) {
-    struct Case { std::string device; bool unscaled; float numberSize; };
+    struct Case {
+        std::string device;
+        bool unscaled;
+        float numberSize;
+    };
     for (const Case& c : {Case{"2048x1536@iPad", true, 60}, Case{"2732x2048@iPad", false, 60},
                           Case{"1920x1080@Pixel:420", false, 90}}) {
         BookFixture f({.device = c.device, .goFirstScene = false});
@@ -236,7 +245,9 @@ TEST(PageMap, OpeningOnStoryPageFive) {
 }
 
 TEST(PageMap, TappingABubbleJumpsThroughFadeBlack) {
-    struct Case { PageId from, tapped, to; };
+    struct Case {
+        PageId from, tapped, to;
+    };
     for (const Case& c : {Case{"5", "4", "4"}, Case{"1", "title", "logo"}, Case{"12", "13", "13"}}) {
         BookFixture f(withMapImages());
         showPage(f, c.from);
@@ -406,13 +417,18 @@ TEST(PageMap, TheExitClosesTheMap) {
 }
 
 TEST(PageMap, TheButtonPressesOnTheNextPhaseOfATouchThatBeganOnIt) {
-    struct Case { std::string name; std::vector<engine::TouchPhase> phases; bool beganOnButton; bool presses; };
+    struct Case {
+        std::string name;
+        std::vector<engine::TouchPhase> phases;
+        bool beganOnButton;
+        bool presses;
+    };
     using P = engine::TouchPhase;
-    for (const Case& c : {Case{"began, ended", {P::Began, P::Ended}, true, true},
-                          Case{"began, moved", {P::Began, P::Moved}, true, true},
-                          Case{"began only", {P::Began}, true, false},
-                          Case{"began, cancelled", {P::Began, P::Cancelled}, true, false},
-                          Case{"began elsewhere, ended on it", {P::Began, P::Ended}, false, false}}) {
+    for (const Case& c :
+         {Case{"began, ended", {P::Began, P::Ended}, true, true},
+          Case{"began, moved", {P::Began, P::Moved}, true, true}, Case{"began only", {P::Began}, true, false},
+          Case{"began, cancelled", {P::Began, P::Cancelled}, true, false},
+          Case{"began elsewhere, ended on it", {P::Began, P::Ended}, false, false}}) {
         BookFixture f;
         showPage(f, "3");
         GuiNav& n = nav(f);
@@ -452,7 +468,11 @@ TEST(PageMap, DisableAndRemoveStopTheButtonAndTheBubbles) {
 }
 
 TEST(PageMap, TheAboutPagesExitLeadsBackToThePageLeftLast) {
-    struct Case { PageId from; bool likePageTwenty; PageId back; };
+    struct Case {
+        PageId from;
+        bool likePageTwenty;
+        PageId back;
+    };
     for (const Case& c : {Case{"7", false, "7"}, Case{"20", true, "logo"}}) {
         BookFixture f(withMapImages());
         showPage(f, c.from);

@@ -29,7 +29,12 @@ public:
         std::weak_ptr<int> w = alive;
         book.plist->createObj(
             {.list = {book::GroupRow{.group = "host"},
-                      book::ObjectRow{.gen = "rect", .name = "sky", .x = 1024, .y = 768, .w = 4000, .h = 1536,
+                      book::ObjectRow{.gen = "rect",
+                                      .name = "sky",
+                                      .x = 1024,
+                                      .y = 768,
+                                      .w = 4000,
+                                      .h = 1536,
                                       .dispatch = book::DispatchFn([this, w](const book::TouchRecord&) {
                                           if (!w.expired()) ++skyTaps;
                                       })},
@@ -43,8 +48,9 @@ public:
     void openGate() {
         std::weak_ptr<int> w = alive;
         gate->create({.group = groups.get("gateLayer"),
-                      .page = [this, w] {
-                          if (!w.expired()) ++closings;
+                      .page =
+                          [this, w] {
+            if (!w.expired()) ++closings;
                       },
                       .gEnable = groups.get("host")});
     }
@@ -59,8 +65,8 @@ struct Gate {
     BookFixture f;
     explicit Gate(const std::string& device = "2048x1536@iPad", const std::string& lang = "en", uint64_t seed = 7)
         : f(FixtureOptions{.device = device, .seed = seed, .demoAssets = true, .beforeStart = [](book::Book& b) {
-              b.registry->add<HostPage>("1");
-          }}) {
+                               b.registry->add<HostPage>("1");
+                           }}) {
         EXPECT_TRUE(f.untilPage("lang", 2000));
         f.gal().lang = lang;
         f.gal().changePage(book::PageChangeRecord{.page = "1", .tranOut = "tranOff", .tranIn = "none"});
@@ -266,8 +272,8 @@ TEST(OverlayPgate, ExitClosesFromAnyStateAndTheOpenerIsCalledOnce) {
     REQUIRE_DEMO_ASSETS();
     struct Case {
         const char* what;
-        int digits;      // digits entered before the exit (3 = a correct entry)
-        double waitMs;   // wait after the last digit
+        int digits;     // digits entered before the exit (3 = a correct entry)
+        double waitMs;  // wait after the last digit
         int exitTaps;
     };
     for (const Case& c : {Case{"while opening", -1, 0, 1}, Case{"empty", 0, 0, 1}, Case{"one digit", 1, 0, 1},
@@ -334,8 +340,8 @@ TEST(OverlayPgate, EventsThatNoKeyRaisedDoNothing) {
     auto code = [&](const engine::ObjectPtr& target, const std::string& name) {
         g.f.eng().events.dispatchBus({.name = "code", .payload = book::TouchRecord{.target = target, .name = name}});
     };
-    code(g.sky(), "3");                     // another object raising the event
-    code(key10, "12");                      // a key under a name that is no key's
+    code(g.sky(), "3");                                                           // another object raising the event
+    code(key10, "12");                                                            // a key under a name that is no key's
     g.f.eng().events.dispatchBus({.name = "code", .payload = std::string("3")});  // no touch record
     EXPECT_EQ(gate.count(), 0);
     code(key10, "10");

@@ -177,7 +177,8 @@ TEST(PageAbout, ExitLeadsBackAndTheLoadedModuleBuildsAgain) {
     auto first = ap.page();
     EXPECT_NE(first->frameListener, 0);
     // The exit: back to the page the about page was opened from.
-    ap.f.gal().changePage(book::PageChangeRecord{.page = ap.f.gal().pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
+    ap.f.gal().changePage(
+        book::PageChangeRecord{.page = ap.f.gal().pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
     ASSERT_TRUE(ap.f.untilPage("5", 5000));
     EXPECT_EQ(ap.f.gal().pageLast, "5");  // leaving the about page keeps it
     EXPECT_EQ(first->frameListener, 0);
@@ -195,7 +196,8 @@ TEST(PageAbout, OpenedFromTheTitlePageItLeadsBackThere) {
     REQUIRE_DEMO_ASSETS();
     AboutPage ap(aboutOptions(), "en", "title");
     EXPECT_EQ(ap.f.gal().pageLast, "title");
-    ap.f.gal().changePage(book::PageChangeRecord{.page = ap.f.gal().pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
+    ap.f.gal().changePage(
+        book::PageChangeRecord{.page = ap.f.gal().pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
     ASSERT_TRUE(ap.f.untilPage("title", 5000));
     EXPECT_TRUE(std::dynamic_pointer_cast<book::PageTitle>(ap.f.pageCycle().page()));
 }
@@ -213,7 +215,8 @@ TEST(PageAbout, WideScreenKeepsTheColumnsAtTheCentre) {
 }
 
 TEST(PageAbout, StorePopUpsAndTheWebSite) {
-    book::StoreLink app{.iOSAppId = "123", .androidAppPackageName = "org.example.app",
+    book::StoreLink app{.iOSAppId = "123",
+                        .androidAppPackageName = "org.example.app",
                         .supportedAndroidStores = {"google", "amazon"}};
     struct Case {
         const char* what;

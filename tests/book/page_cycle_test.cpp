@@ -19,7 +19,8 @@ std::vector<std::string> sceneEvents(BookFixture& f, size_t from) {
     std::vector<std::string> out;
     const auto& all = f.traceAll();
     for (size_t i = from; i < all.size(); ++i)
-        if (all[i]["ev"] == "scene") out.push_back(all[i]["name"].get<std::string>() + ":" + all[i]["phase"].get<std::string>());
+        if (all[i]["ev"] == "scene")
+            out.push_back(all[i]["name"].get<std::string>() + ":" + all[i]["phase"].get<std::string>());
     return out;
 }
 
@@ -102,8 +103,8 @@ TEST(PageCycle, SceneOrderThenTimersABDThenPartOneThenC) {
     std::optional<int> resetsAtMusic;
     b.audio_playlist->part["1"][1] = [&] {
         order.push_back("music");
-        EXPECT_EQ(f.log().back(), "part:1:1");          // the part function ran before it
-        resetsAtMusic = b.gui_nav->resets;               // C has not run yet
+        EXPECT_EQ(f.log().back(), "part:1:1");  // the part function ran before it
+        resetsAtMusic = b.gui_nav->resets;      // C has not run yet
     };
     std::vector<Snapshot> snaps;
     f.eng().trace.addSink([&](const nlohmann::json& e) {
@@ -115,8 +116,9 @@ TEST(PageCycle, SceneOrderThenTimersABDThenPartOneThenC) {
     EXPECT_EQ(b.gal->pageLast, "lang");
     EXPECT_EQ(b.gal->pageCur, "1");
     ASSERT_TRUE(f.untilPage("1", 3000));
-    EXPECT_EQ(sceneEvents(f, from), (std::vector<std::string>{"scene_1:hide-will", "scene_2:create", "scene_2:show-will",
-                                                              "scene_1:hide-did", "scene_2:show-did", "scene_1:destroy"}));
+    EXPECT_EQ(sceneEvents(f, from),
+              (std::vector<std::string>{"scene_1:hide-will", "scene_2:create", "scene_2:show-will", "scene_1:hide-did",
+                                        "scene_2:show-did", "scene_1:destroy"}));
     // The old page was disposed (hide will) before the new one was made (create).
     auto& log = f.log();
     auto pos = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
@@ -187,11 +189,14 @@ TEST(PageCycle, TheStoryReadsByTappingTheArmedObjects) {
     b.gal->changePage("3");
     ASSERT_TRUE(f.untilPage("3"));
     for (int part = 1; part <= 3; ++part) {
-        ASSERT_TRUE(f.advanceUntil([&] {
+        ASSERT_TRUE(f.advanceUntil(
+            [&] {
             auto arms = f.trace("arm");
             return !arms.empty() && arms.back()["name"] == "sky" && b.gal->partCur == part &&
                    f.trace("arm").size() == static_cast<size_t>(part);
-        }, 10000)) << "part " << part;
+            },
+            10000))
+            << "part " << part;
         ASSERT_TRUE(f.tap("sky"));
     }
     ASSERT_TRUE(f.untilPage("4", 5000));
@@ -274,8 +279,8 @@ TEST(PageCycleFaults, ASecondChangePageDuringAChangeIsIgnored) {
     b.gal->changePage(PageChangeRecord{.tranOut = "fadeBlack"});  // the next page, out over 1000 ms
     EXPECT_EQ(b.gal->pageCur, "5");
     f.advance(300);
-    b.gal->changePage();           // a narration end or tap during the out half
-    b.gal->partPlay();             // and a partPlay of the page being left
+    b.gal->changePage();  // a narration end or tap during the out half
+    b.gal->partPlay();    // and a partPlay of the page being left
     EXPECT_EQ(b.gal->pageCur, "5");
     EXPECT_TRUE(f.diagSeen("changePage during a page change: ignored"));
     EXPECT_TRUE(f.diagSeen("partPlay of the page being left: ignored"));
@@ -383,9 +388,9 @@ TEST_P(EarlyRequest, RightAfterAPageHasShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EarlyRequest,
-                         ::testing::Values(EarlyCase{"fadeBlack", "a cover fade"}, EarlyCase{"camBlack", "a camera kind"},
-                                           EarlyCase{"iris", "an iris"}, EarlyCase{"dissolve", "a dissolve"},
-                                           EarlyCase{"none", "no transition"}));
+                         ::testing::Values(EarlyCase{"fadeBlack", "a cover fade"},
+                                           EarlyCase{"camBlack", "a camera kind"}, EarlyCase{"iris", "an iris"},
+                                           EarlyCase{"dissolve", "a dissolve"}, EarlyCase{"none", "no transition"}));
 
 TEST(PageCycleFaults, ARequestBeforeTheFirstFrameIsServed) {
     BookFixture f;

@@ -16,7 +16,8 @@ using book::test::BookFixture;
 using book::test::FixtureOptions;
 
 FixtureOptions langOptions(const std::string& device = "2048x1536@Pixel") {
-    return FixtureOptions{.device = device, .beforeStart = [](book::Book& b) { b.registry->add<book::PageLang>("lang"); }};
+    return FixtureOptions{.device = device,
+                          .beforeStart = [](book::Book& b) { b.registry->add<book::PageLang>("lang"); }};
 }
 
 struct LangPage {
@@ -25,9 +26,7 @@ struct LangPage {
         EXPECT_TRUE(f.untilPage("lang", 1000));
         f.frames(2);  // part 1 has switched the touch on
     }
-    std::shared_ptr<book::PageLang> page() {
-        return std::dynamic_pointer_cast<book::PageLang>(f.pageCycle().page());
-    }
+    std::shared_ptr<book::PageLang> page() { return std::dynamic_pointer_cast<book::PageLang>(f.pageCycle().page()); }
     engine::ObjectPtr obj(const std::string& name) { return page()->objects()->get(name); }
     int plays(const std::string& clip) {
         int n = 0;

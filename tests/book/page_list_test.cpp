@@ -18,11 +18,11 @@ struct PageTable : ::testing::Test {
 
 TEST_F(PageTable, EveryPageHasItsTransitionKinds) {
     const std::map<std::string, std::pair<std::string, std::string>> kinds{
-        {"testsync", {"none", "none"}},   {"lang", {"tranOff", "tranOff"}}, {"logo", {"tranOff", "tranOff"}},
+        {"testsync", {"none", "none"}},     {"lang", {"tranOff", "tranOff"}},      {"logo", {"tranOff", "tranOff"}},
         {"title", {"camWhite", "tranOff"}}, {"about", {"fadeBlack", "fadeBlack"}}, {"1", {"tranOff", "tranOff"}},
-        {"2", {"tranOff", "none"}},       {"3", {"iris", "fadeBlack"}},     {"5", {"fadeBlack", "dissolve"}},
-        {"6", {"none", "fadeBlack"}},     {"13", {"camBlack", "camBlack"}}, {"15", {"camBlack", "dissolve"}},
-        {"16", {"none", "tranOff"}},      {"20", {"fadeBlack", "camBlack"}}};
+        {"2", {"tranOff", "none"}},         {"3", {"iris", "fadeBlack"}},          {"5", {"fadeBlack", "dissolve"}},
+        {"6", {"none", "fadeBlack"}},       {"13", {"camBlack", "camBlack"}},      {"15", {"camBlack", "dissolve"}},
+        {"16", {"none", "tranOff"}},        {"20", {"fadeBlack", "camBlack"}}};
     for (auto& [id, k] : kinds) {
         const PageEntry* e = entry(id);
         ASSERT_TRUE(e) << id;
@@ -65,9 +65,11 @@ struct TapCase {
 };
 
 TEST_F(PageTable, TapCallbacksHandTheirPromptRequest) {
-    const std::vector<TapCase> cases{{"1", 1, "weta", "hitWeta"}, {"2", 1, "bg", "none"},    {"2", 4, "bg", "pop1"},
-                                     {"3", 2, "sky", std::nullopt}, {"7", 1, "machine", "iron"}, {"9", 2, "bub_blue", "pop1"},
-                                     {"6", 2, "bg", std::nullopt},  {"13", 2, "sky", std::nullopt}, {"11", 5, "sky", std::nullopt}};
+    const std::vector<TapCase> cases{{"1", 1, "weta", "hitWeta"},   {"2", 1, "bg", "none"},
+                                     {"2", 4, "bg", "pop1"},        {"3", 2, "sky", std::nullopt},
+                                     {"7", 1, "machine", "iron"},   {"9", 2, "bub_blue", "pop1"},
+                                     {"6", 2, "bg", std::nullopt},  {"13", 2, "sky", std::nullopt},
+                                     {"11", 5, "sky", std::nullopt}};
     for (auto& c : cases) {
         asked.clear();
         const PageEntry* e = entry(c.page);
@@ -143,7 +145,8 @@ TEST(PageTableNarration, KeysSkipEmptyAndNoTextRecords) {
             b.gal->partPlay();
         }
         if (b.gal->partCur == 5) break;
-        f.advanceUntil([&] { return f.trace("arm").size() > arms || b.gal->partCur == 2 || b.gal->partCur == 4; }, 8000);
+        f.advanceUntil([&] { return f.trace("arm").size() > arms || b.gal->partCur == 2 || b.gal->partCur == 4; },
+                       8000);
         f.frames(2);
     }
     ASSERT_TRUE(f.advanceUntil([&] { return f.trace("vo").size() == 3; }, 10000));

@@ -35,7 +35,8 @@ std::string logoJson(const std::string& events) {
   "logo_en": {"bones": {"root": {"rotate": [{"time": 0}, {"time": 1.0}]}}},
   "logo_fr": {"bones": {"root": {"rotate": [{"time": 0}, {"time": 1.0}]}}},
   "logo": {"bones": {"emblem": {"scale": [{"time": 0, "x": 0.6, "y": 0.6}, {"time": 2.0}]}},
-           "events": [)" + events + R"(]}
+           "events": [)" +
+           events + R"(]}
  }
 })";
 }
@@ -54,9 +55,7 @@ void writeLogo(const fs::path& root, const std::string& events) {
 }
 
 FixtureOptions logoOptions(bool demo = false) {
-    return FixtureOptions{.device = "2048x1536@Pixel",
-                          .demoAssets = demo,
-                          .beforeStart = [](book::Book& b) {
+    return FixtureOptions{.device = "2048x1536@Pixel", .demoAssets = demo, .beforeStart = [](book::Book& b) {
                               b.registry->add<book::PageLang>("lang");
                               b.registry->add<book::PageLogo>("logo");
                           }};
@@ -198,9 +197,13 @@ TEST(PageLogo, TitlePage2000MsAfterTrackOneCompletesWithFadeWhiteOutAndCamWhiteI
     });
     ASSERT_GT(done, 0);
     EXPECT_NEAR(done - start, 2000, 20);  // "logo" lasts 2.0 s
-    const double out = lp.traceTime("tran", [](const nlohmann::json& r) { return r["half"] == "out" && r["kind"] == "fadeWhite"; });
+    const double out = lp.traceTime("tran", [](const nlohmann::json& r) {
+        return r["half"] == "out" && r["kind"] == "fadeWhite";
+    });
     EXPECT_NEAR(out - done, 2000, 20);
-    const double in = lp.traceTime("tran", [](const nlohmann::json& r) { return r["half"] == "in" && r["kind"] == "camWhite"; });
+    const double in = lp.traceTime("tran", [](const nlohmann::json& r) {
+        return r["half"] == "in" && r["kind"] == "camWhite";
+    });
     EXPECT_GT(in, out);
     EXPECT_EQ(lp.f.trace("page").back()["last"], "logo");
 }

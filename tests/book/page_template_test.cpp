@@ -3,9 +3,9 @@
 // its last part with the factory disposed.
 #include <gtest/gtest.h>
 
-#include "tests/support/book_fixture.h"
 #include "book/framework/plist.h"
 #include "book/pages/page_template.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 
@@ -19,8 +19,14 @@ public:
     SkyPage(book::Book& b, std::shared_ptr<std::vector<std::string>> log) : PageTemplate(b), log_(std::move(log)) {
         auto log2 = log_;
         lists["setup"] = {GroupRow{.group = "sky1"},
-                          ObjectRow{.gen = "rect", .name = "sky", .x = 1024, .y = 768, .w = 2048, .h = 1536,
-                                    .dispatch = [log2](const book::TouchRecord& r) { log2->push_back("tap:" + r.name); },
+                          ObjectRow{.gen = "rect",
+                                    .name = "sky",
+                                    .x = 1024,
+                                    .y = 768,
+                                    .w = 2048,
+                                    .h = 1536,
+                                    .dispatch =
+                                        [log2](const book::TouchRecord& r) { log2->push_back("tap:" + r.name); },
                                     .prompt = "hit"}};
     }
 
@@ -30,17 +36,20 @@ private:
 
 // The page has shown (its "page" event is in the trace), within maxMs.
 bool shown(book::test::BookFixture& f, const std::string& id, double maxMs = 10000) {
-    return f.advanceUntil([&] {
+    return f.advanceUntil(
+        [&] {
         for (auto& p : f.trace("page"))
             if (p["id"] == id) return true;
         return false;
-    }, maxMs);
+        },
+        maxMs);
 }
 
 TEST(PageTemplate, APageMadeFromItRunsThroughItsParts) {
     auto log = std::make_shared<std::vector<std::string>>();
     book::test::BookFixture f({.beforeStart = [log](book::Book& b) {
-        b.registry->add("1", [log](book::Book& bk) -> book::PageModulePtr { return std::make_shared<SkyPage>(bk, log); });
+        b.registry->add("1",
+                        [log](book::Book& bk) -> book::PageModulePtr { return std::make_shared<SkyPage>(bk, log); });
     }});
     ASSERT_TRUE(shown(f, "lang"));
     f.gal().changePage(book::PageId("1"));
@@ -89,7 +98,12 @@ class StarPage : public book::PageTemplate {
 public:
     StarPage(book::Book& b, std::shared_ptr<std::vector<std::string>> log) : PageTemplate(b) {
         lists["sky"] = {GroupRow{.group = "sky1"},
-                        ObjectRow{.gen = "rect", .name = "sky", .x = 1024, .y = 768, .w = 2048, .h = 1536,
+                        ObjectRow{.gen = "rect",
+                                  .name = "sky",
+                                  .x = 1024,
+                                  .y = 768,
+                                  .w = 2048,
+                                  .h = 1536,
                                   .dispatch = [log](const book::TouchRecord& r) { log->push_back("tap:" + r.name); },
                                   .prompt = "hit"}};
     }
@@ -97,8 +111,9 @@ public:
         PageTemplate::create(p);
         ++builds;
         createList("sky");
-        lists["setup"] = {GroupRow{.group = "stars"},
-                          ObjectRow{.gen = "rect", .name = "star" + std::to_string(builds), .x = 100, .y = 100, .w = 10, .h = 10}};
+        lists["setup"] = {
+            GroupRow{.group = "stars"},
+            ObjectRow{.gen = "rect", .name = "star" + std::to_string(builds), .x = 100, .y = 100, .w = 10, .h = 10}};
         createList("setup");
     }
     int builds = 0;
@@ -118,7 +133,8 @@ size_t countNamed(const engine::Group& g, const std::string& prefix) {
 TEST(PageTemplate, AModuleThatStaysLoadedBuildsAfreshEachVisit) {
     auto log = std::make_shared<std::vector<std::string>>();
     book::test::BookFixture f({.beforeStart = [log](book::Book& b) {
-        b.registry->add("about", [log](book::Book& bk) -> book::PageModulePtr { return std::make_shared<StarPage>(bk, log); });
+        b.registry->add("about",
+                        [log](book::Book& bk) -> book::PageModulePtr { return std::make_shared<StarPage>(bk, log); });
     }});
     ASSERT_TRUE(shown(f, "lang"));
     f.gal().changePage(book::PageId("1"));

@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 constexpr double kEps = engine::kTimeTolerance;  // the clock's one rule for due times
 
 // A book over the fixture's own assets with this English text file and cue table.
-std::unique_ptr<BookFixture> bookWith(const std::string& textFile, const nlohmann::json& cues,
-                                      FixtureOptions o = {}) {
+std::unique_ptr<BookFixture> bookWith(const std::string& textFile, const nlohmann::json& cues, FixtureOptions o = {}) {
     o.start = false;
     auto f = std::make_unique<BookFixture>(o);
     writeFile(fs::path(f->assetDir()) / "text/en_text.txt", textFile);
@@ -172,13 +171,13 @@ TEST(PageTextTiming, FirstAndLaterTextWithTheDemoCues) {
         if (!flat1 && flattened(t1)) flat1 = f.now();
     });
     ASSERT_TRUE(fade1.rise && fade1.full);
-    EXPECT_AT(*fade1.rise, t0 + 0, 3);      // two chained 0 ms timers, one frame of sampling
+    EXPECT_AT(*fade1.rise, t0 + 0, 3);  // two chained 0 ms timers, one frame of sampling
     EXPECT_AT(*fade1.full, t0 + 500, 3);
     auto vo = since(f, "vo", t0);
     ASSERT_EQ(vo.size(), 1u);
     EXPECT_EQ(vo[0]["name"], "1_1");
     EXPECT_EQ(vo[0]["ch"], 1);
-    EXPECT_AT(tOf(vo[0]), t0 + 1000, 4);    // three chained timers, one frame of the delay
+    EXPECT_AT(tOf(vo[0]), t0 + 1000, 4);  // three chained timers, one frame of the delay
     auto words = since(f, "word", t0);
     ASSERT_EQ(words.size(), cues1.size());
     for (size_t i = 0; i < words.size(); ++i) {
@@ -190,8 +189,8 @@ TEST(PageTextTiming, FirstAndLaterTextWithTheDemoCues) {
     ASSERT_TRUE(flat1);
     EXPECT_AT(*flat1, t0 + 1000 + cues1.back() + 500, 4);
     std::printf("part 1 (from part): fade-in %.1f..%.1f, narration %.1f, words %.1f..%.1f, flattened %.1f\n",
-                *fade1.rise - t0, *fade1.full - t0, tOf(vo[0]) - t0, tOf(words.front()) - t0,
-                tOf(words.back()) - t0, *flat1 - t0);
+                *fade1.rise - t0, *fade1.full - t0, tOf(vo[0]) - t0, tOf(words.front()) - t0, tOf(words.back()) - t0,
+                *flat1 - t0);
 
     // The narration's end arms "weta" with its prompt; the tap plays part 2.
     ASSERT_TRUE(f.advanceUntil([&] { return !f.trace("arm").empty(); }, 20000));
@@ -227,10 +226,11 @@ TEST(PageTextTiming, FirstAndLaterTextWithTheDemoCues) {
     ASSERT_EQ(words.size(), cues2.size());
     for (size_t i = 0; i < words.size(); ++i) EXPECT_AT(tOf(words[i]), u0 + 3000 + cues2[i], 5);
     EXPECT_AT(*flat2, u0 + 3000 + cues2.back() + 500, 5);
-    std::printf("part 2 (from part): text 1 at 0.01 %.1f, fade-in %.1f..%.1f, narration %.1f, words %.1f..%.1f "
-                "(cues %d..%d), flattened %.1f\n",
-                *out1.low - u0, *fade2.rise - u0, *fade2.full - u0, tOf(vo[0]) - u0, tOf(words.front()) - u0,
-                tOf(words.back()) - u0, cues2.front(), cues2.back(), *flat2 - u0);
+    std::printf(
+        "part 2 (from part): text 1 at 0.01 %.1f, fade-in %.1f..%.1f, narration %.1f, words %.1f..%.1f "
+        "(cues %d..%d), flattened %.1f\n",
+        *out1.low - u0, *fade2.rise - u0, *fade2.full - u0, tOf(vo[0]) - u0, tOf(words.front()) - u0,
+        tOf(words.back()) - u0, cues2.front(), cues2.back(), *flat2 - u0);
     // Before its flattening every word of text 2 is back at full size.
     EXPECT_EQ(t2->block()->wordIndex.size(), cues2.size());
 }
@@ -262,7 +262,7 @@ TEST(PageTextRecords, AnEmptyRecordShowsNothingAndDoesNotCount) {
     ASSERT_TRUE(out1.low);
     EXPECT_AT(*out1.low, t0 + 500, 1);
     EXPECT_TRUE(since(*f, "vo", t0).empty());  // no narration in part 2
-    f->gal().partPlay();                        // the page's own code plays part 3
+    f->gal().partPlay();                       // the page's own code plays part 3
     ASSERT_TRUE(f->advanceUntil([&] { return !since(*f, "vo", t0).empty(); }, 3000));
     EXPECT_EQ(since(*f, "vo", t0)[0]["name"], "2_2");
 }
@@ -274,7 +274,8 @@ TEST(PageTextRecords, NoTextPartArmsAtOnceAndFadeAllRunsBesideTheNextTurn) {
     ASSERT_TRUE(p.item(2) && p.item(2)->placeholder());
     EXPECT_EQ(p.item(2)->group()->name, "text_2");
     // Part 1 ends with "next part": part 2 arms "bg" as it starts.
-    ASSERT_TRUE(f->advanceUntil([&] { return f->gal().partCur == 2 && p.partRanAt() > 0 && !f->trace("arm").empty(); }, 10000));
+    ASSERT_TRUE(
+        f->advanceUntil([&] { return f->gal().partCur == 2 && p.partRanAt() > 0 && !f->trace("arm").empty(); }, 10000));
     const double t2 = p.partRanAt();
     EXPECT_NEAR(tOf(f->trace("arm").back()), t2, kEps);
     EXPECT_EQ(f->trace("arm").back()["name"], "bg");
@@ -314,10 +315,12 @@ void entryFor(BookFixture& f, const PageId& id, std::vector<TextPartRecord> reco
 // Waits for the current part's tap target and taps it: the next part's text has run.
 void tapArmed(BookFixture& f) {
     const double before = pt(f).partRanAt();
-    ASSERT_TRUE(f.advanceUntil([&] {
+    ASSERT_TRUE(f.advanceUntil(
+        [&] {
         auto a = f.trace("arm");
         return !a.empty() && tOf(a.back()) >= before - kEps;
-    }, 20000));
+        },
+        20000));
     ASSERT_TRUE(f.tap(f.trace("arm").back()["name"]));
     ASSERT_TRUE(f.advanceUntil([&] { return pt(f).partRanAt() > before; }, 1000));
 }
@@ -450,9 +453,9 @@ struct CueCase {
     std::string name;
     int words;
     CueList cues;
-    std::vector<int> order;          // the word numbers in the order they pop in
-    std::vector<int> visibleAtStart; // word numbers that never hide
-    double flattenAfter;             // ms after start
+    std::vector<int> order;           // the word numbers in the order they pop in
+    std::vector<int> visibleAtStart;  // word numbers that never hide
+    double flattenAfter;              // ms after start
 };
 
 TEST(PageTextCues, CueListsOfEveryShape) {
@@ -562,17 +565,17 @@ std::shared_ptr<engine::RectObject> rect(engine::Group* g, const std::string& na
 TEST(PagePrompt, TheWalkFindsTheCandidateDrawnLowest) {
     BookFixture f;
     auto root = engine::newGroup();
-    auto top = rect(root.get(), "sky");       // drawn first: lowest
+    auto top = rect(root.get(), "sky");  // drawn first: lowest
     auto inner = engine::newGroup(root.get());
-    inner->name = "sky";                     // a plain group is never a candidate
+    inner->name = "sky";  // a plain group is never a candidate
     auto mid = rect(inner.get(), "sky");
     auto holder = engine::newGroup(root.get());
     holder->name = "weta";
-    ensurePageObject(*holder).rig =          // a skeleton holder
+    ensurePageObject(*holder).rig =  // a skeleton holder
         f.book().rigtrigger->create(ObjectRow{.gen = "rig", .name = "weta"}, nullptr, holder);
-    auto part = rect(holder.get(), "sky");   // nothing inside a holder is searched
+    auto part = rect(holder.get(), "sky");  // nothing inside a holder is searched
     auto insideHolder = rect(holder.get(), "claw");
-    rect(root.get(), "sky");                 // drawn last: topmost
+    rect(root.get(), "sky");  // drawn last: topmost
     EXPECT_EQ(PageText::findTarget(*root, "sky"), top);
     EXPECT_EQ(PageText::findTarget(*root, "weta"), holder);
     EXPECT_EQ(PageText::findTarget(*root, "claw"), nullptr);
@@ -659,8 +662,8 @@ std::map<int, std::string> requestedNames(const PageId& id) {
     Book b(e, {.goFirstScene = false});
     std::map<int, std::string> names;
     int current = 0;
-    const PageEntry* entry =
-        b.page_list->create({.page = id, .callBack = [&](const PromptRequest& r) { names[current] = r.name; }});
+    const PageEntry* entry = b.page_list->create(
+        {.page = id, .callBack = [&](const PromptRequest& r) { names[current] = r.name; }});
     if (!entry || !entry->text) return names;
     for (size_t i = 0; i < entry->text->size(); ++i) {
         current = static_cast<int>(i) + 1;

@@ -23,9 +23,9 @@ using book::test::BookFixture;
 using book::test::FixtureOptions;
 
 FixtureOptions titleOptions(const std::string& device = "2048x1536@iPad") {
-    return FixtureOptions{.device = device,
-                          .demoAssets = true,
-                          .beforeStart = [](book::Book& b) { b.registry->add<book::PageTitle>("title"); }};
+    return FixtureOptions{.device = device, .demoAssets = true, .beforeStart = [](book::Book& b) {
+                              b.registry->add<book::PageTitle>("title");
+                          }};
 }
 
 struct TitlePage {
@@ -44,7 +44,9 @@ struct TitlePage {
     std::shared_ptr<book::PageTitle> page() { return std::dynamic_pointer_cast<book::PageTitle>(f.pageCycle().page()); }
     engine::ObjectPtr obj(const std::string& n) { return page()->objects()->get(n); }
     std::shared_ptr<engine::Group> group(const std::string& n) { return page()->groups.get(n); }
-    void at(double ms) { f.advanceUntil([&] { return f.now() >= t0 + ms; }, ms + 1000); }
+    void at(double ms) {
+        f.advanceUntil([&] { return f.now() >= t0 + ms; }, ms + 1000);
+    }
     bool listening(const std::string& n) {
         auto* po = book::pageObject(obj(n));
         return po && po->event;
@@ -339,14 +341,17 @@ TEST(PageTitle, TheOpeningLeadsThroughTheLogoToTheTitleAndOnToStoryPageOne) {
     EXPECT_TRUE(camWhite);
     auto title = std::dynamic_pointer_cast<book::PageTitle>(f.pageCycle().page());
     ASSERT_TRUE(title);
-    EXPECT_NE(std::dynamic_pointer_cast<engine::ImageObject>(title->objects()->get("title"))->file.find("text/fr_title"),
-              std::string::npos);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<engine::ImageObject>(title->objects()->get("title"))->file.find("text/fr_title"),
+        std::string::npos);
     // The way forward a reader takes: the play bubble, once it answers.
     auto bub = title->objects()->get("bub");
-    ASSERT_TRUE(f.advanceUntil([&] {
+    ASSERT_TRUE(f.advanceUntil(
+        [&] {
         auto* po = book::pageObject(bub);
         return po && po->event;
-    }, 5000));
+        },
+        5000));
     f.advance(1500);  // the bubble has popped in
     auto b = bub->contentBounds();
     f.tapAt(b.centerX(), b.centerY());

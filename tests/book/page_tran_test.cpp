@@ -22,12 +22,14 @@ const Color kBlack{0, 0, 0, 1}, kWhite{1, 1, 1, 1};
 bool change(BookFixture& f, PageChangeRequest r, const PageId& id, double maxMs = 5000) {
     const size_t seen = f.trace("page").size();
     f.gal().changePage(std::move(r));
-    return f.advanceUntil([&] {
+    return f.advanceUntil(
+        [&] {
         auto ps = f.trace("page");
         for (size_t i = seen; i < ps.size(); ++i)
             if (ps[i]["id"] == id) return true;
         return false;
-    }, maxMs);
+        },
+        maxMs);
 }
 
 // Goes to a page and lets its in half run to its end.
@@ -147,7 +149,7 @@ TEST(PageTran, KindTable) {
 TEST(PageTran, OutHalfOfEveryKind) {
     struct Case {
         const char* kind;
-        bool cover;        // the cover fades in, in clr
+        bool cover;  // the cover fades in, in clr
         Color clr;
         double changeMin;  // the new page shows between these times (ms)
         double changeMax;
@@ -205,7 +207,9 @@ TEST(PageTran, OutHalfOfEveryKind) {
             // No duration: the page has changed before changePage returned, and the old
             // text group went to 0.01 at once.
             EXPECT_EQ(f.trace("page").size(), pagesBefore + 1);
-            if (auto tg = oldText.lock()) { EXPECT_FLOAT_EQ(tg->alpha, 0.01f); }
+            if (auto tg = oldText.lock()) {
+                EXPECT_FLOAT_EQ(tg->alpha, 0.01f);
+            }
             continue;
         }
         EXPECT_EQ(f.trace("page").size(), pagesBefore);
@@ -250,10 +254,10 @@ TEST(PageTran, InHalfOfEveryKind) {
         double time;
     };
     const Case cases[] = {
-        {"fadeBlack", true, kBlack, false, 1000},   {"zoomFlat", true, kBlack, false, 1000},
-        {"fadeWhite", true, kWhite, false, 1000},   {"camWhite", true, kWhite, false, 1000},
-        {"camBlack", true, kBlack, false, 1000},    {"camBlackOut", true, kBlack, false, 1000},
-        {"iris", false, kBlack, true, 1000},        {"none", false, kBlack, false, 0},
+        {"fadeBlack", true, kBlack, false, 1000}, {"zoomFlat", true, kBlack, false, 1000},
+        {"fadeWhite", true, kWhite, false, 1000}, {"camWhite", true, kWhite, false, 1000},
+        {"camBlack", true, kBlack, false, 1000},  {"camBlackOut", true, kBlack, false, 1000},
+        {"iris", false, kBlack, true, 1000},      {"none", false, kBlack, false, 0},
         {"tranOff", false, kBlack, false, 0},
     };
     for (const Case& c : cases) {
@@ -291,8 +295,12 @@ TEST(PageTran, InHalfOfEveryKind) {
         }
         EXPECT_FLOAT_EQ(tg->alpha, 0.01f);
         advanceTo(f, t0, 500);
-        if (c.cover) { EXPECT_NEAR(cover->alpha, 0.5, 0.02); }
-        if (c.iris) { EXPECT_NEAR(f.book().page_tran->irisRect()->filter.aperture, 0.5, 0.02); }
+        if (c.cover) {
+            EXPECT_NEAR(cover->alpha, 0.5, 0.02);
+        }
+        if (c.iris) {
+            EXPECT_NEAR(f.book().page_tran->irisRect()->filter.aperture, 0.5, 0.02);
+        }
         EXPECT_FLOAT_EQ(tg->alpha, 0.01f);
         advanceTo(f, t0, 1250);
         EXPECT_FLOAT_EQ(cover->alpha, 0);
@@ -479,15 +487,15 @@ TEST(PageTran, ACaptureRemovedElsewhereIsLeftAlone) {
 // The camera kinds zoom the tilt layers: layer i by zoom x i, out with "inExpo" (and to
 // the kind's x, y), in from the zoomed scales back with "outExpo".
 TEST(PageTran, CameraZoomsTheTiltLayers) {
-    const double inExpo9 = engine::easingByName("inExpo")(0.9);   // 0.5
+    const double inExpo9 = engine::easingByName("inExpo")(0.9);    // 0.5
     const double outExpo1 = engine::easingByName("outExpo")(0.1);  // 0.5
     struct Case {
         const char* kind;
         float zoom;
         bool moves;
     };
-    for (const Case& c : {Case{"camBlack", 0.1f, false}, Case{"camWhite", 0.1f, false},
-                          Case{"camBlackOut", 0.25f, true}}) {
+    for (const Case& c :
+         {Case{"camBlack", 0.1f, false}, Case{"camWhite", 0.1f, false}, Case{"camBlackOut", 0.25f, true}}) {
         SCOPED_TRACE(c.kind);
         BookFixture f({.beforeStart = [](Book& b) {
             for (const PageId id : {"13", "14"})
@@ -508,7 +516,9 @@ TEST(PageTran, CameraZoomsTheTiltLayers) {
             const double expect = 1 + c.zoom * (i + 1) * (1 - outExpo1);
             EXPECT_NEAR(g->xScale, expect, 0.01) << "layer " << i + 1;
             EXPECT_NEAR(g->yScale, expect, 0.01);
-            if (c.moves) { EXPECT_NEAR(g->x, -1.25 * d.screenCenterX * outExpo1, 10); }
+            if (c.moves) {
+                EXPECT_NEAR(g->x, -1.25 * d.screenCenterX * outExpo1, 10);
+            }
         }
         advanceTo(f, tin, 1000 + kFrame);
         for (auto& w : layers) EXPECT_FLOAT_EQ(w.lock()->xScale, 1);

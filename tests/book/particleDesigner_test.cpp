@@ -126,10 +126,11 @@ TEST_F(DesignerTest, TheColourSettersGiveOpaqueRedGreenAndBlue) {
 
 TEST_F(DesignerTest, EmitterRowsLoadTheCometAtTheirPlaceUpsideDown) {
     book::GroupTable groups;
-    auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "fx", .anchor = std::string("none")},
-                                                 book::ObjectRow{.gen = "emitter", .name = "comet", .x = 300, .y = 400}},
-                                        .group = &groups,
-                                        .pageGroup = page});
+    auto& objs = book.plist->createObj(
+        {.list = {book::GroupRow{.group = "fx", .anchor = std::string("none")},
+                  book::ObjectRow{.gen = "emitter", .name = "comet", .x = 300, .y = 400}},
+         .group = &groups,
+         .pageGroup = page});
     auto e = objs.as<engine::ParticleEmitter>("comet");
     ASSERT_TRUE(e);
     EXPECT_FALSE(eng.diag.seen("emitter not available"));

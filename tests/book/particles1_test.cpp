@@ -127,8 +127,15 @@ TEST_F(FurtherPresetsTest, APageChangeStopsTheThrowsStillPending) {
 
 TEST_F(FurtherPresetsTest, RainDropsTakeADepthAndStepByTheirTurnedWidth) {
     auto g = group();
-    p1->rain({.group = g, .file = "images/fx/drop.png", .width = 8, .height = 40, .rotation = 60, .count = 12,
-              .alpha = 0.5f, .speed = 1, .fill = engine::Color{0.6f, 0.7f, 1, 1}});
+    p1->rain({.group = g,
+              .file = "images/fx/drop.png",
+              .width = 8,
+              .height = 40,
+              .rotation = 60,
+              .count = 12,
+              .alpha = 0.5f,
+              .speed = 1,
+              .fill = engine::Color{0.6f, 0.7f, 1, 1}});
     ASSERT_EQ(g->numChildren(), 4u);  // the four depth groups
     EXPECT_TRUE(book.gal->timerStash.count("rain1"));
     const auto& drops = *p1->rainDrops();
@@ -176,8 +183,8 @@ TEST_F(FurtherPresetsTest, RainDropsTakeADepthAndStepByTheirTurnedWidth) {
 
 TEST_F(FurtherPresetsTest, RainAlterSetsTheStepFactorAsGivenAndAddsDrops) {
     auto g = group();
-    p1->rain({.group = g, .file = "images/fx/drop.png", .width = 8, .height = 40, .rotation = 10, .count = 3,
-              .speed = 2});
+    p1->rain(
+        {.group = g, .file = "images/fx/drop.png", .width = 8, .height = 40, .rotation = 10, .count = 3, .speed = 2});
     auto& drops = *p1->rainDrops();
     auto stepOf = [&](size_t i) {
         auto img = drops[i].obj.lock();
@@ -203,8 +210,13 @@ TEST_F(FurtherPresetsTest, DropsLeavingTheScreenReenterByTheirDirection) {
     for (Case c : {Case{30, false}, Case{135, false}, Case{225, false}, Case{300, true}, Case{-20, true}}) {
         book.gal->cancelAll();
         auto g = group();
-        p1->rain({.group = g, .file = "images/fx/drop.png", .width = 8, .height = 40, .rotation = c.rotation,
-                  .count = 1, .speed = 1});
+        p1->rain({.group = g,
+                  .file = "images/fx/drop.png",
+                  .width = 8,
+                  .height = 40,
+                  .rotation = c.rotation,
+                  .count = 1,
+                  .speed = 1});
         auto& d = p1->rainDrops()->front();
         auto img = d.obj.lock();
         const int depth0 = d.depth;
@@ -268,8 +280,15 @@ TEST_F(FurtherPresetsTest, RaysStandAtEqualStepsFromTheFirstStepWithoutAnimation
 
 TEST_F(FurtherPresetsTest, TurningRaysBlinkAndTakeTheNextAngles) {
     auto g = group();
-    p1->sunRays({.obj = "images/fx/ray.png", .objW = 600, .objH = 40, .number = 4, .group = g, .alpha = 1,
-                 .seed = 0, .time = 8000, .animation = "rotation"});
+    p1->sunRays({.obj = "images/fx/ray.png",
+                 .objW = 600,
+                 .objH = 40,
+                 .number = 4,
+                 .group = g,
+                 .alpha = 1,
+                 .seed = 0,
+                 .time = 8000,
+                 .animation = "rotation"});
     EXPECT_TRUE(stashed("rot"));
     eng.advance(2000);
     EXPECT_NEAR(g->rotation, 90, 1);
@@ -319,12 +338,22 @@ TEST_F(FurtherPresetsTest, BeamsFlickerFromOnePointAtNewLengthsAndAngles) {
 
 TEST_F(FurtherPresetsTest, StarsAreNamedByCallAndKindAndTwinkleInTheirBox) {
     auto g = group();
-    p1->starTwinkle({.obj = "images/fx/star.png", .w = 20, .h = 20, .count = 3, .group = g, .X1 = 100.f, .X2 = 300.f,
-                     .Y1 = 50.f, .Y2 = 80.f, .time = 200});
+    p1->starTwinkle({.obj = "images/fx/star.png",
+                     .w = 20,
+                     .h = 20,
+                     .count = 3,
+                     .group = g,
+                     .X1 = 100.f,
+                     .X2 = 300.f,
+                     .Y1 = 50.f,
+                     .Y2 = 80.f,
+                     .time = 200});
     p1->starTwinkle({.obj = std::vector<book::StarKind>{{"images/fx/star.png", 10, 10}, {"images/fx/star.png", 30, 30}},
-                     .count = 2, .group = g});
+                     .count = 2,
+                     .group = g});
     ASSERT_EQ(g->numChildren(), 7u);
-    const std::vector<std::string> names{"star_1_1", "star_1_2", "star_1_3", "star_2_1", "star_2_2", "star_2_3", "star_2_4"};
+    const std::vector<std::string> names{"star_1_1", "star_1_2", "star_1_3", "star_2_1",
+                                         "star_2_2", "star_2_3", "star_2_4"};
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(g->child(i)->name, names[i]);
     EXPECT_FLOAT_EQ(g->child(3)->width, 10);
     EXPECT_FLOAT_EQ(g->child(5)->width, 30);

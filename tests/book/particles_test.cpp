@@ -174,12 +174,16 @@ TEST_F(ParticlesTest, PopPlayReachesOnlyTheLatestBurst) {
 
 TEST_F(ParticlesTest, ParticleRowsBuildThroughTheFactoryAndKeepTheModuleAsControl) {
     book::GroupTable groups;
-    auto& objs = book.plist->createObj(
-        {.list = {book::GroupRow{.group = "fx", .anchor = std::string("none")},
-                  book::ObjectRow{.gen = "particleObjs", .name = "pop", .x = 800, .y = 600, .w = 432,
-                                  .fill = engine::Color{0.2f, 0.4f, 0.6f, 1}, .kind = book::ParticleRowPart{.preset = "pop"}}},
-         .group = &groups,
-         .pageGroup = page});
+    auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "fx", .anchor = std::string("none")},
+                                                 book::ObjectRow{.gen = "particleObjs",
+                                                                 .name = "pop",
+                                                                 .x = 800,
+                                                                 .y = 600,
+                                                                 .w = 432,
+                                                                 .fill = engine::Color{0.2f, 0.4f, 0.6f, 1},
+                                                                 .kind = book::ParticleRowPart{.preset = "pop"}}},
+                                        .group = &groups,
+                                        .pageGroup = page});
     auto pop = std::dynamic_pointer_cast<engine::Group>(objs.get("pop"));
     ASSERT_TRUE(pop);
     EXPECT_FALSE(eng.diag.seen("particle preset not available"));
@@ -255,15 +259,20 @@ TEST_F(ParticlesTest, LeavesAreNamedPlacedTintedAndTaggedFromOne) {
         EXPECT_TRUE(stashed("leagGP" + std::to_string(n)));
     }
     // A second shower names and tags its leaves from 1 again.
-    auto again = p2->create({.preset = "fallingLeaves", .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
-                             .num = 2, .clr = kGreens});
+    auto again = p2->create({.preset = "fallingLeaves",
+                             .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
+                             .num = 2,
+                             .clr = kGreens});
     EXPECT_EQ(again->child(0)->name, "gp_leaf1");
 }
 
 TEST_F(ParticlesTest, ALeafSwaysThirtyUnitsAndTurnsOverEverySecond) {
     // A fall that outlasts the test: only the sway moves the leaf.
-    auto g = p2->create({.preset = "fallingLeaves", .obj = {.file = "images/com/leaf.png", .w = 120, .h = 54},
-                         .num = 1, .clr = kGreens, .speed = 1e6});
+    auto g = p2->create({.preset = "fallingLeaves",
+                         .obj = {.file = "images/com/leaf.png", .w = 120, .h = 54},
+                         .num = 1,
+                         .clr = kGreens,
+                         .speed = 1e6});
     page->insert(g);
     auto leaf = std::dynamic_pointer_cast<engine::Group>(g->child(0))->child(0);
     const float x0 = leaf->x, r0 = leaf->rotation;
@@ -279,8 +288,11 @@ TEST_F(ParticlesTest, ALeafSwaysThirtyUnitsAndTurnsOverEverySecond) {
 }
 
 TEST_F(ParticlesTest, ALeafFallsAtItsSpeedAndStartsAgainAboveTheTop) {
-    auto g = p2->create({.preset = "fallingLeaves", .obj = {.file = "images/com/leaf.png", .w = 120, .h = 54},
-                         .num = 1, .clr = kGreens, .speed = 100});
+    auto g = p2->create({.preset = "fallingLeaves",
+                         .obj = {.file = "images/com/leaf.png", .w = 120, .h = 54},
+                         .num = 1,
+                         .clr = kGreens,
+                         .speed = 100});
     page->insert(g);
     auto holder = std::dynamic_pointer_cast<engine::Group>(g->child(0));
     auto leaf = holder->child(0);
@@ -320,8 +332,11 @@ TEST_F(ParticlesTest, DeleteLeavesEndsTheLatestShowerAndRemovesTheGroupItWasGive
     };
     for (Case c : {Case{true}, Case{false}}) {
         auto leaves = engine::newGroup(page.get());
-        auto g = p2->create({.preset = "fallingLeaves", .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
-                             .num = 4, .clr = kGreens, .speed = 1,
+        auto g = p2->create({.preset = "fallingLeaves",
+                             .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
+                             .num = 4,
+                             .clr = kGreens,
+                             .speed = 1,
                              .group = c.withGroup ? leaves : nullptr});
         if (!c.withGroup) leaves->insert(g);
         eng.advance(200);
@@ -343,8 +358,11 @@ TEST_F(ParticlesTest, DeleteLeavesEndsTheLatestShowerAndRemovesTheGroupItWasGive
 }
 
 TEST_F(ParticlesTest, TheShowerNeedsItsTintsButGoesOnWithoutThem) {
-    auto g = p2->create({.preset = "fallingLeaves", .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
-                         .num = 3, .clr = {}, .speed = 1});
+    auto g = p2->create({.preset = "fallingLeaves",
+                         .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
+                         .num = 3,
+                         .clr = {},
+                         .speed = 1});
     page->insert(g);
     eng.advance(500);
     EXPECT_TRUE(eng.diag.seen("without tints"));
@@ -352,13 +370,22 @@ TEST_F(ParticlesTest, TheShowerNeedsItsTintsButGoesOnWithoutThem) {
 }
 
 TEST_F(ParticlesTest, ThePageChangeEndsEveryPresetThroughTheStashes) {
-    auto leaves = p2->create({.preset = "fallingLeaves", .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
-                              .num = 3, .clr = kGreens});
+    auto leaves = p2->create({.preset = "fallingLeaves",
+                              .obj = {.file = "images/com/leaf.png", .w = 60, .h = 27},
+                              .num = 3,
+                              .clr = kGreens});
     page->insert(leaves);
     p2->create({.preset = "pop"});
     auto smoke = engine::newGroup(page.get());
-    p1->smoke({.imgFile = "images/com/smoke.png", .imgW = 255, .imgH = 255, .group = smoke, .number = 10,
-               .xStart = 700, .yStart = 900, .yEnd = -255, .speed = 2});
+    p1->smoke({.imgFile = "images/com/smoke.png",
+               .imgW = 255,
+               .imgH = 255,
+               .group = smoke,
+               .number = 10,
+               .xStart = 700,
+               .yStart = 900,
+               .yEnd = -255,
+               .speed = 2});
     eng.advance(100);
     EXPECT_GT(eng.tweens.activeCount(), 0u);
     book.gal->cancelAll();
@@ -373,8 +400,16 @@ TEST_F(ParticlesTest, ThePageChangeEndsEveryPresetThroughTheStashes) {
 // ---- The smoke plume --------------------------------------------------------------
 
 book::SmokeOptions pageSeven(std::shared_ptr<engine::Group> g) {
-    return {.imgFile = "images/com/smoke.png", .imgW = 255, .imgH = 255, .group = std::move(g), .number = 60,
-            .xStart = 700, .yStart = 900, .xEnd = 900.f, .yEnd = -255, .speed = 2};
+    return {.imgFile = "images/com/smoke.png",
+            .imgW = 255,
+            .imgH = 255,
+            .group = std::move(g),
+            .number = 60,
+            .xStart = 700,
+            .yStart = 900,
+            .xEnd = 900.f,
+            .yEnd = -255,
+            .speed = 2};
 }
 
 TEST_F(ParticlesTest, APlumeIsFullFromItsFirstFrameAlongTheLineToItsTop) {
@@ -450,8 +485,15 @@ TEST_F(ParticlesTest, WithoutXEndThePlumeRisesStraightUpAndSpreadsAroundTheSourc
 
 TEST_F(ParticlesTest, AParticleSeededAtTheTopRespawnsAtOnce) {
     auto g = engine::newGroup(page.get());
-    p1->smoke({.imgFile = "images/com/smoke.png", .imgW = 10, .imgH = 10, .group = g, .number = 40, .xStart = 500,
-               .yStart = 3, .yEnd = 0, .speed = 1000});
+    p1->smoke({.imgFile = "images/com/smoke.png",
+               .imgW = 10,
+               .imgH = 10,
+               .group = g,
+               .number = 40,
+               .xStart = 500,
+               .yStart = 3,
+               .yEnd = 0,
+               .speed = 1000});
     const auto& ps = *p1->smokeParticles();
     std::vector<size_t> atTop;
     for (size_t i = 0; i < ps.size(); ++i)
@@ -469,8 +511,14 @@ TEST_F(ParticlesTest, AParticleSeededAtTheTopRespawnsAtOnce) {
 TEST_F(ParticlesTest, SeededHighUpAParticleStartsLargerThanItsTopScale) {
     auto g = engine::newGroup(page.get());
     // yStart 1: the particles seed at y 0 or 1; at 0 the scale is 0.1 + |1 - 0 / yStart|.
-    p1->smoke({.imgFile = "images/com/smoke.png", .imgW = 10, .imgH = 10, .group = g, .number = 40, .xStart = 500,
-               .yStart = 1, .yEnd = 0});
+    p1->smoke({.imgFile = "images/com/smoke.png",
+               .imgW = 10,
+               .imgH = 10,
+               .group = g,
+               .number = 40,
+               .xStart = 500,
+               .yStart = 1,
+               .yEnd = 0});
     bool sawTop = false;
     for (const auto& sp : *p1->smokeParticles()) {
         auto img = sp.obj.lock();
@@ -488,8 +536,15 @@ TEST_F(ParticlesTest, PlumesWithoutAHeightOrWithASourceAtZeroStayFinite) {
     };
     for (Case c : {Case{500, 500}, Case{0, -300}, Case{0, 0}}) {
         auto g = engine::newGroup(page.get());
-        p1->smoke({.imgFile = "images/com/smoke.png", .imgW = 10, .imgH = 10, .group = g, .number = 20, .xStart = 400,
-                   .yStart = c.yStart, .xEnd = 600.f, .yEnd = c.yEnd});
+        p1->smoke({.imgFile = "images/com/smoke.png",
+                   .imgW = 10,
+                   .imgH = 10,
+                   .group = g,
+                   .number = 20,
+                   .xStart = 400,
+                   .yStart = c.yStart,
+                   .xEnd = 600.f,
+                   .yEnd = c.yEnd});
         for (int i = 0; i < 30; ++i) eng.step();
         for (auto& ch : g->children()) {
             EXPECT_TRUE(std::isfinite(ch->x)) << c.yStart << " " << c.yEnd;
@@ -506,10 +561,24 @@ TEST_F(ParticlesTest, PlumesWithoutAHeightOrWithASourceAtZeroStayFinite) {
 
 TEST_F(ParticlesTest, SmokeAlterReachesTheSecondOfTwoPlumesOnly) {
     auto g1 = engine::newGroup(page.get()), g2 = engine::newGroup(page.get());
-    p1->smoke({.imgFile = "images/com/smoke.png", .imgW = 10, .imgH = 10, .group = g1, .number = 10, .xStart = 100,
-               .yStart = 500, .yEnd = 400, .speed = 0.1f});
-    p1->smoke({.imgFile = "images/com/smoke.png", .imgW = 10, .imgH = 10, .group = g2, .number = 10, .xStart = 1500,
-               .yStart = 500, .yEnd = 400, .speed = 0.1f});
+    p1->smoke({.imgFile = "images/com/smoke.png",
+               .imgW = 10,
+               .imgH = 10,
+               .group = g1,
+               .number = 10,
+               .xStart = 100,
+               .yStart = 500,
+               .yEnd = 400,
+               .speed = 0.1f});
+    p1->smoke({.imgFile = "images/com/smoke.png",
+               .imgW = 10,
+               .imgH = 10,
+               .group = g2,
+               .number = 10,
+               .xStart = 1500,
+               .yStart = 500,
+               .yEnd = 400,
+               .speed = 0.1f});
     p1->smokeAlter({.xStart = 1800, .yStart = 900});
     // The seeded rises end within 100 ms; the second plume's particles then rise again
     // from the new source, each in 500 ms, the first plume's from its own, in 100 ms.

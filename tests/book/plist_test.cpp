@@ -68,10 +68,16 @@ ObjectRow rect(std::string name, float x, float y, float w, float h) {
 
 TEST_F(PlistTest, ObjectsBuildIntoTheirGroupAndCarryTheirRowFields) {
     auto& reg = s.build({GroupRow{.group = "sky1"},
-                         ObjectRow{.gen = "rect", .name = "sun", .x = 100, .y = 200, .w = 50, .h = 40, .id = "7",
-                                   .tag = "up", .extra = {{"offset", 12.0}}},
-                         GroupRow{.group = "ground", .anchor = "none"},
-                         rect("hill", 10, 20, 30, 40)});
+                         ObjectRow{.gen = "rect",
+                                   .name = "sun",
+                                   .x = 100,
+                                   .y = 200,
+                                   .w = 50,
+                                   .h = 40,
+                                   .id = "7",
+                                   .tag = "up",
+                                   .extra = {{"offset", 12.0}}},
+                         GroupRow{.group = "ground", .anchor = "none"}, rect("hill", 10, 20, 30, 40)});
     auto sun = reg.get("sun");
     ASSERT_TRUE(sun);
     EXPECT_EQ(sun->name, "sun");
@@ -98,7 +104,8 @@ TEST_F(PlistTest, ObjectsBuildIntoTheirGroupAndCarryTheirRowFields) {
 TEST_F(PlistTest, SecondPassAnchorsGroupsAfterAllTheirObjectsExist) {
     // The group row comes first, its objects after it: the anchoring of the second pass
     // sees the whole content.
-    s.build({GroupRow{.group = "g", .x = 1000, .y = 500}, rect("a", 100, 100, 100, 100), rect("b", 300, 300, 100, 100)});
+    s.build(
+        {GroupRow{.group = "g", .x = 1000, .y = 500}, rect("a", 100, 100, 100, 100), rect("b", 300, 300, 100, 100)});
     auto g = s.groups.get("g");
     ASSERT_TRUE(g);
     EXPECT_TRUE(g->anchorChildren);
@@ -128,7 +135,7 @@ struct AlphaCase {
 
 TEST_F(PlistTest, GroupAlphaHasAFloorOf001) {
     const AlphaCase cases[] = {
-        {0.f, std::nullopt, 0.01f}, {std::nullopt, 0.f, 0.01f}, {0.005f, 1.f, 0.01f},
+        {0.f, std::nullopt, 0.01f}, {std::nullopt, 0.f, 0.01f},        {0.005f, 1.f, 0.01f},
         {0.5f, 0.f, 0.5f},          {std::nullopt, std::nullopt, 1.f}, {std::nullopt, 0.3f, 0.3f},
     };
     int i = 0;
@@ -152,11 +159,10 @@ TEST_F(PlistTest, ScalePrecedenceDiffersForObjectsAndGroups) {
 }
 
 TEST_F(PlistTest, NegativeSizeMirrorsTheImageAndNeverReachesTheLoader) {
-    auto& reg = s.build({GroupRow{.group = "g"},
-                         ObjectRow{.gen = "imageRect", .name = "flip", .x = 500, .y = 500, .w = -300, .h = 200,
-                                   .imgFile = "pg1/sky"},
-                         ObjectRow{.gen = "imageRect", .name = "both", .w = -300, .h = -200, .imgFile = "pg1/sky",
-                                   .scale = 2.f}});
+    auto& reg = s.build(
+        {GroupRow{.group = "g"},
+         ObjectRow{.gen = "imageRect", .name = "flip", .x = 500, .y = 500, .w = -300, .h = 200, .imgFile = "pg1/sky"},
+         ObjectRow{.gen = "imageRect", .name = "both", .w = -300, .h = -200, .imgFile = "pg1/sky", .scale = 2.f}});
     auto flip = reg.as<engine::ImageObject>("flip");
     ASSERT_TRUE(flip);
     EXPECT_FLOAT_EQ(flip->width, 300);
@@ -198,7 +204,8 @@ TEST_F(PlistTest, DuplicateNamesTheLaterWins) {
 
 TEST_F(PlistTest, RemoveTakesTheListsObjectsButExcludedGlobalAndGroupsStay) {
     const SceneList list{GroupRow{.group = "g"}, rect("sky", 0, 0, 10, 10), rect("sun", 0, 0, 10, 10),
-                         rect("moon", 0, 0, 10, 10), ObjectRow{.gen = "rect", .name = "star", .w = 1, .h = 1, .global = true}};
+                         rect("moon", 0, 0, 10, 10),
+                         ObjectRow{.gen = "rect", .name = "star", .w = 1, .h = 1, .global = true}};
     struct Case {
         std::vector<std::string> exclude;
         std::vector<std::string> kept;
@@ -296,9 +303,13 @@ TEST(PlistImages, PathsOfBothResolutionSets) {
     };
     for (const auto& c : cases) {
         Scene t({.pixelWidth = c.pixelWidth, .pixelHeight = c.pixelHeight});
-        auto& reg = t.build({GroupRow{.group = "g"},
-                             ObjectRow{.gen = "imageRect", .name = "sky", .w = 100, .h = 100, .imgFile = "pg1/sky",
-                                       .suffix = c.suffix, .extension = c.extension}});
+        auto& reg = t.build({GroupRow{.group = "g"}, ObjectRow{.gen = "imageRect",
+                                                               .name = "sky",
+                                                               .w = 100,
+                                                               .h = 100,
+                                                               .imgFile = "pg1/sky",
+                                                               .suffix = c.suffix,
+                                                               .extension = c.extension}});
         auto img = reg.as<engine::ImageObject>("sky");
         ASSERT_TRUE(img);
         const std::string want = (t.dir / c.expected).string();
@@ -309,8 +320,9 @@ TEST(PlistImages, PathsOfBothResolutionSets) {
     Scene t({.pixelWidth = 2048, .pixelHeight = 1536, .imageSuffix = "@2"});
     EXPECT_EQ(t.pl().screenSuffix(), "");
     // A row's dir replaces the image folder
-    auto& reg = t.build({GroupRow{.group = "g"},
-                         ObjectRow{.gen = "imageRect", .name = "x", .w = 1, .h = 1, .imgFile = "a/b", .dir = "sprites/"}});
+    auto& reg = t.build(
+        {GroupRow{.group = "g"},
+         ObjectRow{.gen = "imageRect", .name = "x", .w = 1, .h = 1, .imgFile = "a/b", .dir = "sprites/"}});
     EXPECT_EQ(reg.as<engine::ImageObject>("x")->file, (t.dir / "sprites/a/b.png").string());
 }
 
@@ -355,8 +367,8 @@ TEST_F(PlistTest, SkeletalHolderBlocksGroupAnchoringUnlessAddAnchor) {
              rect("box", 500, 500, 100, 100)});
     EXPECT_FALSE(s.groups.get("plain")->anchorChildren);
     EXPECT_FLOAT_EQ(s.groups.get("plain")->x, 0);
-    s.build({GroupRow{.group = "added", .anchor = "addAnchor"}, ObjectRow{.gen = "rig", .name = "slug", .x = 300, .y = 300},
-             rect("box2", 500, 500, 100, 100)});
+    s.build({GroupRow{.group = "added", .anchor = "addAnchor"},
+             ObjectRow{.gen = "rig", .name = "slug", .x = 300, .y = 300}, rect("box2", 500, 500, 100, 100)});
     EXPECT_TRUE(s.groups.get("added")->anchorChildren);
     // Centre of the box and of the holder, whose skeleton (its files missing) spans 150 .. 450.
     EXPECT_FLOAT_EQ(s.groups.get("added")->x, 350);
@@ -367,9 +379,13 @@ TEST_F(PlistTest, SkeletalHolderBlocksGroupAnchoringUnlessAddAnchor) {
 }
 
 TEST_F(PlistTest, ObjectAnchorPlacesThatPointAtTheRowPosition) {
-    auto& reg = s.build({GroupRow{.group = "g", .anchor = "none"},
-                         ObjectRow{.gen = "rect", .name = "bar", .x = 100, .y = 200, .w = 300, .h = 50,
-                                   .anchor = book::AnchorPoint{0, 0.5f}}});
+    auto& reg = s.build({GroupRow{.group = "g", .anchor = "none"}, ObjectRow{.gen = "rect",
+                                                                             .name = "bar",
+                                                                             .x = 100,
+                                                                             .y = 200,
+                                                                             .w = 300,
+                                                                             .h = 50,
+                                                                             .anchor = book::AnchorPoint{0, 0.5f}}});
     auto bar = reg.get("bar");
     EXPECT_FLOAT_EQ(bar->anchorX, 0);
     EXPECT_FLOAT_EQ(bar->x, 100);
@@ -380,14 +396,26 @@ TEST_F(PlistTest, ObjectAnchorPlacesThatPointAtTheRowPosition) {
 
 TEST_F(PlistTest, FillStrokeAlphaAndKindsWithoutAFolder) {
     auto& reg = s.build({GroupRow{.group = "g"},
-                         ObjectRow{.gen = "rect", .name = "r", .w = 10, .h = 10, .fill = engine::Color{1, 0, 0, 0.5f},
-                                   .stroke = book::StrokeSpec{.width = 3, .color = {0, 1, 0, 1}}, .mode = "add",
-                                   .alpha = 0.25f, .visible = false, .rotate = 30},
+                         ObjectRow{.gen = "rect",
+                                   .name = "r",
+                                   .w = 10,
+                                   .h = 10,
+                                   .fill = engine::Color{1, 0, 0, 0.5f},
+                                   .stroke = book::StrokeSpec{.width = 3, .color = {0, 1, 0, 1}},
+                                   .mode = "add",
+                                   .alpha = 0.25f,
+                                   .visible = false,
+                                   .rotate = 30},
                          ObjectRow{.gen = "circle", .name = "c", .w = 40},
                          ObjectRow{.gen = "ellipse", .name = "e", .x = 0, .y = 0, .w = 200, .h = 100},
                          ObjectRow{.gen = "button", .name = "btn", .w = 20, .h = 20},
-                         ObjectRow{.gen = "rect", .name = "grad", .w = 10, .h = 10, .fill = std::string("grad"),
-                                   .color1 = engine::Color{1, 1, 1, 1}, .color2 = engine::Color{0, 0, 1, 1}}});
+                         ObjectRow{.gen = "rect",
+                                   .name = "grad",
+                                   .w = 10,
+                                   .h = 10,
+                                   .fill = std::string("grad"),
+                                   .color1 = engine::Color{1, 1, 1, 1},
+                                   .color2 = engine::Color{0, 0, 1, 1}}});
     auto r = reg.get("r");
     EXPECT_EQ(r->fill.color, (engine::Color{1, 0, 0, 0.5f}));
     EXPECT_EQ(book::pageObject(r)->fill_id, (engine::Color{1, 0, 0, 0.5f}));
@@ -401,7 +429,7 @@ TEST_F(PlistTest, FillStrokeAlphaAndKindsWithoutAFolder) {
     ASSERT_TRUE(e);
     EXPECT_NEAR(e->points.front().x, 200, 1e-3);  // centre 100 + w/2
     EXPECT_NEAR(e->points.front().y, 50, 1e-3);
-    EXPECT_EQ(e->points.size(), 629u);             // every 0.01 radian up to 2 pi
+    EXPECT_EQ(e->points.size(), 629u);  // every 0.01 radian up to 2 pi
     EXPECT_FLOAT_EQ(reg.get("btn")->alpha, 0);
     EXPECT_TRUE(reg.get("btn")->hitTestable);
     EXPECT_EQ(reg.get("grad")->fill.kind, engine::PaintKind::Gradient);
@@ -411,18 +439,30 @@ TEST_F(PlistTest, FillStrokeAlphaAndKindsWithoutAFolder) {
 // A sprite row's loopDirection: "bounce" runs the frames back and forth, "forward" and
 // nothing from first to last; any other word runs forward with a diagnostic.
 TEST_F(PlistTest, SpriteLoopDirection) {
-    auto& reg = s.build({GroupRow{.group = "g"},
-                         ObjectRow{.gen = "sprite", .name = "b", .imgFile = "fly",
-                                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
-                                   .loopDirection = "bounce"}},
-                         ObjectRow{.gen = "sprite", .name = "f", .imgFile = "fly",
-                                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
-                                   .loopDirection = "forward"}},
-                         ObjectRow{.gen = "sprite", .name = "n", .imgFile = "fly",
-                                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3}},
-                         ObjectRow{.gen = "sprite", .name = "x", .imgFile = "fly",
-                                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3,
-                                   .loopDirection = "sideways"}}});
+    auto& reg = s.build(
+        {GroupRow{.group = "g"},
+         ObjectRow{.gen = "sprite",
+                   .name = "b",
+                   .imgFile = "fly",
+                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3},
+                                               .count = 3,
+                                               .loopDirection = "bounce"}},
+         ObjectRow{.gen = "sprite",
+                   .name = "f",
+                   .imgFile = "fly",
+                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3},
+                                               .count = 3,
+                                               .loopDirection = "forward"}},
+         ObjectRow{.gen = "sprite",
+                   .name = "n",
+                   .imgFile = "fly",
+                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3}, .count = 3}},
+         ObjectRow{.gen = "sprite",
+                   .name = "x",
+                   .imgFile = "fly",
+                   .kind = book::SpriteRowPart{.options = {.width = 10, .height = 10, .numFrames = 3},
+                                               .count = 3,
+                                               .loopDirection = "sideways"}}});
     for (auto [name, bounce] : {std::pair{"b", true}, {"f", false}, {"n", false}, {"x", false}}) {
         auto sp = reg.as<engine::Sprite>(name);
         ASSERT_TRUE(sp) << name;
@@ -460,15 +500,17 @@ TEST_F(PlistTest, WebViewRowsShowTheirLocalPage) {
 }
 
 TEST_F(PlistTest, ImgModeIsCopiedOntoEveryRow) {
-    auto& reg = s.pl().createObj(
-        {.list = {GroupRow{.group = "g"}, rect("a", 0, 0, 1, 1)}, .group = &s.groups, .pageGroup = s.page, .imgMode = "x"});
+    auto& reg = s.pl().createObj({.list = {GroupRow{.group = "g"}, rect("a", 0, 0, 1, 1)},
+                                  .group = &s.groups,
+                                  .pageGroup = s.page,
+                                  .imgMode = "x"});
     EXPECT_EQ(book::pageObject(reg.get("a"))->objectRow()->imgMode, "x");
     EXPECT_TRUE(s.eng.diag.seen("imgMode = x"));
 }
 
 TEST_F(PlistTest, ShadowCopiesTheGroupsChildrenBehindThem) {
-    auto& reg = s.build({GroupRow{.group = "g", .shadow = book::ShadowSpec{.alpha = 0.3f, .dist = 10}},
-                         rect("a", 100, 100, 50, 50)});
+    auto& reg = s.build(
+        {GroupRow{.group = "g", .shadow = book::ShadowSpec{.alpha = 0.3f, .dist = 10}}, rect("a", 100, 100, 50, 50)});
     auto g = s.groups.get("g");
     auto sg = s.groups.get("g_shad");
     ASSERT_TRUE(sg);
@@ -492,16 +534,24 @@ TEST(PlistText, TextRowsAreLaidOutAndTheirDispatchWordsAnswerOnceEnabled) {
     auto page = engine::newGroup(eng.stage.get());
     book::GroupTable groups;
     auto& reg = book.plist->createObj(
-        {.list = {GroupRow{.group = "words", .anchor = "none"},
-                  ObjectRow{.gen = "text", .name = "caption", .x = 1024, .y = 300, .w = 1800, .kind = book::TextRowPart{.fontSize = 40.f}}},
+        {.list = {GroupRow{.group = "words", .anchor = "none"}, ObjectRow{.gen = "text",
+                                                                          .name = "caption",
+                                                                          .x = 1024,
+                                                                          .y = 300,
+                                                                          .w = 1800,
+                                                                          .kind = book::TextRowPart{.fontSize = 40.f}}},
          .group = &groups,
          .pageGroup = page});
     // The row's part names the block; without one the layout has nothing: give it one.
     EXPECT_TRUE(reg.contains("caption"));
     auto& reg2 = book.plist->createObj(
         {.list = {GroupRow{.group = "words", .anchor = "none"},
-                  ObjectRow{.gen = "text", .name = "tags", .x = 1024, .y = 300, .w = 1800, .kind = book::TextRowPart{.part = "tags",
-                            .fontSize = 40.f}}},
+                  ObjectRow{.gen = "text",
+                            .name = "tags",
+                            .x = 1024,
+                            .y = 300,
+                            .w = 1800,
+                            .kind = book::TextRowPart{.part = "tags", .fontSize = 40.f}}},
          .group = &groups,
          .pageGroup = page});
     auto block = reg2.as<book::TextBlock>("tags");

@@ -82,7 +82,8 @@ struct RigEnv {
     }
     engine::ObjectPtr build(ObjectRow r) {
         const std::string name = r.name;
-        f.book().plist->createObj({.list = {GroupRow{.group = "g"}, std::move(r)}, .group = &groups, .pageGroup = layer});
+        f.book().plist->createObj(
+            {.list = {GroupRow{.group = "g"}, std::move(r)}, .group = &groups, .pageGroup = layer});
         return f.book().plist->registry().get(name);
     }
     std::shared_ptr<book::Rig> rig(ObjectRow r) { return book::rigOf(build(std::move(r))); }
@@ -100,7 +101,8 @@ struct Calls {
     book::TrackCallback cb(const std::string& kind) {
         auto l = log;
         return [l, kind](const TrackEventInfo& i) {
-            l->push_back(kind + ":" + std::to_string(i.track) + ":" + i.name + (i.eventName.empty() ? "" : ":" + i.eventName));
+            l->push_back(kind + ":" + std::to_string(i.track) + ":" + i.name +
+                         (i.eventName.empty() ? "" : ":" + i.eventName));
         };
     }
     int count(const std::string& s) const { return int(std::count(log->begin(), log->end(), s)); }
@@ -240,9 +242,10 @@ TEST(RigtriggerBuild, RowOptionsTintAttachRotationAndPose) {
     RigEnv env;
     ObjectRow r = env.row();
     book::partIn<book::RigRowPart>(r).tint = engine::Color{1, 0.5f, 0.25f, 1};
-    book::partIn<book::RigRowPart>(r).rigOptions = book::RigOptions{.attach = {{.slot = "arm", .attachment = "arm_up"}},
-                                    .setRotation = book::BoneRotation{.name = "arm", .rotation = 45},
-                                    .scheme = {{.slot = {"body"}, .color = {0, 1, 0, 1}}}};
+    book::partIn<book::RigRowPart>(r).rigOptions =
+        book::RigOptions{.attach = {{.slot = "arm", .attachment = "arm_up"}},
+                         .setRotation = book::BoneRotation{.name = "arm", .rotation = 45},
+                         .scheme = {{.slot = {"body"}, .color = {0, 1, 0, 1}}}};
     auto rig = env.rig(r);
     auto* sk = rig->skel();
     EXPECT_FLOAT_EQ(sk->tint.g, 0.5f);
@@ -415,8 +418,8 @@ TEST(RigtriggerCallbacks, NoticesReachTheRequestsCallbacksWithTrackAndObjectName
                                    .onComplete = calls.cb("complete"),
                                    .onEvent = calls.cb("event")});
     env.f.advance(1100);
-    EXPECT_EQ(*calls.log, (std::vector<std::string>{"start:1:hero", "event:1:hero:step", "event:1:hero:step",
-                                                     "complete:1:hero"}));
+    EXPECT_EQ(*calls.log,
+              (std::vector<std::string>{"start:1:hero", "event:1:hero:step", "event:1:hero:step", "complete:1:hero"}));
     rig->animation(AnimationRecord{.seq = "wave", .track = 1, .onEnd = calls.cb("end")});
     env.f.frames(2);
     EXPECT_EQ(calls.log->back(), "end:1:hero");
@@ -448,7 +451,8 @@ TEST(RigtriggerCallbacks, ACallbackMayChainTheNextRequest) {
     std::weak_ptr<book::Rig> w = rig;
     auto done = calls.cb("done");
     rig->animation(AnimationRecord{.seq = "wave", .onComplete = [w, done](const TrackEventInfo& i) {
-                                       if (auto r = w.lock()) r->animation(AnimationRecord{.seq = "jump", .onComplete = done});
+                                       if (auto r = w.lock())
+                                           r->animation(AnimationRecord{.seq = "jump", .onComplete = done});
                                        (void)i;
                                    }});
     env.f.advance(600);
@@ -597,8 +601,8 @@ TEST(RigtriggerMissing, AMissingSequenceCompletesAtOnceWithADiagnostic) {
     RigEnv env;
     auto rig = env.rig();
     Calls calls;
-    rig->animation({{.seq = "walk", .onComplete = calls.cb("walk")},
-                    {.seq = "fly", .track = 1, .onComplete = calls.cb("fly")}});
+    rig->animation(
+        {{.seq = "walk", .onComplete = calls.cb("walk")}, {.seq = "fly", .track = 1, .onComplete = calls.cb("fly")}});
     EXPECT_TRUE(env.f.diagSeen("has no sequence \"fly\""));
     EXPECT_TRUE(calls.log->empty());  // delivered at the next update, not inside the request
     env.f.frames(1);

@@ -64,7 +64,7 @@ TEST_F(Tables, RemoveKeyLogsTheWalkUpToTheKeyAndRemovesIt) {
     };
     const std::vector<Case> cases{
         {"b", {"k, v = a 1", "k, v = b \"two\""}, {"a", "c"}},                     // in the middle
-        {"a", {"k, v = a 1"}, {"b", "c"}},                                           // the first
+        {"a", {"k, v = a 1"}, {"b", "c"}},                                         // the first
         {"z", {"k, v = a 1", "k, v = b \"two\"", "k, v = c 3"}, {"a", "b", "c"}},  // missing
     };
     for (const Case& c : cases) {

@@ -13,8 +13,8 @@
 #include "book/page_cycle.h"
 #include "book/pages/page_about.h"
 #include "book/pages/page_title.h"
-#include "tests/support/book_fixture.h"
 #include "engine/sdl/sdl_backend.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {
@@ -56,9 +56,9 @@ struct FitBook {
 
     explicit FitBook(const FitCase& c)
         : f(FixtureOptions{.device = c.device, .start = false, .demoAssets = true, .beforeStart = [](Book& b) {
-              b.registry->add<PageTitle>("title");
-              b.registry->add<PageAbout>("about");
-          }}) {
+                               b.registry->add<PageTitle>("title");
+                               b.registry->add<PageAbout>("about");
+                           }}) {
         std::string err;
         backend = engine::sdl::Backend::create(f.eng(), {.headless = true}, &err);
         if (!backend) {
@@ -149,10 +149,8 @@ TEST_P(StoryFit, EveryNarratedWordIsOnScreenAndClearOfTheCornerButtons) {
                 std::string fault;
                 if (b.xMin < screen.xMin || b.xMax > screen.xMax || b.yMin < screen.yMin || b.yMax > screen.yMax)
                     fault = "off the screen";
-                else if (overlaps(b, menuBox))
-                    fault = "under the settings button " + boxText(*menu);
-                else if (overlaps(b, mapBox))
-                    fault = "under the page map button " + boxText(*map);
+                else if (overlaps(b, menuBox)) fault = "under the settings button " + boxText(*menu);
+                else if (overlaps(b, mapBox)) fault = "under the page map button " + boxText(*map);
                 if (!fault.empty()) faults.push_back(where + " \"" + w.text + "\" " + boxText(b) + " " + fault);
             }
         }
@@ -199,7 +197,8 @@ TEST_P(StoryFit, TitleAndAboutTextsLieInsideTheScreen) {
             if (!title) continue;
             EXPECT_GE(b.yMin, screen.yMin) << page << " " << tb->key << " " << boxText(b);
             EXPECT_LE(b.yMax, screen.yMax) << page << " " << tb->key << " " << boxText(b);
-            for (const auto& btn : buttons) EXPECT_FALSE(overlaps(b, btn)) << page << " " << tb->key << " " << boxText(b);
+            for (const auto& btn : buttons)
+                EXPECT_FALSE(overlaps(b, btn)) << page << " " << tb->key << " " << boxText(b);
         }
     }
 }

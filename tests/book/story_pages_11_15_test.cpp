@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/book_fixture.h"
-#include "tests/support/story_fixture.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
@@ -18,6 +16,8 @@
 #include "book/pages/page_13.h"
 #include "book/pages/page_14.h"
 #include "book/pages/page_15.h"
+#include "tests/support/book_fixture.h"
+#include "tests/support/story_fixture.h"
 
 namespace {
 
@@ -80,7 +80,6 @@ struct Story : book::test::StoryFixture {
             if (auto lg = l.group.lock(); lg && g->parent() == lg.get()) return k;
         return 0;
     }
-
 };
 
 bool inDisplay(const engine::ObjectPtr& o) { return o && !o->removed() && o->parent(); }
@@ -140,13 +139,15 @@ TEST(StoryPage11, TheSmokeClearsRudoTurnsHisHeadAndTheMachineEngages) {
     // Part 3 and the machine's "engage" start together, 2000 ms into part 2; "bounce" follows.
     ASSERT_TRUE(s.untilPart(3, 2000));
     std::optional<double> engage, bounce;
-    ASSERT_TRUE(s.f.advanceUntil([&] {
+    ASSERT_TRUE(s.f.advanceUntil(
+        [&] {
         for (auto& a : s.f.trace("anim")) {
             if (a["obj"] == "machine" && a["seq"] == "engage" && !engage) engage = a["t"].get<double>();
             if (a["obj"] == "machine" && a["seq"] == "bounce" && !bounce) bounce = a["t"].get<double>();
         }
         return bounce.has_value();
-    }, 4000));
+        },
+        4000));
     ASSERT_TRUE(engage);
     EXPECT_NEAR(*engage - t2, 2000, 40);
     EXPECT_NEAR(*bounce - *engage, 1500, 40);
@@ -165,9 +166,9 @@ TEST(StoryPage11, TheSecondSceneWaitsInvisibleInTheLayersAndTheClawAnswersItsEve
     Story s;
     auto page = s.open<book::Page11>("11");
     ASSERT_TRUE(page);
-    ASSERT_TRUE(s.tapNext());   // part 2, then part 3 by itself
+    ASSERT_TRUE(s.tapNext());  // part 2, then part 3 by itself
     ASSERT_TRUE(s.untilPart(3, 4000));
-    ASSERT_TRUE(s.tapNext());   // part 4
+    ASSERT_TRUE(s.tapNext());  // part 4
     ASSERT_TRUE(s.untilPart(4, 2000));
     s.f.frames(2);
     const double t4 = *s.partAt("11", 4);
@@ -197,17 +198,20 @@ TEST(StoryPage11, TheSecondSceneWaitsInvisibleInTheLayersAndTheClawAnswersItsEve
     s.f.frames(2);
     for (const char* gone : {"machine", "ground", "bod", "face1", "hat", "bag", "bottom1", "main_tree"})
         EXPECT_FALSE(s.obj(gone)) << gone;
-    ASSERT_TRUE(s.obj("sky"));  // the tap target stays
+    ASSERT_TRUE(s.obj("sky"));             // the tap target stays
     EXPECT_TRUE(page->groups.get("bod"));  // the groups stay, empty
     EXPECT_EQ(page->groups.get("bod")->numChildren(), 0u);
-    for (const char* g : {"bg2", "bg3", "bg4", "fg", "shrubs", "claw"}) EXPECT_FLOAT_EQ(page->groups.get(g)->alpha, 1) << g;
+    for (const char* g : {"bg2", "bg3", "bg4", "fg", "shrubs", "claw"})
+        EXPECT_FLOAT_EQ(page->groups.get(g)->alpha, 1) << g;
 
     // The claw comes in: its three events, in order, then the loop.
-    ASSERT_TRUE(s.f.advanceUntil([&] {
+    ASSERT_TRUE(s.f.advanceUntil(
+        [&] {
         for (auto& a : s.f.trace("anim"))
             if (a["obj"] == "claw" && a["seq"] == "loop") return true;
         return false;
-    }, 5000));
+        },
+        5000));
     const auto clips = s.clipsFrom(t5);
     auto at = [&](const std::string& c) { return std::find(clips.begin(), clips.end(), c) - clips.begin(); };
     ASSERT_NE(at("cOpen"), long(clips.size()));
@@ -277,8 +281,8 @@ TEST(StoryPage12, OnlyTheTreeLayerMovesAndTheLeavesFall) {
 TEST(StoryPage12, RudoTurnsOnChangesBetweenReadingsNotOnWhereTheTiltIs) {
     struct Case {
         const char* what;
-        std::vector<double> readings;   // each held for a few frames
-        float rotation;                 // rudo's rotation at the end
+        std::vector<double> readings;  // each held for a few frames
+        float rotation;                // rudo's rotation at the end
     };
     const Case cases[] = {
         {"a fall of more than the threshold leans him over", {0.1, 0.09}, 15},
@@ -482,7 +486,8 @@ TEST(StoryPage14, TheSecondSceneHasLayersOfItsOwnAndTheMachineGrowsWithTheTilt) 
     for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.layerFactor(k), factors[k - 1], 1e-6) << k;
     EXPECT_EQ(pl.accel->at(1).direction, -1);
     EXPECT_EQ(s.layerOf(page->groups.get("ground2")), 1);
-    for (const char* gone : {"ground1", "bg_r", "mid1_l", "fg", "grevok", "exhaust_r"}) EXPECT_FALSE(s.obj(gone)) << gone;
+    for (const char* gone : {"ground1", "bg_r", "mid1_l", "fg", "grevok", "exhaust_r"})
+        EXPECT_FALSE(s.obj(gone)) << gone;
     ASSERT_TRUE(s.obj("sky"));
 
     // The machine's size follows every reading at once.
@@ -607,7 +612,8 @@ TEST(StoryPage15, TheCurtainStepsRunOnceAndTheSceneChangesBehindIt) {
     EXPECT_FALSE(s.f.diagSeen("ALREADY IN USE"));
     EXPECT_EQ(page->groups.get("lidTop")->numChildren(), 2u);
     EXPECT_TRUE(page->steps.crossFaded && page->steps.cameraGone && page->steps.curtainClosed);
-    for (const char* gone : {"vorla", "rudo1", "rudo2", "cam", "fg_tree", "mountain", "sky_r"}) EXPECT_FALSE(s.obj(gone)) << gone;
+    for (const char* gone : {"vorla", "rudo1", "rudo2", "cam", "fg_tree", "mountain", "sky_r"})
+        EXPECT_FALSE(s.obj(gone)) << gone;
     EXPECT_TRUE(inDisplay(curtain));
     EXPECT_TRUE(inDisplay(sky));
     EXPECT_TRUE(s.obj("sky2"));

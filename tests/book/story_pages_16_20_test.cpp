@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/book_fixture.h"
-#include "tests/support/story_fixture.h"
 #include "book/framework/gui_nav.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
@@ -21,6 +19,8 @@
 #include "book/pages/page_18.h"
 #include "book/pages/page_19.h"
 #include "book/pages/page_20.h"
+#include "tests/support/book_fixture.h"
+#include "tests/support/story_fixture.h"
 
 namespace {
 
@@ -87,16 +87,13 @@ struct Story : book::test::StoryFixture {
         f.eng().queueTouch(engine::TouchPhase::Ended, to.x, to.y, id);
         f.frames(1);
     }
-
 };
 
 // Whether the page map's button takes touches (a field of the stand-in, a query of the map).
 template <class Nav>
 bool navListening(const Nav& n) {
-    if constexpr (requires { n.listening(); })
-        return n.listening();
-    else
-        return n.listening;
+    if constexpr (requires { n.listening(); }) return n.listening();
+    else return n.listening;
 }
 
 engine::Point centreOf(const engine::ObjectPtr& o) {
@@ -641,7 +638,8 @@ TEST(StoryPage20, SkerrinLeadsToTheAboutPageWhoseExitLeadsToTheLogoPage) {
     EXPECT_TRUE(fadeBlack);
     // The about page's exit (the page before it) is the logo page.
     e.f.advance(1500);
-    e.f.gal().changePage(book::PageChangeRecord{.page = e.f.gal().pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
+    e.f.gal().changePage(
+        book::PageChangeRecord{.page = e.f.gal().pageLast, .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
     EXPECT_TRUE(e.f.untilPage("logo", 5000));
 }
 
@@ -654,7 +652,8 @@ TEST(StoryPage20, ALoadedModuleBuildsTheWholeEndingAgain) {
     auto first = e.page;
     e.f.advance(1500);
     // Back to page 20 through the page map's road: the same module builds afresh.
-    e.f.gal().changePage(book::PageChangeRecord{.page = book::PageId("20"), .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
+    e.f.gal().changePage(
+        book::PageChangeRecord{.page = book::PageId("20"), .tranOut = "fadeBlack", .tranIn = "fadeBlack"});
     ASSERT_TRUE(e.f.untilPage("20", 5000));
     EXPECT_EQ(std::dynamic_pointer_cast<book::Page20>(e.f.pageCycle().page()), first);
     EXPECT_EQ(e.f.book().registry->madeCount("20"), 1u);
@@ -693,7 +692,7 @@ TEST(StoryPage20, SevenLayersAndThePanMovesEachGroupByBothPhases) {
     e.playToPart(2);
     e.p2 = *e.partAt("20", 2);
     e.advanceTo(e.p2 + 4600);
-    const std::map<std::string, float> moved{{"bg2", 600}, {"mid", 900}, {"trees", 1350},
+    const std::map<std::string, float> moved{{"bg2", 600},   {"mid", 900}, {"trees", 1350},
                                              {"fore", 2025}, {"sky", 600}, {"mt", 900}};
     for (auto& [g, by] : moved) EXPECT_NEAR(e.page->groups.get(g)->y - start[g], by, 0.5) << g;
     EXPECT_EQ(e.page->panCount, 12);

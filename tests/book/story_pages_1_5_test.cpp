@@ -63,41 +63,46 @@ struct Story {
     }
 
     template <class T>
-    std::shared_ptr<T> page() { return std::dynamic_pointer_cast<T>(f.pageCycle().page()); }
+    std::shared_ptr<T> page() {
+        return std::dynamic_pointer_cast<T>(f.pageCycle().page());
+    }
 
     engine::ObjectPtr obj(const std::string& name) { return f.book().plist->registry().get(name); }
 
     // Waits until part n of the page plays; its trace time, or -1.
     double untilPart(const PageId& id, int n, double maxMs = 30000) {
         double t = -1;
-        f.advanceUntil([&] {
+        f.advanceUntil(
+            [&] {
             for (auto& p : f.trace("part"))
                 if (p["page"] == id && p["n"] == n) {
                     t = p["t"];
                     return true;
                 }
             return false;
-        }, maxMs);
+            },
+            maxMs);
         return t;
     }
 
     // Waits for the next tap target to be armed (after `seen` arm events); its name.
     std::string untilArmed(size_t& seen, double maxMs = 30000) {
         std::string name;
-        f.advanceUntil([&] {
+        f.advanceUntil(
+            [&] {
             auto arms = f.trace("arm");
             if (arms.size() <= seen) return false;
             seen = arms.size();
             name = arms.back()["name"];
             return true;
-        }, maxMs);
+            },
+            maxMs);
         return name;
     }
 
     // Reads on until `done` holds: every armed object is tapped 300 ms after it is
     // armed; `extra` runs every frame and may tap something itself (true when it did).
-    bool readUntil(const std::function<bool()>& done, const std::function<bool()>& extra = {},
-                   double maxMs = 120000) {
+    bool readUntil(const std::function<bool()>& done, const std::function<bool()>& extra = {}, double maxMs = 120000) {
         size_t seen = f.trace("arm").size();
         const double end = f.now() + maxMs;
         while (f.now() < end) {
@@ -477,7 +482,8 @@ TEST(StoryPage2, TheSonarPulsesFromPart3ThroughPart4AndStopsAtTheBurst) {
     auto sonar = s.plays("sonar", t3);
     ASSERT_GE(sonar.size(), 4u);
     // At 0.25, or at a quarter of that while a narration plays.
-    for (auto& p : sonar) EXPECT_TRUE(std::fabs(double(p["vol"]) - 0.25) < 1e-6 || std::fabs(double(p["vol"]) - 0.0625) < 1e-6);
+    for (auto& p : sonar)
+        EXPECT_TRUE(std::fabs(double(p["vol"]) - 0.25) < 1e-6 || std::fabs(double(p["vol"]) - 0.0625) < 1e-6);
     EXPECT_NEAR(s.f.audio().record("sonar")->volOrig.value_or(0), 0.25, 1e-6);
     for (size_t i = 1; i < sonar.size(); ++i) EXPECT_NEAR(double(sonar[i]["t"]) - double(sonar[i - 1]["t"]), 1200, 40);
     auto icon = s.obj("icon");
@@ -593,7 +599,7 @@ TEST(StoryPage4, TheSceneStartsShiftedAndPart2TiltsItBackIntoPlace) {
     ASSERT_TRUE(s.open("4"));
     auto page = s.page<book::Page4>();
     ASSERT_TRUE(page);
-    const std::map<std::string, float> shifted{{"bg2", 100}, {"bg1", 0},     {"mid", -100}, {"fore", -200},
+    const std::map<std::string, float> shifted{{"bg2", 100},    {"bg1", 0},     {"mid", -100}, {"fore", -200},
                                                {"mirel", -200}, {"tesk", -180}, {"rudo", -160}};
     for (auto& [n, dy] : shifted) {
         auto g = page->groups.get(n);

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/book_fixture.h"
-#include "tests/support/story_fixture.h"
 #include "book/framework/page_text.h"
 #include "book/framework/plist.h"
 #include "book/framework/rigtrigger.h"
@@ -19,6 +17,8 @@
 #include "book/pages/page_8.h"
 #include "book/pages/page_9.h"
 #include "book/presets/particles1.h"
+#include "tests/support/book_fixture.h"
+#include "tests/support/story_fixture.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ TEST(StoryPage6, RudoSpringsBackAboutHisFeet) {
     s.f.frames(2);
     EXPECT_FLOAT_EQ(rudo1->alpha, 0);  // hidden at once
     EXPECT_FLOAT_EQ(rudo2->alpha, 1);
-    EXPECT_LT(rudo2->yScale, 1.f);     // squashed ...
+    EXPECT_LT(rudo2->yScale, 1.f);  // squashed ...
     bool overshot = false;
     for (int i = 0; i < 60; ++i) {
         EXPECT_NEAR(bottomOf(rudo2), feet, 0.5f);  // ... about his feet
@@ -233,7 +233,8 @@ TEST(StoryPage7, ThePlumeLeavesFromWhereTheExhaustIsAndClawsSound) {
             const bool respawned = o->y > lastY[k] + 1;
             lastY[k] = o->y;
             if (!respawned) continue;
-            const float d = std::min(std::hypot(o->x - before.x, o->y - before.y), std::hypot(o->x - now.x, o->y - now.y));
+            const float d = std::min(std::hypot(o->x - before.x, o->y - before.y),
+                                     std::hypot(o->x - now.x, o->y - now.y));
             EXPECT_LT(d, 2.5f) << "a fresh puff at " << o->x << "," << o->y;
             EXPECT_NEAR(o->xScale, 0.1f, 0.002f);
             ++fresh;
@@ -515,9 +516,13 @@ TEST(StoryPage9, OnlyTheBlueBubbleTakesTheTapAndPart3Pops) {
     const float bubbleY = page->groups.get("bubble")->y;
     s.f.advance(2500);
     EXPECT_FLOAT_EQ(page->groups.get("bubble")->y, bubbleY);  // its bob was cancelled
-    for (auto [name, a] : std::vector<std::pair<const char*, float>>{{"face2", 0}, {"arm_r2", 0}, {"arm_r3", 1},
-                                                                      {"face3", 1}, {"blue", 1}, {"rat_l_face2", 0},
-                                                                      {"rat_l_face3", 1}})
+    for (auto [name, a] : std::vector<std::pair<const char*, float>>{{"face2", 0},
+                                                                     {"arm_r2", 0},
+                                                                     {"arm_r3", 1},
+                                                                     {"face3", 1},
+                                                                     {"blue", 1},
+                                                                     {"rat_l_face2", 0},
+                                                                     {"rat_l_face3", 1}})
         EXPECT_FLOAT_EQ(s.obj(name)->alpha, a) << name;
 }
 
@@ -569,9 +574,12 @@ std::shared_ptr<book::Page10> page10AtPart3(Story& s) {
     auto page = s.open<book::Page10>("10");
     if (!page) return nullptr;
     for (int n = 1; n <= 2; ++n) {
-        if (!s.f.advanceUntil([&] { return !s.arms().empty() && s.arms().back() == "sky" &&
-                                           s.f.trace("arm").back()["t"].get<double>() >= *s.partAt("10", n); },
-                              8000))
+        if (!s.f.advanceUntil(
+                [&] {
+            return !s.arms().empty() && s.arms().back() == "sky" &&
+                   s.f.trace("arm").back()["t"].get<double>() >= *s.partAt("10", n);
+                },
+                8000))
             return nullptr;
         s.tapTarget("sky");
         if (!s.f.advanceUntil([&] { return s.f.gal().partCur == n + 1; }, 500)) return nullptr;
@@ -770,8 +778,11 @@ TEST(StoryPages6To10, WithoutTheirArtThePagesBuildAndPlayOn) {
         const char* next;
         const char* missing;
     };
-    const Case cases[] = {{"6", "7", "images/pg6/"}, {"7", "8", "rigData/8_machine"}, {"8", "9", "rigData/9_machine2"},
-                          {"9", "10", "rigData/9_pop"}, {"10", "11", "images/pg10/"}};
+    const Case cases[] = {{"6", "7", "images/pg6/"},
+                          {"7", "8", "rigData/8_machine"},
+                          {"8", "9", "rigData/9_machine2"},
+                          {"9", "10", "rigData/9_pop"},
+                          {"10", "11", "images/pg10/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         book::test::BookFixture f({.beforeStart = addStoryPages});

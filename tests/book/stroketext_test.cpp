@@ -1,9 +1,9 @@
 // Outlined text: the module the layout uses and the two older forms that nothing loads.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 #include <SDL2/SDL_image.h>
 
@@ -68,8 +68,8 @@ TEST_F(StroketextTest, CopiesLieUnderTheTextAtTheirOffsets) {
 }
 
 TEST_F(StroketextTest, OldFormAlwaysMakesFiveCopiesInStrokeColor) {
-    auto g = book::stroketext_copy_dash::create(eng, {.text = "Ab", .x = 10, .y = 20, .color = kRed, .strokeWidth = 1,
-                                                 .strokeColor = kGrey});
+    auto g = book::stroketext_copy_dash::create(
+        eng, {.text = "Ab", .x = 10, .y = 20, .color = kRed, .strokeWidth = 1, .strokeColor = kGrey});
     ASSERT_EQ(g->numChildren(), 6u);
     const engine::Point want[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {5, 5}};
     for (size_t i = 0; i < 5; ++i) {
@@ -88,8 +88,8 @@ TEST_F(StroketextTest, SnapshotFormCoversEveryWholeOffsetAndUpdates) {
     };
     const Case cases[] = {{1, 1}, {2.7f, 2}, {0, 0}, {-3, 0}};
     for (const auto& c : cases) {
-        auto g = book::stroketext_copy_space::create(eng, {.text = "abc", .x = 300, .y = 200, .fontSize = 10,
-                                                     .strokeWidth = c.w});
+        auto g = book::stroketext_copy_space::create(
+            eng, {.text = "abc", .x = 300, .y = 200, .fontSize = 10, .strokeWidth = c.w});
         ASSERT_EQ(g->numChildren(), 1u);
         auto s = book::stroketext_copy_space::snapshotOf(*g);
         ASSERT_TRUE(s);
@@ -168,7 +168,8 @@ TEST(StroketextSave, AndroidSavesEachSnapshotUnderTheNextNumber) {
     int white = 0, black = 0, clear = 0;
     for (int y = 0; y < argb->h; ++y)
         for (int x = 0; x < argb->w; ++x) {
-            const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch)[x];
+            const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                             y * argb->pitch)[x];
             const Uint32 al = p >> 24, rgb = p & 0xFFFFFF;
             if (al == 0) ++clear;
             else if (al == 255 && rgb == 0xFFFFFF) ++white;

@@ -8,8 +8,8 @@
 #include "book/framework/plist.h"
 #include "book/framework/textmodule.h"
 #include "book/pages/page_testsync.h"
-#include "tests/support/book_fixture.h"
 #include "engine/sdl/sdl_backend.h"
+#include "tests/support/book_fixture.h"
 
 namespace book {
 namespace {

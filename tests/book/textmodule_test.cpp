@@ -98,12 +98,8 @@ TEST(TextFile, SplitKeepsEmptyPiecesAndTheLastOne) {
         std::vector<std::string> want;
     };
     const Case cases[] = {
-        {"a b", " ", {"a", "b"}},
-        {"a  b", " ", {"a", "", "b"}},
-        {"a,", ",", {"a", ""}},
-        {"", ",", {""}},
-        {"x\ny", "\n", {"x", "y"}},
-        {"abc", "", {"abc"}},
+        {"a b", " ", {"a", "b"}}, {"a  b", " ", {"a", "", "b"}}, {"a,", ",", {"a", ""}},
+        {"", ",", {""}},          {"x\ny", "\n", {"x", "y"}},    {"abc", "", {"abc"}},
     };
     for (const auto& c : cases) EXPECT_EQ(book::split(c.text, c.sep), c.want) << c.text;
     EXPECT_EQ(book::split("b,c", ",", {"a"}), (std::vector<std::string>{"a", "b", "c"}));
@@ -124,9 +120,9 @@ TEST(TextFile, FindBlockMatchesTheFirstHeaderByPrefix) {
         {"k10", std::pair<size_t, size_t>{2, 3}},
         {"k1", std::pair<size_t, size_t>{2, 3}},  // a prefix of an earlier header's key
         {"k", std::pair<size_t, size_t>{2, 3}},
-        {"q", std::pair<size_t, size_t>{6, 8}},   // the line right after a header is the block's
+        {"q", std::pair<size_t, size_t>{6, 8}},  // the line right after a header is the block's
         {"not", std::nullopt},
-        {"z", std::pair<size_t, size_t>{9, 9}},   // a header on the last line: an empty block
+        {"z", std::pair<size_t, size_t>{9, 9}},  // a header on the last line: an empty block
         {"zz", std::nullopt},
         {"", std::nullopt},
     };
@@ -148,12 +144,12 @@ TEST(TextFile, WordsAreTokensThatAreNoTagsPlusInlineImages) {
     const Case cases[] = {
         {"<s90 Rumble!", 1},
         {"a  b", 2},
-        {"closer — what , now", 5},   // punctuation alone is a word
+        {"closer — what , now", 5},  // punctuation alone is a word
         {"<b bold >b <c1,0,0 red >c", 2},
-        {"a <gstar b", 3},            // an inline image is a word
+        {"a <gstar b", 3},  // an inline image is a word
         {"<hgo >h <l30 >l <o >o <i >i >s", 0},
-        {"<h go", 1},                 // a tag's argument has no space in it
-        {"<p <x <", 3},               // not tag openers
+        {"<h go", 1},    // a tag's argument has no space in it
+        {"<p <x <", 3},  // not tag openers
         {"", 0},
     };
     for (const auto& c : cases) {
@@ -210,9 +206,9 @@ TEST_F(TextmoduleTest, BlankLinesAtTheEndLeaveNoGap) {
 }
 
 TEST_F(TextmoduleTest, CrlfFileLaysOutExactlyLikeLf) {
-    const std::vector<std::string> keys{"one", "spaces", "twolines", "gap", "gap_lf", "trail", "notrail", "wide",
-                                        "long", "k1", "first", "sizes", "tags", "line", "justify", "outline",
-                                        "badtags", "blank", "punct", "last"};
+    const std::vector<std::string> keys{"one",     "spaces",  "twolines", "gap",   "gap_lf", "trail", "notrail",
+                                        "wide",    "long",    "k1",       "first", "sizes",  "tags",  "line",
+                                        "justify", "outline", "badtags",  "blank", "punct",  "last"};
     std::map<std::string, std::vector<Box>> lf;
     std::map<std::string, size_t> lfLines;
     for (const auto& k : keys) {
@@ -242,9 +238,9 @@ TEST_F(TextmoduleTest, WordAsWideAsTheWrapWidthLeavesAnEmptyLineAbove) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {60, {"", "aaaaaaaaa", "bb"}},   // reaches the wrap width: an empty line above
-        {50, {"", "aaaaaaaaa", "bb"}},   // wider than it
-        {61, {"aaaaaaaaa", "bb"}},       // fits; "bb" then wraps
+        {60, {"", "aaaaaaaaa", "bb"}},  // reaches the wrap width: an empty line above
+        {50, {"", "aaaaaaaaa", "bb"}},  // wider than it
+        {61, {"aaaaaaaaa", "bb"}},      // fits; "bb" then wraps
         {79, {"aaaaaaaaa bb"}},
     };
     for (const auto& c : cases) {
@@ -261,25 +257,25 @@ TEST_F(TextmoduleTest, WordAsWideAsTheWrapWidthLeavesAnEmptyLineAbove) {
 TEST_F(TextmoduleTest, EveryLineOfAWrappedFileLineStaysUnderTheWrapWidth) {
     const float space = kChar;
     for (bool outlined : {false, true})
-    for (float wrap : {100.f, 73.f, 150.f}) {
-        TextConfig cfg{.txtWidth = wrap, .wordsync = true};
-        if (outlined) cfg.stroke = engine::Color{0, 0, 0, 1};
-        auto b = lay("long", cfg);
-        EXPECT_EQ(b->wordCount, 16);
-        const auto lines = b->lines();
-        ASSERT_GE(lines.size(), 3u) << wrap;  // the file line wraps at least twice
-        std::vector<std::string> order;
-        for (const auto& l : lines) {
-            float sum = 0;
-            // Outlined words count with their outline, so drawn lines stay inside too.
-            for (const auto& c : l->children()) sum += space + c->localBounds().width();
-            EXPECT_LT(sum, wrap) << "wrap " << wrap << " outlined " << outlined;
-            EXPECT_LT(l->localBounds().width(), wrap);
-            EXPECT_GT(l->numChildren(), 0u);
+        for (float wrap : {100.f, 73.f, 150.f}) {
+            TextConfig cfg{.txtWidth = wrap, .wordsync = true};
+            if (outlined) cfg.stroke = engine::Color{0, 0, 0, 1};
+            auto b = lay("long", cfg);
+            EXPECT_EQ(b->wordCount, 16);
+            const auto lines = b->lines();
+            ASSERT_GE(lines.size(), 3u) << wrap;  // the file line wraps at least twice
+            std::vector<std::string> order;
+            for (const auto& l : lines) {
+                float sum = 0;
+                // Outlined words count with their outline, so drawn lines stay inside too.
+                for (const auto& c : l->children()) sum += space + c->localBounds().width();
+                EXPECT_LT(sum, wrap) << "wrap " << wrap << " outlined " << outlined;
+                EXPECT_LT(l->localBounds().width(), wrap);
+                EXPECT_GT(l->numChildren(), 0u);
+            }
+            for (const auto& w : b->wordIndex) order.push_back(w.text);
+            EXPECT_EQ(order, book::split("aa bbb cc dddd ee fff gg hhhh ii jjj kk llll mm nnn oo pppp", " "));
         }
-        for (const auto& w : b->wordIndex) order.push_back(w.text);
-        EXPECT_EQ(order, book::split("aa bbb cc dddd ee fff gg hhhh ii jjj kk llll mm nnn oo pppp", " "));
-    }
 }
 
 TEST_F(TextmoduleTest, PrefixKeyFindsTheEarlierBlock) {
@@ -327,10 +323,14 @@ TEST_F(TextmoduleTest, TagsChangeFontColourAndDispatch) {
     };
     const engine::Color blue{0, 0, 1, 1}, pink{1, 0, 0.5f, 1};
     const Want want[] = {
-        {"aa", "fonts/plathorn-extbla", blue, ""}, {"bb", "fonts/MyBold", blue, ""},
-        {"cc", "systemFont", blue, ""},            {"dd", "fonts/plathorn-extbla", pink, ""},
-        {"ee", "fonts/plathorn-extbla", blue, ""}, {"ff", "fonts/plathorn-extbla", blue, "go"},
-        {"gg", "fonts/plathorn-extbla", blue, "go"}, {"hh", "fonts/plathorn-extbla", blue, ""},
+        {"aa", "fonts/plathorn-extbla", blue, ""},
+        {"bb", "fonts/MyBold", blue, ""},
+        {"cc", "systemFont", blue, ""},
+        {"dd", "fonts/plathorn-extbla", pink, ""},
+        {"ee", "fonts/plathorn-extbla", blue, ""},
+        {"ff", "fonts/plathorn-extbla", blue, "go"},
+        {"gg", "fonts/plathorn-extbla", blue, "go"},
+        {"hh", "fonts/plathorn-extbla", blue, ""},
     };
     for (size_t i = 0; i < 8; ++i) {
         auto t = std::dynamic_pointer_cast<engine::TextObject>(b->word(i));
@@ -422,9 +422,11 @@ TEST_F(TextmoduleTest, JustifyAlignsLinesToTheWidest) {
 }
 
 TEST_F(TextmoduleTest, ReposLaysTheLastLinesOutAgainElsewhere) {
-    auto b = lay("justify", {.x = 500, .y = 300, .anchor = {0.5f, 0},
-                             .repos = book::TextRepos{.start = 3, .justify = "left", .anchor = {{0, 0}},
-                                                      .x = 100, .y = 1000}});
+    auto b = lay("justify",
+                 {.x = 500,
+                  .y = 300,
+                  .anchor = {0.5f, 0},
+                  .repos = book::TextRepos{.start = 3, .justify = "left", .anchor = {{0, 0}}, .x = 100, .y = 1000}});
     EXPECT_FLOAT_EQ(b->x, 0);  // with repos the result stays at the origin
     EXPECT_FLOAT_EQ(b->y, 0);
     const auto lines = b->lines();
@@ -614,8 +616,8 @@ TEST_F(TextmoduleTest, HugeOrBrokenOptionsNeverHang) {
 // Word counts
 
 TEST_F(TextmoduleTest, WordCountAgreesWithTheLayoutOnEveryBlock) {
-    for (const char* key : {"one", "spaces", "gap", "wide", "long", "k1", "first", "sizes", "tags", "line",
-                            "justify", "image", "missingimg", "outline", "badtags", "blank", "punct", "last"}) {
+    for (const char* key : {"one", "spaces", "gap", "wide", "long", "k1", "first", "sizes", "tags", "line", "justify",
+                            "image", "missingimg", "outline", "badtags", "blank", "punct", "last"}) {
         EXPECT_EQ(tm->wordCount(key), lay(key)->wordCount) << key;
     }
     EXPECT_EQ(tm->wordCount("punct"), 5);
@@ -679,9 +681,14 @@ TEST(DemoText, NarratedBlocksLayOutWithRealFonts) {
         for (int p = 1; p <= 20; ++p) {
             for (int k = 1; k <= perPage[p - 1]; ++k) {
                 const std::string key = std::to_string(p) + "_" + std::to_string(k);
-                auto blk = tm.configText({.pageGroup = pageGroup, .part = key, .x = 1024, .y = 55,
-                                          .anchor = {0.5f, 0}, .fill = {1, 1, 1, 1},
-                                          .stroke = engine::Color{0, 0, 0, 1}, .wordsync = true});
+                auto blk = tm.configText({.pageGroup = pageGroup,
+                                          .part = key,
+                                          .x = 1024,
+                                          .y = 55,
+                                          .anchor = {0.5f, 0},
+                                          .fill = {1, 1, 1, 1},
+                                          .stroke = engine::Color{0, 0, 0, 1},
+                                          .wordsync = true});
                 EXPECT_EQ(blk->wordCount, tm.wordCount(key)) << lang << " " << key;
                 const auto bb = blk->contentBounds();
                 EXPECT_NEAR(bb.centerX(), 1024, 0.01) << key;
@@ -693,7 +700,7 @@ TEST(DemoText, NarratedBlocksLayOutWithRealFonts) {
                     for (const auto& w : l->children()) {
                         auto g = std::dynamic_pointer_cast<engine::Group>(w);
                         ASSERT_TRUE(g && g->numChildren() == 6) << key;  // outlined words
-                        sum += space + g->localBounds().width();        // outline included
+                        sum += space + g->localBounds().width();         // outline included
                     }
                     if (l->numChildren() > 1) {
                         EXPECT_LT(sum, 2048) << lang << " " << key;

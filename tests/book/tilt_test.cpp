@@ -112,7 +112,7 @@ TEST_F(TiltTest, LaterLayersMoveByTheLimitOverTheirNumber) {
     SceneList later;
     layer(later, 5, {.limit = 0.9f});  // replaces the factory's limit, not the running one
     layer(later, 6);
-    layer(later, 8);                   // after a gap: takes no part
+    layer(later, 8);  // after a gap: takes no part
     build(later);
     EXPECT_FALSE(pl().accel->at(5).factor.has_value());
     EXPECT_FLOAT_EQ(*pl().limit, 0.9f);

@@ -50,7 +50,8 @@ protected:
 TEST_F(TogglesTest, ThePointingArmsSwapEverySecondFromTheirFirstSwapOn) {
     a->alpha = b->alpha = 0.3f;
     // Story page 9: timer "arms" at 2500 ms starts the toggle with a delay of 1000 ms.
-    book.gal->timer("arms", 2500, std::function<void()>([this] { ap2().toggle({.obj1 = a, .obj2 = b, .delay = 1000}); }));
+    book.gal->timer("arms", 2500,
+                    std::function<void()>([this] { ap2().toggle({.obj1 = a, .obj2 = b, .delay = 1000}); }));
     auto seen = samples({3400, 3600, 4600, 5600, 6600});
     EXPECT_EQ(seen, (std::vector<float>{0.3f, 1, 0, 1, 0}));
     EXPECT_FLOAT_EQ(b->alpha, 1);

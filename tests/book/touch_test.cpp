@@ -3,8 +3,8 @@
 // holders, and that the object below never receives a handled touch.
 #include <gtest/gtest.h>
 
-#include "tests/support/book_fixture.h"
 #include "book/framework/plist.h"
+#include "tests/support/book_fixture.h"
 
 namespace {
 
@@ -45,12 +45,24 @@ TEST_F(TouchTest, DispatchThenPromptAndTheObjectBelowGetsNothing) {
     std::optional<TouchRecord> got;
     bool hitDuringDispatch = true;
     auto& reg = build({GroupRow{.group = "g", .anchor = "none"},
-                       ObjectRow{.gen = "rect", .name = "ground", .x = 1024, .y = 768, .w = 2048, .h = 1536,
-                                 .dispatch = logger("below"), .prompt = "miss"},
-                       ObjectRow{.gen = "rect", .name = "critter", .x = 400, .y = 500, .w = 200, .h = 200,
-                                 .dispatch = [&](const TouchRecord& r) {
-                                     got = r;
-                                     hitDuringDispatch = f.gal().wasHit;
+                       ObjectRow{.gen = "rect",
+                                 .name = "ground",
+                                 .x = 1024,
+                                 .y = 768,
+                                 .w = 2048,
+                                 .h = 1536,
+                                 .dispatch = logger("below"),
+                                 .prompt = "miss"},
+                       ObjectRow{.gen = "rect",
+                                 .name = "critter",
+                                 .x = 400,
+                                 .y = 500,
+                                 .w = 200,
+                                 .h = 200,
+                                 .dispatch =
+                                     [&](const TouchRecord& r) {
+        got = r;
+        hitDuringDispatch = f.gal().wasHit;
                                  },
                                  .prompt = "hit"}});
     f.gal().wasHit = false;
@@ -80,10 +92,15 @@ TEST_F(TouchTest, DispatchThenPromptAndTheObjectBelowGetsNothing) {
 
 TEST_F(TouchTest, PromptNoneSetsTheFlagOnlyAndNoPromptLeavesIt) {
     build({GroupRow{.group = "g", .anchor = "none"},
-           ObjectRow{.gen = "rect", .name = "quiet", .x = 300, .y = 300, .w = 100, .h = 100,
-                     .dispatch = logger("d"), .prompt = "none"},
-           ObjectRow{.gen = "rect", .name = "plain", .x = 900, .y = 300, .w = 100, .h = 100,
-                     .dispatch = logger("d")}});
+           ObjectRow{.gen = "rect",
+                     .name = "quiet",
+                     .x = 300,
+                     .y = 300,
+                     .w = 100,
+                     .h = 100,
+                     .dispatch = logger("d"),
+                     .prompt = "none"},
+           ObjectRow{.gen = "rect", .name = "plain", .x = 900, .y = 300, .w = 100, .h = 100, .dispatch = logger("d")}});
     f.clearTrace();
     f.gal().wasHit = false;
     f.tapAt(300, 300);
@@ -113,12 +130,13 @@ TEST_F(TouchTest, StringDispatchRaisesAGlobalEventWithTheRecord) {
 }
 
 TEST_F(TouchTest, EnableOfAGroupSwitchesOnlyObjectsWithADispatch) {
-    auto& reg = build({GroupRow{.group = "g", .anchor = "none"},
-                       ObjectRow{.gen = "rect", .name = "a", .x = 300, .y = 300, .w = 100, .h = 100, .dispatch = logger("d")},
-                       ObjectRow{.gen = "rect", .name = "deco", .x = 600, .y = 300, .w = 100, .h = 100},
-                       GroupRow{.group = "inner", .anchor = "none", .parent = "g"},
-                       ObjectRow{.gen = "rect", .name = "b", .x = 900, .y = 300, .w = 100, .h = 100, .dispatch = logger("d")},
-                       ObjectRow{.gen = "rig", .name = "weta", .x = 1200, .y = 300, .dispatch = logger("d")}});
+    auto& reg = build(
+        {GroupRow{.group = "g", .anchor = "none"},
+         ObjectRow{.gen = "rect", .name = "a", .x = 300, .y = 300, .w = 100, .h = 100, .dispatch = logger("d")},
+         ObjectRow{.gen = "rect", .name = "deco", .x = 600, .y = 300, .w = 100, .h = 100},
+         GroupRow{.group = "inner", .anchor = "none", .parent = "g"},
+         ObjectRow{.gen = "rect", .name = "b", .x = 900, .y = 300, .w = 100, .h = 100, .dispatch = logger("d")},
+         ObjectRow{.gen = "rig", .name = "weta", .x = 1200, .y = 300, .dispatch = logger("d")}});
     // The holder's own parts are never visited: give it a child that has a dispatch.
     auto holder = std::static_pointer_cast<engine::Group>(reg.get("weta"));
     auto part = engine::newRect(holder.get(), 0, 0, 100, 100);
@@ -147,13 +165,18 @@ TEST_F(TouchTest, EnableOfAGroupSwitchesOnlyObjectsWithADispatch) {
 }
 
 TEST_F(TouchTest, ADispatchMaySwitchItsOwnObjectOffAndThePromptStillPlays) {
-    auto& reg = build({GroupRow{.group = "g", .anchor = "none"},
-                       ObjectRow{.gen = "rect", .name = "once", .x = 300, .y = 300, .w = 100, .h = 100,
-                                 .dispatch = [this](const TouchRecord& r) {
-                                     log.push_back("once");
-                                     book::pageObject(r.target)->enable(false);
-                                 },
-                                 .prompt = "hit"}});
+    auto& reg = build({GroupRow{.group = "g", .anchor = "none"}, ObjectRow{.gen = "rect",
+                                                                           .name = "once",
+                                                                           .x = 300,
+                                                                           .y = 300,
+                                                                           .w = 100,
+                                                                           .h = 100,
+                                                                           .dispatch =
+                                                                               [this](const TouchRecord& r) {
+        log.push_back("once");
+        book::pageObject(r.target)->enable(false);
+                                                                           },
+                                                                           .prompt = "hit"}});
     const size_t before = plays("hit");
     f.gal().wasHit = false;
     f.tapAt(300, 300);
@@ -167,9 +190,10 @@ TEST_F(TouchTest, ADispatchMaySwitchItsOwnObjectOffAndThePromptStillPlays) {
 }
 
 TEST_F(TouchTest, ListenersAreInstalledAtMostOnce) {
-    auto& reg = build({GroupRow{.group = "g", .anchor = "none"},
-                       ObjectRow{.gen = "rect", .name = "a", .x = 300, .y = 300, .w = 100, .h = 100, .dispatch = logger("d")},
-                       ObjectRow{.gen = "rect", .name = "none", .x = 600, .y = 300, .w = 100, .h = 100}});
+    auto& reg = build(
+        {GroupRow{.group = "g", .anchor = "none"},
+         ObjectRow{.gen = "rect", .name = "a", .x = 300, .y = 300, .w = 100, .h = 100, .dispatch = logger("d")},
+         ObjectRow{.gen = "rect", .name = "none", .x = 600, .y = 300, .w = 100, .h = 100}});
     pl().addEvent(reg.get("a"));
     pl().enable(reg.get("a"), true);
     f.tapAt(300, 300);

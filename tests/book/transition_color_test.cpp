@@ -38,8 +38,10 @@ void expectColor(const engine::Color& c, float r, float g, float b, float a, flo
 TEST_F(ColorTweenTest, GreyToWhiteInTwoHundredMillisecondsEndsWhiteAndOpaque) {
     auto key = rect();
     int done = 0;
-    auto h = tc->fromtocolor({.obj = key, .colorFrom = {0.5f, 0.5f, 0.5f}, .colorTo = {1, 1, 1}, .time = 200,
-                              .onComplete = [&] { ++done; }});
+    auto h = tc->fromtocolor(
+        {.obj = key, .colorFrom = {0.5f, 0.5f, 0.5f}, .colorTo = {1, 1, 1}, .time = 200, .onComplete = [&] {
+             ++done;
+         }});
     EXPECT_TRUE(h);
     EXPECT_EQ(tc->latest(), h);
     eng.advance(100);
@@ -80,7 +82,7 @@ TEST_F(ColorTweenTest, DefaultsGoFromWhiteToBlackInASecondAfterTheDelayOnTheCurv
     eng.advance(500 - kF);
     expectColor(o->fill.color, 0.1f, 0.2f, 0.3f, 1);  // untouched while the delay runs
     eng.advance(kF + 500);
-    const float p = 1 - 0.5f * 0.5f;                  // outQuad halfway
+    const float p = 1 - 0.5f * 0.5f;  // outQuad halfway
     expectColor(o->fill.color, 1 - p, 1 - p, 1 - p, 1, 2e-2f);
     eng.advance(500 + kF);
     expectColor(o->fill.color, 0, 0, 0, 1);
@@ -104,11 +106,14 @@ TEST_F(ColorTweenTest, TextGetsItsTextColourAndImagesTheirTint) {
 
 TEST_F(ColorTweenTest, ASkeletalHolderIsTintedWholeThroughItsDriverAtEveryStep) {
     book::GroupTable groups;
-    auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "g"},
-                                                 book::ObjectRow{.gen = "rig", .name = "hero", .x = 500, .y = 600,
-                                                                 .kind = book::RigRowPart{.data = "hero"}}},
-                                        .group = &groups,
-                                        .pageGroup = page});
+    auto& objs = book.plist->createObj(
+        {.list = {book::GroupRow{.group = "g"}, book::ObjectRow{.gen = "rig",
+                                                                .name = "hero",
+                                                                .x = 500,
+                                                                .y = 600,
+                                                                .kind = book::RigRowPart{.data = "hero"}}},
+         .group = &groups,
+         .pageGroup = page});
     auto holder = objs.get("hero");
     auto rig = book::rigOf(holder);
     ASSERT_TRUE(rig);
@@ -128,11 +133,11 @@ TEST_F(ColorTweenTest, ASkeletalHolderIsTintedWholeThroughItsDriverAtEveryStep) 
 TEST_F(ColorTweenTest, AGroupIsPaintedThroughEverythingItHolds) {
     // A landscape layer: images, a nested group and a skeletal holder.
     book::GroupTable groups;
-    auto& objs = book.plist->createObj({.list = {book::GroupRow{.group = "fore"},
-                                                 book::ObjectRow{.gen = "rect", .name = "hill", .w = 100, .h = 50},
-                                                 book::ObjectRow{.gen = "rig", .name = "rudo", .kind = book::RigRowPart{.data = "rudo"}}},
-                                        .group = &groups,
-                                        .pageGroup = page});
+    auto& objs = book.plist->createObj(
+        {.list = {book::GroupRow{.group = "fore"}, book::ObjectRow{.gen = "rect", .name = "hill", .w = 100, .h = 50},
+                  book::ObjectRow{.gen = "rig", .name = "rudo", .kind = book::RigRowPart{.data = "rudo"}}},
+         .group = &groups,
+         .pageGroup = page});
     auto fore = groups.get("fore");
     auto inner = engine::newGroup(fore.get());
     auto tree = engine::newRect(inner.get(), 0, 0, 10, 10);
@@ -191,11 +196,9 @@ TEST_F(ColorTweenTest, ShadeClrLightensAndDarkensByTheDivisor) {
         book::ColorList want;
     };
     const Case cases[] = {
-        {{0.2f, 0.6f, 1}, "light", 2, {0.6f, 0.8f, 1}},
-        {{0.2f, 0.6f, 1}, "dark", 2, {0.1f, 0.3f, 0.5f}},
-        {{0.5f, 0, 1}, "light", 4, {0.625f, 0.25f, 1}},
-        {{0.5f, 0, 1}, "dark", 0.5f, {0, 0, 0}},  // at least 0
-        {{0.5f, 0, 1}, "light", 0.5f, {1, 1, 1}},  // at most 1
+        {{0.2f, 0.6f, 1}, "light", 2, {0.6f, 0.8f, 1}}, {{0.2f, 0.6f, 1}, "dark", 2, {0.1f, 0.3f, 0.5f}},
+        {{0.5f, 0, 1}, "light", 4, {0.625f, 0.25f, 1}}, {{0.5f, 0, 1}, "dark", 0.5f, {0, 0, 0}},  // at least 0
+        {{0.5f, 0, 1}, "light", 0.5f, {1, 1, 1}},                                                 // at most 1
     };
     for (const auto& c : cases) {
         auto got = tc->shadeClr(c.in, c.mode, c.div);

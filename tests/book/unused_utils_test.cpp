@@ -37,7 +37,9 @@ struct CountCase {
 };
 
 // Cases print by name in test logs.
-void PrintTo(const CountCase& c, std::ostream* os) { *os << "extent " << c.extent << ", size " << c.size << ", gap " << c.gap; }
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << "extent " << c.extent << ", size " << c.size << ", gap " << c.gap;
+}
 
 class TileCounts : public ::testing::TestWithParam<CountCase> {};
 
@@ -46,17 +48,14 @@ TEST_P(TileCounts, FewestThatReachPastTheEdge) {
     EXPECT_EQ(Tiles::countFor(c.extent, c.size, c.gap), c.n) << c.extent << " / (" << c.size << " + " << c.gap << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TileCounts,
-                         ::testing::Values(CountCase{2048, 512, 0, 5},     // 4 x 512 only reaches the edge
-                                           CountCase{2048, 500, 12, 5},
-                                           CountCase{2048, 3000, 0, 1},    // wider than the screen
-                                           CountCase{2048, 2047, 0, 2},
-                                           CountCase{1536, 100, -50, 31},  // gaps may overlap tiles
-                                           CountCase{0, 100, 0, 1},        // always at least one
-                                           CountCase{2048, 0, 0, 0},       // no step: no grid
-                                           CountCase{2048, 100, -100, 0},
-                                           CountCase{2048, -10, 0, 0},
-                                           CountCase{2048, NAN, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TileCounts,
+    ::testing::Values(CountCase{2048, 512, 0, 5},                                  // 4 x 512 only reaches the edge
+                      CountCase{2048, 500, 12, 5}, CountCase{2048, 3000, 0, 1},    // wider than the screen
+                      CountCase{2048, 2047, 0, 2}, CountCase{1536, 100, -50, 31},  // gaps may overlap tiles
+                      CountCase{0, 100, 0, 1},                                     // always at least one
+                      CountCase{2048, 0, 0, 0},                                    // no step: no grid
+                      CountCase{2048, 100, -100, 0}, CountCase{2048, -10, 0, 0}, CountCase{2048, NAN, 0, 0}));
 
 TEST_F(Utils, WallpaperColumnsTouchAndEveryOtherIsUpsideDown) {
     auto g = engine::newGroup(f.eng().stage.get());
@@ -129,7 +128,7 @@ TEST_F(Utils, FileExistsOnlyForReadableFilesBelowTheAssetRoot) {
     for (const Case& c : std::vector<Case>{{"images/com/here.png", true},
                                            {"text/empty.txt", true},
                                            {"images/com/missing.png", false},
-                                           {"images/com", false},        // a folder is no file
+                                           {"images/com", false},  // a folder is no file
                                            {"images/com/../com/here.png", false},
                                            {"../outside.txt", false},
                                            {"/etc/hostname", false},
@@ -162,15 +161,16 @@ TEST_F(Utils, FileExistsInTheDocumentsAndTemporaryFolders) {
         bool exists;
     };
     using B = engine::BaseDir;
-    for (const Case& c : std::vector<Case>{{"saved.json", B::Documents, true},
-                                           {"saved.json", B::Temporary, false},
-                                           {"saved.json", B::Resource, false},
-                                           {"stroked1.png", B::Temporary, true},
-                                           {"images/com/here.png", B::Documents, false},
-                                           {"images/com/here.png", B::Resource, true},
-                                           {"../" + fs::path(docs).filename().string() + "/saved.json", B::Temporary, false},
-                                           {docs.string() + "/saved.json", B::Documents, false},
-                                           {"", B::Documents, false}})
+    for (const Case& c :
+         std::vector<Case>{{"saved.json", B::Documents, true},
+                           {"saved.json", B::Temporary, false},
+                           {"saved.json", B::Resource, false},
+                           {"stroked1.png", B::Temporary, true},
+                           {"images/com/here.png", B::Documents, false},
+                           {"images/com/here.png", B::Resource, true},
+                           {"../" + fs::path(docs).filename().string() + "/saved.json", B::Temporary, false},
+                           {docs.string() + "/saved.json", B::Documents, false},
+                           {"", B::Documents, false}})
         EXPECT_EQ(r.fileExists(c.name, c.base), c.exists) << c.name << " in " << int(c.base);
     EXPECT_EQ(openFiles(), before) << "nothing is left open";
     fs::remove_all(docs);
@@ -189,7 +189,9 @@ struct Sky : Utils {
     // Where each corner of a cell's image is drawn, relative to the view's centre.
     static std::array<engine::Point, 4> drawn(const SkyView& v, const engine::Sprite& img) {
         const auto& k = img.corners;
-        return {{{k.x1, k.y1}, {k.x2, v._cellHeight + k.y2}, {v._cellWidth + k.x3, v._cellHeight + k.y3},
+        return {{{k.x1, k.y1},
+                 {k.x2, v._cellHeight + k.y2},
+                 {v._cellWidth + k.x3, v._cellHeight + k.y3},
                  {v._cellWidth + k.x4, k.y4}}};
     }
     static engine::Bounds faceBounds(const SkyView& v, const std::string& face, size_t* shown = nullptr) {
@@ -233,8 +235,9 @@ TEST_F(Sky, TheFrontFaceFillsASquareOfTheViewWidthStraightAhead) {
         float at;                     // where it lies, or beyond
         int outward;                  // -1: the face lies before it; 1: beyond it
     };
-    for (const Side& side : {Side{"left", &engine::Bounds::xMax, -500, -1}, Side{"right", &engine::Bounds::xMin, 500, 1},
-                             Side{"up", &engine::Bounds::yMax, -500, -1}, Side{"down", &engine::Bounds::yMin, 500, 1}}) {
+    for (const Side& side :
+         {Side{"left", &engine::Bounds::xMax, -500, -1}, Side{"right", &engine::Bounds::xMin, 500, 1},
+          Side{"up", &engine::Bounds::yMax, -500, -1}, Side{"down", &engine::Bounds::yMin, 500, 1}}) {
         auto s = faceBounds(*v, side.name, &shown);
         // The cells wholly in front of the eye: the column that reaches its plane is hidden too.
         EXPECT_EQ(shown, 4u) << side.name;
@@ -247,7 +250,8 @@ TEST_F(Sky, TurningBringsOtherFacesToTheFront) {
         double yaw, pitch;
         const char* ahead;
     };
-    for (const Case& c : std::vector<Case>{{90, 0, "left"}, {-90, 0, "right"}, {180, 0, "back"}, {0, 90, "up"}, {0, -90, "down"}}) {
+    for (const Case& c :
+         std::vector<Case>{{90, 0, "left"}, {-90, 0, "right"}, {180, 0, "back"}, {0, 90, "up"}, {0, -90, "down"}}) {
         auto v = sky.create({.width = 1000, .images = images});
         EXPECT_TRUE(sky.update(*v, c.yaw, c.pitch));
         size_t shown = 0;
@@ -319,12 +323,13 @@ TEST_F(Sky, FacesChosenByListOrMap) {
         std::vector<std::string> files;  // sheet files, in the face table's order
     };
     const std::string dir = f.assetDir() + "/images/sky/sky_";
-    for (const Case& c : std::vector<Case>{
-             {std::vector<std::string>{"back", "front"}, {dir + "front.png", dir + "back.png"}},
-             {std::map<std::string, std::string>{}, {}},
-             {std::map<std::string, std::string>{{"up", "U"}, {"sideways", "S"}}, {dir + "U.png"}},
-             {std::monostate{}, {dir + "up.png", dir + "down.png", dir + "front.png", dir + "back.png",
-                                 dir + "left.png", dir + "right.png"}}}) {
+    for (const Case& c :
+         std::vector<Case>{{std::vector<std::string>{"back", "front"}, {dir + "front.png", dir + "back.png"}},
+                           {std::map<std::string, std::string>{}, {}},
+                           {std::map<std::string, std::string>{{"up", "U"}, {"sideways", "S"}}, {dir + "U.png"}},
+                           {std::monostate{},
+                            {dir + "up.png", dir + "down.png", dir + "front.png", dir + "back.png", dir + "left.png",
+                             dir + "right.png"}}}) {
         SkyImages im = images;
         im.faces = c.faces;
         auto v = sky.create({.images = im});
@@ -351,8 +356,8 @@ TEST_F(Sky, ViewObjectsByKindAndPlace) {
                                            {"container", "container", engine::ObjectKind::Container},
                                            {"group", "group", engine::ObjectKind::Group},
                                            {"cube", "group", engine::ObjectKind::Group}}) {
-        auto v = sky.create({.width = 600, .height = 400, .left = 100, .objType = c.objType, .parent = parent,
-                             .images = images});
+        auto v = sky.create(
+            {.width = 600, .height = 400, .left = 100, .objType = c.objType, .parent = parent, .images = images});
         EXPECT_EQ(v->objType, c.reads);
         ASSERT_EQ(v->object->kind, c.kind);
         EXPECT_EQ(v->object->parent(), parent.get());

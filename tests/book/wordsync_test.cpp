@@ -1,8 +1,8 @@
 // The word cue tables: reading a table file (and refusing what is not one), the tables of
 // the demo content: their shape per page, one cue per word of each text block, in both
 // languages.
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 TEST(CueTable, ReadsListsByPageAndText) {
     engine::Diagnostics diag;
-    const CueTable t = parseCueTable(R"({"1_1": [55], "1_2": [153, 336, 611], "1_3": [], "12_1": [0, 0, 9]})",
-                                     "en", diag, "test");
+    const CueTable t = parseCueTable(R"({"1_1": [55], "1_2": [153, 336, 611], "1_3": [], "12_1": [0, 0, 9]})", "en",
+                                     diag, "test");
     EXPECT_TRUE(diag.history().empty());
     EXPECT_EQ(t.lang, "en");
     ASSERT_TRUE(t.list(1, 1));
@@ -45,8 +45,8 @@ TEST(CueTable, RefusesWhatIsNotATable) {
     struct Case {
         const char* name;
         const char* json;
-        size_t lists;        // lists kept
-        const char* diag;    // part of the diagnostic line
+        size_t lists;      // lists kept
+        const char* diag;  // part of the diagnostic line
     };
     const Case cases[] = {
         {"not JSON", "{\"1_1\": [1, 2", 0, "not valid JSON"},

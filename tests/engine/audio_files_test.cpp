@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/headless/virtual_mixer.h"
 #include "engine/include/engine/diag.h"
 #include "engine/include/engine/resources.h"
-#include "engine/headless/virtual_mixer.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(AudioFiles, HeaderTable) {
     };
     std::string ogg = fixture("tone_500ms.ogg");
     std::string oggDamagedId = ogg;
-    oggDamagedId[29] = 'X';  // the "vorbis" of the identification header
+    oggDamagedId[29] = 'X';                       // the "vorbis" of the identification header
     std::string oggNoPages = ogg.substr(0, 200);  // the first page and nothing with a granule
     std::string m4a = fixture("tone_500ms.m4a");
     std::string m4aCut = m4a.substr(0, 300);  // the movie box runs past the end
@@ -56,7 +56,7 @@ TEST(AudioFiles, HeaderTable) {
     m4aNoSound.replace(m4aNoSound.find("soun"), 4, "vide");  // the track's handler
     std::string m4aHugeBox = m4a;
     m4aHugeBox.replace(0, 4, std::string("\xff\xff\xff\xf0", 4));  // the first box's size
-    std::string m4aShortEdit = m4a;  // the edit list shows only 300 ms of the track
+    std::string m4aShortEdit = m4a;                                // the edit list shows only 300 ms of the track
     m4aShortEdit.replace(m4a.find("elst") + 12, 4, std::string("\0\0\x01\x2c", 4));
     std::string m4aWideBox = m4a;  // a 64-bit size that points past the end
     m4aWideBox.replace(m4a.find("moov") - 4, 4, std::string("\0\0\0\1", 4));
@@ -94,9 +94,8 @@ TEST(AudioFiles, HeaderTable) {
 }
 
 TEST(AudioFiles, BadFilesGiveOneLineAndAnEmptyClipThatCompletesAtOnce) {
-    const char* files[] = {"audio/missing.ogg", "audio/empty.ogg", "audio/corrupt.ogg",
-                           "audio/cut.wav", "audio/voice.m4a", "audio/empty.m4a", "audio/cut.m4a",
-                           "audio/missing.m4a"};
+    const char* files[] = {"audio/missing.ogg", "audio/empty.ogg", "audio/corrupt.ogg", "audio/cut.wav",
+                           "audio/voice.m4a",   "audio/empty.m4a", "audio/cut.m4a",     "audio/missing.m4a"};
     for (const char* f : files) {
         engine::Diagnostics diag;
         engine::Assets assets(ORBELUNE_FIXTURES, &diag);
@@ -113,10 +112,13 @@ TEST(AudioFiles, BadFilesGiveOneLineAndAnEmptyClipThatCompletesAtOnce) {
         mix.update(0);
         int calls = 0;
         bool completed = false;
-        EXPECT_EQ(mix.play(10, clip, -1, [&](const engine::ChannelCompletion& c) {
+        EXPECT_EQ(mix.play(
+                      10, clip, -1,
+                      [&](const engine::ChannelCompletion& c) {
             ++calls;
             completed = c.completed;
-        }), 10);
+                      }),
+                  10);
         EXPECT_EQ(calls, 0);  // never within the call
         mix.update(1000.0 / 60.0);
         EXPECT_EQ(calls, 1) << f;

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/headless/virtual_mixer.h"
 #include "engine/include/engine/diag.h"
 #include "engine/include/engine/resources.h"
-#include "engine/headless/virtual_mixer.h"
 
 namespace {
 
@@ -37,7 +37,9 @@ struct Rig {
     long frame = 0;
     std::vector<Done> done;
 
-    Rig() { mix.clock = [this] { return t; }; }
+    Rig() {
+        mix.clock = [this] { return t; };
+    }
     ClipPtr clip(const std::string& f) { return mix.load("audio/" + f, false); }
     engine::CompletionFn record() {
         return [this](const ChannelCompletion& c) {
@@ -136,31 +138,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StateCase{"PlayingBeforeItsEnd", {{0, Op::Play}}, 980, true, true, {}},
         StateCase{"EndsAtTheFrameOfItsEnd", {{0, Op::Play}}, 1000, false, false, {{1000, true}}},
-        StateCase{"StartsAtTheFrameOfTheCall", {{10, Op::Play}}, 1100, false, false,
-                  {{1016.6666666, true}}},
+        StateCase{"StartsAtTheFrameOfTheCall", {{10, Op::Play}}, 1100, false, false, {{1016.6666666, true}}},
         StateCase{"TwoMorePassesPlayOn", {{0, Op::PlayLoops2}}, 2980, true, true, {}},
         StateCase{"TwoMorePassesEnd", {{0, Op::PlayLoops2}}, 3100, false, false, {{3000, true}}},
         StateCase{"EndlessNeverEnds", {{0, Op::PlayEndless}}, 20000, true, true, {}},
         StateCase{"HaltStops", {{0, Op::Play}, {500, Op::Halt}}, 2000, false, false, {{500, false}}},
-        StateCase{"HaltEveryChannel", {{0, Op::PlayEndless}, {500, Op::HaltAll}}, 600, false, false,
-                  {{500, false}}},
+        StateCase{"HaltEveryChannel", {{0, Op::PlayEndless}, {500, Op::HaltAll}}, 600, false, false, {{500, false}}},
         StateCase{"HaltOfAnIdleChannel", {{0, Op::Halt}}, 100, false, false, {}},
         StateCase{"PausedIsActiveNotPlaying", {{0, Op::Play}, {300, Op::Pause}}, 5000, false, true, {}},
         StateCase{"PauseEveryChannel", {{0, Op::Play}, {300, Op::PauseAll}}, 5000, false, true, {}},
-        StateCase{"PauseKeepsThePosition", {{0, Op::Play}, {300, Op::Pause}, {800, Op::Resume}}, 1600,
-                  false, false, {{1500, true}}},
-        StateCase{"ResumedPlaysOn", {{0, Op::Play}, {300, Op::Pause}, {800, Op::Resume}}, 1400, true,
-                  true, {}},
-        StateCase{"HaltWhilePaused", {{0, Op::Play}, {300, Op::Pause}, {400, Op::Halt}}, 2000, false,
-                  false, {{400, false}}},
-        StateCase{"ResumeWithoutPause", {{0, Op::Play}, {300, Op::Resume}}, 1000, false, false,
-                  {{1000, true}}},
-        StateCase{"ReplacedClipStopsAndTheNewOneEnds", {{0, Op::Play}, {400, Op::PlayShort}}, 1000,
-                  false, false, {{400, false}, {900, true}}},
-        StateCase{"ReplacedEndlessLoop", {{0, Op::PlayEndless}, {2500, Op::PlayShort}}, 2900, true,
-                  true, {{2500, false}}},
-        StateCase{"PlayAgainAfterTheEnd", {{0, Op::PlayShort}, {600, Op::PlayShort}}, 1200, false,
-                  false, {{500, true}, {1100, true}}}),
+        StateCase{"PauseKeepsThePosition",
+                  {{0, Op::Play}, {300, Op::Pause}, {800, Op::Resume}},
+                  1600,
+                  false,
+                  false,
+                  {{1500, true}}},
+        StateCase{"ResumedPlaysOn", {{0, Op::Play}, {300, Op::Pause}, {800, Op::Resume}}, 1400, true, true, {}},
+        StateCase{
+            "HaltWhilePaused", {{0, Op::Play}, {300, Op::Pause}, {400, Op::Halt}}, 2000, false, false, {{400, false}}},
+        StateCase{"ResumeWithoutPause", {{0, Op::Play}, {300, Op::Resume}}, 1000, false, false, {{1000, true}}},
+        StateCase{"ReplacedClipStopsAndTheNewOneEnds",
+                  {{0, Op::Play}, {400, Op::PlayShort}},
+                  1000,
+                  false,
+                  false,
+                  {{400, false}, {900, true}}},
+        StateCase{
+            "ReplacedEndlessLoop", {{0, Op::PlayEndless}, {2500, Op::PlayShort}}, 2900, true, true, {{2500, false}}},
+        StateCase{"PlayAgainAfterTheEnd",
+                  {{0, Op::PlayShort}, {600, Op::PlayShort}},
+                  1200,
+                  false,
+                  false,
+                  {{500, true}, {1100, true}}}),
     [](const ::testing::TestParamInfo<StateCase>& i) { return std::string(i.param.name); });
 
 TEST(AudioMixer, PositionKeepsAcrossPauseAndWrapsAcrossLoops) {
@@ -227,8 +237,8 @@ TEST(AudioMixer, VolumeIsClamped) {
     struct Case {
         float in, out;
     };
-    const Case cases[] = {{0.25f, 0.25f}, {-0.5f, 0.0f}, {1.5f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f},
-                          {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    const Case cases[] = {{0.25f, 0.25f}, {-0.5f, 0.0f}, {1.5f, 1.0f},
+                          {0.0f, 0.0f},   {1.0f, 1.0f},  {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     Rig r;
     for (const auto& k : cases) {
         r.mix.setVolume(4, k.in);
@@ -245,10 +255,9 @@ TEST(AudioMixer, FadeIsLinearFrameByFrame) {
         float expect;
     };
     const Case cases[] = {
-        {1.0f, 0.25f, 1000, 500, 0.625f},  {1.0f, 0.25f, 1000, 250, 0.8125f},
-        {1.0f, 0.25f, 1000, 1000, 0.25f},  {1.0f, 0.25f, 1000, 3000, 0.25f},
-        {0.0f, 0.6f, 6000, 3000, 0.3f},    {0.3f, 0.0f, 600, 300, 0.15f},
-        {0.5f, 0.5f, 1000, 500, 0.5f},     {0.2f, 1.0f, 2000, 0, 0.2f},
+        {1.0f, 0.25f, 1000, 500, 0.625f}, {1.0f, 0.25f, 1000, 250, 0.8125f}, {1.0f, 0.25f, 1000, 1000, 0.25f},
+        {1.0f, 0.25f, 1000, 3000, 0.25f}, {0.0f, 0.6f, 6000, 3000, 0.3f},    {0.3f, 0.0f, 600, 300, 0.15f},
+        {0.5f, 0.5f, 1000, 500, 0.5f},    {0.2f, 1.0f, 2000, 0, 0.2f},
     };
     for (const auto& k : cases) {
         Rig r;
@@ -310,11 +319,11 @@ TEST(AudioMixer, SetVolumeHaltAndPlayCancelAFade) {
         const char* name;
         const char* clip;  // played on channel 5 at 0, endlessly or once; null: nothing plays
         bool endless;
-        int fadeCh;        // the fade from 1 to 0 over 1 s, from 0
-        double at;         // when it is cancelled
-        bool idle;         // channel 5 is idle by then
+        int fadeCh;  // the fade from 1 to 0 over 1 s, from 0
+        double at;   // when it is cancelled
+        bool idle;   // channel 5 is idle by then
         Cancel how;
-        float expect;      // channel 5's volume from then on
+        float expect;  // channel 5's volume from then on
     };
     const std::vector<Case> cases = {
         {"set volume", "tone_1s.ogg", true, 5, 250, false, Cancel::SetVolume, 0.4f},
@@ -324,8 +333,7 @@ TEST(AudioMixer, SetVolumeHaltAndPlayCancelAFade) {
         {"halt of an idle channel", nullptr, false, 5, 250, true, Cancel::Halt, 0.75f},
         {"halt of every channel, all idle", nullptr, false, -1, 250, true, Cancel::HaltAll, 0.75f},
         {"halt after the clip ended in the fade", "tone_250ms.wav", false, 5, 500, true, Cancel::Halt, 0.5f},
-        {"halt of every channel after the clip ended", "tone_250ms.wav", false, -1, 500, true, Cancel::HaltAll,
-         0.5f},
+        {"halt of every channel after the clip ended", "tone_250ms.wav", false, -1, 500, true, Cancel::HaltAll, 0.5f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -433,9 +441,13 @@ TEST(AudioMixer, EachCompletionFiresOnceWithItsOwnClip) {
     b->name = "b";
     std::vector<std::string> seen;
     r.mix.update(0);
-    r.mix.play(6, a, 0, [&](const ChannelCompletion& c) { seen.push_back("a:" + std::to_string(c.completed) + ":" + c.clip->name); });
+    r.mix.play(6, a, 0, [&](const ChannelCompletion& c) {
+        seen.push_back("a:" + std::to_string(c.completed) + ":" + c.clip->name);
+    });
     r.runTo(200);
-    r.mix.play(6, b, 0, [&](const ChannelCompletion& c) { seen.push_back("b:" + std::to_string(c.completed) + ":" + c.clip->name); });
+    r.mix.play(6, b, 0, [&](const ChannelCompletion& c) {
+        seen.push_back("b:" + std::to_string(c.completed) + ":" + c.clip->name);
+    });
     r.runTo(3000);
     EXPECT_EQ(seen, (std::vector<std::string>{"a:0:a", "b:1:b"}));
 }
@@ -498,13 +510,15 @@ TEST(AudioMixer, ObserversSeePlayStopAndFade) {
     c->name = "chime";
     std::vector<std::string> log;
     r.mix.onPlay = [&](const ClipPtr& k, int ch, float vol, int loops) {
-        log.push_back("play " + k->name + " " + std::to_string(ch) + " " + std::to_string(vol).substr(0, 4) + " " + std::to_string(loops));
+        log.push_back("play " + k->name + " " + std::to_string(ch) + " " + std::to_string(vol).substr(0, 4) + " " +
+                      std::to_string(loops));
     };
     r.mix.onStop = [&](const ClipPtr& k, int ch, bool natural) {
         log.push_back("stop " + k->name + " " + std::to_string(ch) + (natural ? " natural" : " stopped"));
     };
     r.mix.onFade = [&](int ch, float to, double ms) {
-        log.push_back("fade " + std::to_string(ch) + " " + std::to_string(to).substr(0, 4) + " " + std::to_string(static_cast<int>(ms)));
+        log.push_back("fade " + std::to_string(ch) + " " + std::to_string(to).substr(0, 4) + " " +
+                      std::to_string(static_cast<int>(ms)));
     };
     r.mix.update(0);
     r.mix.setVolume(10, 0.5f);
@@ -513,9 +527,8 @@ TEST(AudioMixer, ObserversSeePlayStopAndFade) {
     r.runTo(1000);
     r.play(11, c, -1);
     r.mix.halt(11);
-    EXPECT_EQ(log, (std::vector<std::string>{"play chime 10 0.50 1", "fade 10 0.25 300",
-                                             "stop chime 10 natural", "play chime 11 1.00 -1",
-                                             "stop chime 11 stopped"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"play chime 10 0.50 1", "fade 10 0.25 300", "stop chime 10 natural",
+                                             "play chime 11 1.00 -1", "stop chime 11 stopped"}));
 }
 
 TEST(AudioMixer, FreeHaltsEveryChannelPlayingTheClip) {
@@ -543,7 +556,6 @@ TEST(AudioMixer, FreeHaltsEveryChannelPlayingTheClip) {
     EXPECT_TRUE(r.done[2].completed);
     r.mix.free(nullptr);
 }
-
 
 // ---- The front alone ------------------------------------------------------------------
 
@@ -616,8 +628,8 @@ TEST(AudioMixer, TheFrontChoosesChannelsAndOrdersTheEndsWhateverTheBackEndReport
     m.update(0);
     EXPECT_EQ(done, (std::vector<std::pair<int, bool>>{{12, false}}));
     EXPECT_EQ(m.clipOn(12), a);
-    EXPECT_EQ(m.calls, (std::vector<std::string>{"open 32", "start 10", "start 11", "start 12", "pause 11",
-                                                 "resume 11", "stop 11", "start 12", "stop 12", "start 12"}));
+    EXPECT_EQ(m.calls, (std::vector<std::string>{"open 32", "start 10", "start 11", "start 12", "pause 11", "resume 11",
+                                                 "stop 11", "start 12", "stop 12", "start 12"}));
 }
 
 }  // namespace

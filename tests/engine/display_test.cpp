@@ -23,14 +23,15 @@ TEST(Display, DefaultAnchors) {
 }
 
 TEST(Display, ContentBoundsOfObjects) {
-    struct Case { const char* what; float anchorX, anchorY, xScale, rotation; float x0, y0, x1, y1; };
+    struct Case {
+        const char* what;
+        float anchorX, anchorY, xScale, rotation;
+        float x0, y0, x1, y1;
+    };
     const Case cases[] = {
-        {"centred", 0.5f, 0.5f, 1, 0, 50, 90, 150, 110},
-        {"top-left anchor", 0, 0, 1, 0, 100, 100, 200, 120},
-        {"bottom-right anchor", 1, 1, 1, 0, 0, 80, 100, 100},
-        {"scaled x2", 0.5f, 0.5f, 2, 0, 0, 90, 200, 110},
-        {"mirrored", 0, 0, -1, 0, 0, 100, 100, 120},
-        {"turned 90", 0.5f, 0.5f, 1, 90, 90, 50, 110, 150},
+        {"centred", 0.5f, 0.5f, 1, 0, 50, 90, 150, 110},      {"top-left anchor", 0, 0, 1, 0, 100, 100, 200, 120},
+        {"bottom-right anchor", 1, 1, 1, 0, 0, 80, 100, 100}, {"scaled x2", 0.5f, 0.5f, 2, 0, 0, 90, 200, 110},
+        {"mirrored", 0, 0, -1, 0, 0, 100, 100, 120},          {"turned 90", 0.5f, 0.5f, 1, 90, 90, 50, 110, 150},
     };
     for (const Case& c : cases) {
         auto g = newGroup();
@@ -44,15 +45,18 @@ TEST(Display, GroupBoundsAreUnionOfChildren) {
     auto stage = newGroup();
     auto g = newGroup(stage.get());
     g->x = 1000;
-    newRect(g.get(), 0, 0, 100, 100);    // -50..50
-    newCircle(g.get(), 200, 0, 10);      // 190..210, -10..10
+    newRect(g.get(), 0, 0, 100, 100);  // -50..50
+    newCircle(g.get(), 200, 0, 10);    // 190..210, -10..10
     expectBounds(g->localBounds(), -50, -50, 210, 50);
     expectBounds(g->contentBounds(), 950, -50, 1210, 50);
     EXPECT_TRUE(newGroup()->localBounds().empty);
 }
 
 TEST(Display, AnchorChildrenPlacesTheChildrenBoxAroundTheAnchor) {
-    struct Case { float ax, ay; float x0, y0, x1, y1; };
+    struct Case {
+        float ax, ay;
+        float x0, y0, x1, y1;
+    };
     for (Case c : {Case{0.5f, 0.5f, -60, -50, 60, 50}, Case{0, 0, 0, 0, 120, 100}, Case{1, 1, -120, -100, 0, 0}}) {
         auto g = newGroup();
         newRect(g.get(), 100, 200, 100, 100);  // 50..150, 150..250
@@ -146,14 +150,17 @@ TEST(Display, FindByNameTopmostFirstAndWalk) {
     EXPECT_EQ(g->findByName("sky", false), a);
     EXPECT_EQ(g->findByName("sea"), nullptr);
     int n = 0;
-    walk(*g, [&](DisplayObject& o) { ++n; return &o != sub.get(); });
+    walk(*g, [&](DisplayObject& o) {
+        ++n;
+        return &o != sub.get();
+    });
     EXPECT_EQ(n, 3);  // g, a, sub (its children skipped)
 }
 
 TEST(Display, PropertiesByName) {
     RectObject r;
-    for (const char* n : {"x", "y", "rotation", "xScale", "yScale", "alpha", "width", "height", "x1", "y4",
-                          "aperture", "centerX", "centerY", "aspectRatio", "smoothness", "intensity", "anchorX"})
+    for (const char* n : {"x", "y", "rotation", "xScale", "yScale", "alpha", "width", "height", "x1", "y4", "aperture",
+                          "centerX", "centerY", "aspectRatio", "smoothness", "intensity", "anchorX"})
         EXPECT_NE(r.property(n), nullptr) << n;
     EXPECT_EQ(r.property("nonsense"), nullptr);
     EXPECT_EQ(r.property("radius"), nullptr);
@@ -207,9 +214,10 @@ TEST(Display, SpriteSequencesAndEnded) {
 TEST(Display, SpriteBackAndForth) {
     Engine eng;
     auto sheet = eng.newImageSheet("sprites/none.png", 10, 10, 4, 40.f, 10.f);
-    auto s = eng.newSprite(eng.stage.get(), sheet,
-                           {{.name = "swing", .start = 2, .count = 3, .time = 300, .loopCount = 2, .backAndForth = true},
-                            {.name = "still", .start = 1, .count = 1, .time = 100, .loopCount = 2, .backAndForth = true}});
+    auto s =
+        eng.newSprite(eng.stage.get(), sheet,
+                      {{.name = "swing", .start = 2, .count = 3, .time = 300, .loopCount = 2, .backAndForth = true},
+                       {.name = "still", .start = 1, .count = 1, .time = 100, .loopCount = 2, .backAndForth = true}});
     std::vector<std::string> ev;
     std::vector<int> shown{s->sheetFrame()};
     s->onEvent = [&](const SpriteEvent& e) {

@@ -18,7 +18,10 @@ TEST(EngineFrame, OrderWithinAFrame) {
     eng.diag.setSilenced(true);
     std::vector<std::string> log;
     auto target = newRect(eng.stage.get(), 100, 100, 100, 100);
-    target->addTouchListener([&](const TouchEvent&) { log.push_back("touch"); return true; });
+    target->addTouchListener([&](const TouchEvent&) {
+        log.push_back("touch");
+        return true;
+    });
     eng.events.addSystemListener([&](const SystemEvent&) { log.push_back("system"); });
     eng.events.addAccelListener([&](const AccelEvent&) { log.push_back("accel"); });
     eng.events.addFrameListener([&](const FrameEvent&) { log.push_back("frame"); });
@@ -69,20 +72,35 @@ TEST(EngineClock, TimeIsComputedFromTheFrameCount) {
 }
 
 TEST(EngineClock, FirstFrameAtOrAfterATime) {
-    struct Case { double ms; uint64_t frame; };
+    struct Case {
+        double ms;
+        uint64_t frame;
+    };
     const Case cases[] = {
-        {0, 0},       {-5, 0},      {std::nan(""), 0}, {1, 1},           {kFrameMs, 1},
-        {2500, 150},  {2499.9999999999995, 150},         {2500.01, 151},
-        {110, 7},     {3600000, 216000},                 {1e300, std::numeric_limits<uint64_t>::max()},
+        {0, 0},
+        {-5, 0},
+        {std::nan(""), 0},
+        {1, 1},
+        {kFrameMs, 1},
+        {2500, 150},
+        {2499.9999999999995, 150},
+        {2500.01, 151},
+        {110, 7},
+        {3600000, 216000},
+        {1e300, std::numeric_limits<uint64_t>::max()},
     };
     for (const Case& c : cases) EXPECT_EQ(firstFrameAtOrAfter(c.ms), c.frame) << c.ms;
 }
 
 TEST(EngineClock, AdvanceStepsTheFramesASpanCovers) {
-    struct Case { uint64_t from; double ms; uint64_t to; };
+    struct Case {
+        uint64_t from;
+        double ms;
+        uint64_t to;
+    };
     const Case cases[] = {
-        {0, 100, 6},  {7, 100, 13}, {7, 7 * kFrameMs, 14}, {1, 0.5, 2},
-        {5, 0, 5},    {5, -1, 5},   {5, std::nan(""), 5},  {0, 3600000, 216000},
+        {0, 100, 6}, {7, 100, 13}, {7, 7 * kFrameMs, 14}, {1, 0.5, 2},
+        {5, 0, 5},   {5, -1, 5},   {5, std::nan(""), 5},  {0, 3600000, 216000},
     };
     for (const Case& c : cases) {
         Engine eng;
@@ -108,7 +126,10 @@ TEST(EngineClock, TraceLinesCarryTheFrameAndItsTime) {
 }
 
 TEST(EngineFrame, AccelerometerAtTheSetRate) {
-    struct Case { double hz; int expect; };
+    struct Case {
+        double hz;
+        int expect;
+    };
     for (Case c : {Case{100, 100}, Case{60, 60}, Case{10, 10}, Case{30, 30}}) {
         Engine eng;
         std::vector<double> gy;
@@ -167,7 +188,10 @@ TEST(EngineFrame, BusAndAccelListenersInOrder) {
 }
 
 TEST(EngineContent, WidthFromTheDisplayRatio) {
-    struct Case { int w, h; float width; };
+    struct Case {
+        int w, h;
+        float width;
+    };
     for (Case c : {Case{2048, 1536, 2048}, Case{1920, 1080, 2730}, Case{2732, 2048, 2049}, Case{1280, 800, 2457},
                    Case{1536, 2048, 2048}}) {
         EngineOptions o;
@@ -180,14 +204,24 @@ TEST(EngineContent, WidthFromTheDisplayRatio) {
 }
 
 TEST(EngineContent, DeviceSpecs) {
-    struct Case { const char* spec; bool ok; int w, h; const char* model; const char* platform; float dpi; };
+    struct Case {
+        const char* spec;
+        bool ok;
+        int w, h;
+        const char* model;
+        const char* platform;
+        float dpi;
+    };
     const Case cases[] = {
         {"2048x1536@iPad", true, 2048, 1536, "iPad", "iPhone OS", 0},
         {"1920x1080@Pixel:420", true, 1920, 1080, "Pixel", "Android", 420},
         {"1080x1920", true, 1920, 1080, "Desktop", "Linux", 0},
         {"800x600:96", true, 800, 600, "Desktop", "Linux", 96},
-        {"2048x", false, 0, 0, "", "", 0}, {"x1536", false, 0, 0, "", "", 0}, {"abc", false, 0, 0, "", "", 0},
-        {"2048x1536@", false, 0, 0, "", "", 0}, {"2048x1536@iPad:", false, 0, 0, "", "", 0},
+        {"2048x", false, 0, 0, "", "", 0},
+        {"x1536", false, 0, 0, "", "", 0},
+        {"abc", false, 0, 0, "", "", 0},
+        {"2048x1536@", false, 0, 0, "", "", 0},
+        {"2048x1536@iPad:", false, 0, 0, "", "", 0},
     };
     for (const Case& c : cases) {
         DeviceProfile d;
@@ -218,9 +252,13 @@ TEST(EngineTrace, DiagLinesAndTimeGoIntoTheTrace) {
 TEST(EngineObjects, MissingImageGivesOneDiagnosticAndAnObject) {
     Engine eng({.assetRoot = ::testing::TempDir() + "/nothing_here"});
     eng.diag.setSilenced(true);
-    struct Case { const char* path; std::optional<float> w, h; float ew, eh; };
-    for (Case c : {Case{"images/none.png", std::nullopt, std::nullopt, 0, 0}, Case{"images/none.png", 40.f, 30.f, 40, 30},
-                   Case{"../escape.png", 10.f, 10.f, 10, 10}}) {
+    struct Case {
+        const char* path;
+        std::optional<float> w, h;
+        float ew, eh;
+    };
+    for (Case c : {Case{"images/none.png", std::nullopt, std::nullopt, 0, 0},
+                   Case{"images/none.png", 40.f, 30.f, 40, 30}, Case{"../escape.png", 10.f, 10.f, 10, 10}}) {
         eng.diag.clearHistory();
         auto img = eng.newImage(eng.stage.get(), c.path, c.w, c.h);
         ASSERT_TRUE(img);

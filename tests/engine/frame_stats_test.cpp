@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/include/engine/engine.h"
 #include "engine/headless/frame_stats.h"
+#include "engine/include/engine/engine.h"
 
 using namespace engine;
 using engine::headless::FrameStats;
@@ -30,7 +30,7 @@ TEST(FrameStats, PercentilesAreNearestRank) {
         return v;
     }();
     const PercentileCase cases[] = {
-        {{}, 0.5, 0}, {{7}, 0.99, 7}, {{3, 1, 2}, 0.5, 2}, {{1, 2, 3, 4}, 0.5, 2},
+        {{}, 0.5, 0},        {{7}, 0.99, 7},      {{3, 1, 2}, 0.5, 2}, {{1, 2, 3, 4}, 0.5, 2},
         {hundred, 0.95, 95}, {hundred, 0.99, 99}, {hundred, 1.0, 100}, {hundred, 0.0, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(percentile(c.values, c.q), c.want) << c.values.size() << " values, q " << c.q;
@@ -38,8 +38,9 @@ TEST(FrameStats, PercentilesAreNearestRank) {
 
 TEST(FrameStats, LinesPerFrameAndASummaryPerPageInTheOrderTheyShowed) {
     Engine eng;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("orbelune_frame_stats_" + std::to_string(::getpid()) + ".jsonl")).string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("orbelune_frame_stats_" + std::to_string(::getpid()) + ".jsonl"))
+                                 .string();
     {
         FrameStats fs(eng);
         ASSERT_TRUE(fs.open(path));
@@ -71,7 +72,8 @@ TEST(FrameStats, LinesPerFrameAndASummaryPerPageInTheOrderTheyShowed) {
     std::filesystem::remove(path);
     ASSERT_EQ(lines.size(), 7u + 4u);
     const auto& first = lines[0];
-    for (const char* k : {"f", "t", "page", "step_ms", "draw_ms", "present_ms", "frame_ms"}) EXPECT_TRUE(first.contains(k)) << k;
+    for (const char* k : {"f", "t", "page", "step_ms", "draw_ms", "present_ms", "frame_ms"})
+        EXPECT_TRUE(first.contains(k)) << k;
     EXPECT_EQ(first["page"], "start");
     EXPECT_EQ(first["draw_ms"], 2.0);
     EXPECT_EQ(lines[1]["f"], 1);

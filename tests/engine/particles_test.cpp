@@ -113,7 +113,11 @@ TEST_F(Emitters, GravityAndRadialModes) {
     // One second of falling from rest: y = -g t^2 / 2.
     EXPECT_NEAR(fall->particles()[0].y, -50, 1.5);
 
-    EmitterParams r{.maxParticles = 1, .particleLifespan = 1, .emitterType = 1, .maxRadius = 100, .minRadius = 0,
+    EmitterParams r{.maxParticles = 1,
+                    .particleLifespan = 1,
+                    .emitterType = 1,
+                    .maxRadius = 100,
+                    .minRadius = 0,
                     .rotatePerSecond = 90};
     auto swirl = ParticleEmitter::create(r, {}, 1);
     swirl->start();
@@ -125,7 +129,11 @@ TEST_F(Emitters, GravityAndRadialModes) {
 }
 
 TEST_F(Emitters, TheSameSeedGivesTheSameParticles) {
-    EmitterParams p{.maxParticles = 20, .particleLifespan = 1, .angle = 0, .angleVariance = 180, .speed = 50,
+    EmitterParams p{.maxParticles = 20,
+                    .particleLifespan = 1,
+                    .angle = 0,
+                    .angleVariance = 180,
+                    .speed = 50,
                     .speedVariance = 40};
     auto a = ParticleEmitter::create(p, {}, 42), b = ParticleEmitter::create(p, {}, 42),
          c = ParticleEmitter::create(p, {}, 43);
@@ -152,14 +160,8 @@ TEST_F(Emitters, AHugeStepIsBounded) {
 
 TEST_F(Emitters, BadRecordsGiveOneLineAndNothing) {
     const char* cases[] = {
-        "{\"maxParticles\": 10",
-        "[1, 2, 3]",
-        "{\"maxParticles\": \"ten\"}",
-        "{\"maxParticles\": 1e9}",
-        "{\"maxParticles\": -1}",
-        "{\"speed\": 1e300}",
-        "{\"emitterType\": 3}",
-        "{\"textureFileName\": 5}",
+        "{\"maxParticles\": 10",  "[1, 2, 3]",          "{\"maxParticles\": \"ten\"}", "{\"maxParticles\": 1e9}",
+        "{\"maxParticles\": -1}", "{\"speed\": 1e300}", "{\"emitterType\": 3}",        "{\"textureFileName\": 5}",
     };
     for (const char* text : cases) {
         Diagnostics d;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/include/engine/diag.h"
 #include "engine/include/engine/random.h"
@@ -16,9 +16,8 @@ namespace {
 struct AssetFixture : ::testing::Test {
     Diagnostics diag;
     // One folder per process and test: CTest runs the cases of this file side by side.
-    fs::path root = fs::path(::testing::TempDir()) /
-                    ("orbelune_assets_test_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root = fs::path(::testing::TempDir()) / ("orbelune_assets_test_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Assets assets{root.string(), &diag};
     void SetUp() override {
         fs::remove_all(root);
@@ -31,11 +30,14 @@ struct AssetFixture : ::testing::Test {
 };
 
 TEST_F(AssetFixture, PathsStayInsideTheRoot) {
-    struct Case { const char* path; bool ok; };
+    struct Case {
+        const char* path;
+        bool ok;
+    };
     const Case cases[] = {
-        {"images/a.png", true}, {"a/./b.txt", true}, {"..hidden/x", true}, {"a..b", true},
-        {"", false}, {"/etc/passwd", false}, {"\\windows", false}, {"C:/x", false},
-        {"..", false}, {"../x", false}, {"a/../../x", false}, {"a/..", false}, {"a\\..\\x", false},
+        {"images/a.png", true}, {"a/./b.txt", true},  {"..hidden/x", true}, {"a..b", true}, {"", false},
+        {"/etc/passwd", false}, {"\\windows", false}, {"C:/x", false},      {"..", false},  {"../x", false},
+        {"a/../../x", false},   {"a/..", false},      {"a\\..\\x", false},
     };
     for (const Case& c : cases) {
         diag.clearHistory();
@@ -105,13 +107,24 @@ TEST_F(AssetFixture, PngSizeFromTheHeader) {
 }
 
 TEST(Utf8, LengthSubAndValidity) {
-    struct Case { const char* s; size_t len; bool valid; };
+    struct Case {
+        const char* s;
+        size_t len;
+        bool valid;
+    };
     const Case cases[] = {
-        {"", 0, true}, {"abc", 3, true}, {"\xC3\xA9t\xC3\xA9", 3, true},       // été
-        {"\xE2\x82\xAC", 1, true}, {"\xF0\x9F\x99\x82!", 2, true},            // € and an emoji
-        {"a\xFF" "b", 3, false}, {"\xC3", 1, false}, {"\xE2\x82", 2, false},  // truncated
-        {"\xC0\xAF", 2, false},                                               // overlong
-        {"\xED\xA0\x80", 3, false},                                           // surrogate
+        {"", 0, true},
+        {"abc", 3, true},
+        {"\xC3\xA9t\xC3\xA9", 3, true},  // été
+        {"\xE2\x82\xAC", 1, true},
+        {"\xF0\x9F\x99\x82!", 2, true},  // € and an emoji
+        {"a\xFF"
+         "b",
+         3, false},
+        {"\xC3", 1, false},
+        {"\xE2\x82", 2, false},      // truncated
+        {"\xC0\xAF", 2, false},      // overlong
+        {"\xED\xA0\x80", 3, false},  // surrogate
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8Length(c.s), c.len) << c.s;
@@ -120,7 +133,10 @@ TEST(Utf8, LengthSubAndValidity) {
     EXPECT_EQ(utf8Sub("\xC3\xA9t\xC3\xA9", 1, 2), "t\xC3\xA9");
     EXPECT_EQ(utf8Sub("abc", 2, 10), "c");
     EXPECT_EQ(utf8Sub("abc", 5, 1), "");
-    EXPECT_EQ(utf8Sanitize("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(utf8Sanitize("a\xFF"
+                           "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_TRUE(utf8Valid(utf8Sanitize("\xC3\xE2\x82 x")));
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/include/engine/engine.h"
 #include "engine/headless/runner.h"
+#include "engine/include/engine/engine.h"
 
 using namespace engine;
 using engine::headless::Runner;
@@ -46,11 +46,10 @@ struct InputCase {
 
 TEST(RunnerScript, InputReachesTheEngineInTheFirstFrameAtOrAfterItsTime) {
     const InputCase cases[] = {
-        {"100 touch began 10 10", 6, 0},  // 100 ms is frame 6
-        {"400 tap 10 10", 24, 25},        // frame 24; the end one frame later
-        {"2500 tap 10 10", 150, 151},
-        {"110 tap 10 10", 7, 8},          // between frames: the next one
-        {"0 tap 10 10", 1, 2},            // the first frame is the earliest
+        {"100 touch began 10 10", 6, 0},                           // 100 ms is frame 6
+        {"400 tap 10 10", 24, 25},                                 // frame 24; the end one frame later
+        {"2500 tap 10 10", 150, 151},    {"110 tap 10 10", 7, 8},  // between frames: the next one
+        {"0 tap 10 10", 1, 2},                                     // the first frame is the earliest
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -153,8 +152,12 @@ TEST(RunnerDump, EachObjectGivesAnchorBlendTouchFilterAndTheBoundsThatHitTesting
     cover->name = "cover";
     cover->visible = false;
     cover->hitTestable = true;
-    cover->filter = Filter{.kind = FilterKind::Iris, .centerX = 0.25f, .centerY = 0.75f, .aperture = 0.4f,
-                           .aspectRatio = 1.5f, .smoothness = 0.2f};
+    cover->filter = Filter{.kind = FilterKind::Iris,
+                           .centerX = 0.25f,
+                           .centerY = 0.75f,
+                           .aperture = 0.4f,
+                           .aspectRatio = 1.5f,
+                           .smoothness = 0.2f};
     auto swirl = newCircle(r.eng.stage.get(), 10, 10, 5);
     swirl->filter = Filter{.kind = FilterKind::Swirl, .intensity = 0.8f};
     auto empty = newGroup(r.eng.stage.get());
@@ -183,8 +186,12 @@ TEST(RunnerDump, EachObjectGivesAnchorBlendTouchFilterAndTheBoundsThatHitTesting
     EXPECT_EQ(c["blend"], "normal");
     EXPECT_EQ(c["hitTestable"], true);
     EXPECT_EQ(c["listening"], false);
-    EXPECT_EQ(c["filter"], (nlohmann::json{{"kind", "iris"}, {"centerX", 0.25f}, {"centerY", 0.75f}, {"aperture", 0.4f},
-                                           {"aspectRatio", 1.5f}, {"smoothness", 0.2f}}));
+    EXPECT_EQ(c["filter"], (nlohmann::json{{"kind", "iris"},
+                                           {"centerX", 0.25f},
+                                           {"centerY", 0.75f},
+                                           {"aperture", 0.4f},
+                                           {"aspectRatio", 1.5f},
+                                           {"smoothness", 0.2f}}));
     EXPECT_EQ(kids[2]["filter"], (nlohmann::json{{"kind", "swirl"}, {"intensity", 0.8f}}));
     EXPECT_TRUE(kids[3]["bounds"].is_null()) << "a group with nothing in it has no bounds";
     EXPECT_EQ(kids[3]["anchorChildren"], false);
@@ -199,7 +206,10 @@ TEST(RunnerDump, EachObjectGivesAnchorBlendTouchFilterAndTheBoundsThatHitTesting
 }
 
 TEST(RunnerEnd, ATimeEndsOnTheFirstFrameAtOrAfterIt) {
-    struct Case { double until; uint64_t frame; };
+    struct Case {
+        double until;
+        uint64_t frame;
+    };
     // No cap on a time: a soak run goes past the hour that an event wait gives up at.
     const Case cases[] = {{1000, 60}, {110, 7}, {2500, 150}, {3600000, 216000}, {4000000, 240000}};
     for (const Case& c : cases) {
@@ -219,9 +229,9 @@ TEST(RunnerScript, BadLinesAreReportedAndSkipped) {
     const auto cmds = engine::headless::parseScript(
         "# a comment\n"
         "200 tap 1 2\n"
-        "x tap 1 2\n"         // no time
-        "100 fly 1\n"         // no such command
-        "50 tap 1\n"          // too few arguments
+        "x tap 1 2\n"  // no time
+        "100 fly 1\n"  // no such command
+        "50 tap 1\n"   // too few arguments
         "\n"
         "10 page 4  # turn\n",
         &errors);
@@ -233,11 +243,15 @@ TEST(RunnerScript, BadLinesAreReportedAndSkipped) {
 }
 
 TEST(RunnerScript, NumbersAreRangeCheckedBeforeTheyAreConverted) {
-    struct Case { const char* line; const char* error; };  // error "": accepted
+    struct Case {
+        const char* line;
+        const char* error;
+    };  // error "": accepted
     const Case cases[] = {
         {"500 touch began 10 10 7", ""},
         {"500 touch began 10 10 2147483647", ""},
-        {"500 touch began 10 10 2147483648", "the touch id must be a whole number from 0 to 2147483647, not '2147483648'"},
+        {"500 touch began 10 10 2147483648",
+         "the touch id must be a whole number from 0 to 2147483647, not '2147483648'"},
         {"500 touch began 10 10 1e20", "the touch id must be a whole number from 0 to 2147483647, not '1e20'"},
         {"500 touch began 10 10 -1", "the touch id must be a whole number from 0 to 2147483647, not '-1'"},
         {"500 touch began 10 10 1.5", "the touch id must be a whole number from 0 to 2147483647, not '1.5'"},
@@ -263,7 +277,11 @@ TEST(RunnerScript, NumbersAreRangeCheckedBeforeTheyAreConverted) {
 }
 
 TEST(RunnerScript, TimesAndStopConditions) {
-    struct Case { const char* text; bool ok; const char* why; };
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* why;
+    };
     const Case stops[] = {
         {"3600000", true, ""},
         {"part:1:3", true, ""},
@@ -286,7 +304,12 @@ TEST(RunnerScript, TimesAndStopConditions) {
     EXPECT_EQ(part.page, "7");
     EXPECT_EQ(part.part, 2);
 
-    struct List { const char* text; bool ok; std::vector<double> times; const char* bad; };
+    struct List {
+        const char* text;
+        bool ok;
+        std::vector<double> times;
+        const char* bad;
+    };
     const List lists[] = {
         {"0,2500,3600000", true, {0, 2500, 3600000}, ""},
         {"nan", false, {}, "nan"},

@@ -13,7 +13,8 @@ struct SceneFixture : ::testing::Test {
     Engine eng;
     std::vector<std::string> log;
     void define(const std::string& name) {
-        eng.scenes->define(name, [this](const SceneEvent& e) { log.push_back(e.scene + ":" + scenePhaseName(e.phase)); });
+        eng.scenes->define(name,
+                           [this](const SceneEvent& e) { log.push_back(e.scene + ":" + scenePhaseName(e.phase)); });
     }
 };
 

@@ -24,14 +24,22 @@ struct ScopeFixture : ::testing::Test {
         eng.timers.start(0, note(tag + ".timer"), owner);
         eng.timers.start(0, note(tag + ".repeat"), -1, owner);
         eng.tweens.value({.time = 100, .iterations = -1, .owner = owner});
-        eng.tweens.value({.setter = [this, tag](float) { log.push_back(tag + ".setter"); }, .time = 100, .owner = owner});
-        eng.tweens.to(target, {.props = {{"x", 100}}, .time = 20,
+        eng.tweens.value(
+            {.setter = [this, tag](float) { log.push_back(tag + ".setter"); }, .time = 100, .owner = owner});
+        eng.tweens.to(target, {.props = {{"x", 100}},
+                               .time = 20,
                                .onStart = [this, tag] { log.push_back(tag + ".onStart"); },
-                               .onComplete = [this, tag] { log.push_back(tag + ".onComplete"); }, .owner = owner});
+                               .onComplete = [this, tag] { log.push_back(tag + ".onComplete"); },
+                               .owner = owner});
         eng.events.addFrameListener(note(tag + ".frame"), owner);
         eng.events.addAccelListener(note(tag + ".accel"), owner);
         eng.events.addSystemListener(note(tag + ".system"), owner);
-        eng.events.addTouchListener([this, tag](const TouchEvent&) { log.push_back(tag + ".touch"); return false; }, owner);
+        eng.events.addTouchListener(
+            [this, tag](const TouchEvent&) {
+            log.push_back(tag + ".touch");
+            return false;
+            },
+            owner);
         eng.events.addBusListener("ping", note(tag + ".bus"), owner);
     }
     void fireEverything() {
@@ -59,8 +67,8 @@ TEST_F(ScopeFixture, EndingAScopeDropsEveryCallbackItOwnsAndNoOther) {
     EXPECT_EQ(eng.timers.activeCount(), timersBefore + 2);
     EXPECT_EQ(eng.tweens.activeCount(), tweensBefore + 4);
     fireEverything();
-    for (const char* kind : {".timer", ".setter", ".onStart", ".onComplete", ".frame", ".accel", ".system",
-                             ".touch", ".bus"}) {
+    for (const char* kind :
+         {".timer", ".setter", ".onStart", ".onComplete", ".frame", ".accel", ".system", ".touch", ".bus"}) {
         EXPECT_EQ(count(std::string("mine") + kind), 0u) << kind;
         EXPECT_GE(count(std::string("kept") + kind), 1u) << kind;
     }
@@ -81,9 +89,9 @@ TEST_F(ScopeFixture, AGuardedCallbackRunsOnlyWhileItsScopeLives) {
     EXPECT_EQ(group(), eng.stage);
     scope->end();
     EXPECT_TRUE(scope->ended());
-    EXPECT_FALSE(even(4));      // a value-initialised result
+    EXPECT_FALSE(even(4));  // a value-initialised result
     EXPECT_EQ(group(), nullptr);
-    scope.reset();              // a second end does nothing
+    scope.reset();  // a second end does nothing
     EXPECT_EQ(log, (std::vector<std::string>{"even 4"}));
 }
 
@@ -98,10 +106,12 @@ TEST_F(ScopeFixture, AGuardWithKeepHoldsTheOwnerForTheTimeOfTheCall) {
     auto holder = std::make_shared<Owner>(eng);
     std::weak_ptr<Owner> weak = holder;
     Owner* self = holder.get();
-    std::function<void()> fn = holder->scope.guard([this, self, &holder] {
+    std::function<void()> fn = holder->scope.guard(
+        [this, self, &holder] {
         holder.reset();  // the last other owner goes
         log.push_back(self->name + " still here");
-    }, weak);
+        },
+        weak);
     fn();
     EXPECT_TRUE(weak.expired());
     fn();  // its scope ended with it
@@ -164,43 +174,101 @@ TEST_F(ScopeFixture, MovingAScopeMovesWhatItOwns) {
 // A callback that ends its own scope while it runs finishes its run; nothing else of the
 // scope runs after it, in this pass or later.
 TEST_F(ScopeFixture, ACallbackEndsItsOwnScope) {
-    struct Case { const char* name; std::function<void(ScopeFixture&, Scope&)> start; };
-    const std::vector<Case> cases = {
-        {"timer", [](ScopeFixture& f, Scope& s) {
-             f.eng.timers.start(0, [&f, &s](const TimerEvent&) { f.log.push_back("first"); s.end(); f.log.push_back("after"); }, s);
-             f.eng.timers.start(0, f.note("second"), s);
-         }},
-        {"repeating timer", [](ScopeFixture& f, Scope& s) {
-             f.eng.timers.start(0, [&f, &s](const TimerEvent&) { f.log.push_back("first"); s.end(); f.log.push_back("after"); }, -1, s);
-             f.eng.timers.start(0, f.note("second"), -1, s);
-         }},
-        {"frame listener", [](ScopeFixture& f, Scope& s) {
-             f.eng.events.addFrameListener([&f, &s](const FrameEvent&) { f.log.push_back("first"); s.end(); f.log.push_back("after"); }, s);
-             f.eng.events.addFrameListener(f.note("second"), s);
-         }},
-        {"bus listener", [](ScopeFixture& f, Scope& s) {
-             f.eng.events.addBusListener("ping", [&f, &s](const BusEvent&) { f.log.push_back("first"); s.end(); f.log.push_back("after"); }, s);
-             f.eng.events.addBusListener("ping", f.note("second"), s);
-             f.eng.timers.start(0, [&f](const TimerEvent&) { f.eng.events.dispatchBus({.name = "ping"}); }, -1);
-         }},
-        {"tween setter", [](ScopeFixture& f, Scope& s) {
-             f.eng.tweens.value({.setter = [&f, &s](float) { f.log.push_back("first"); s.end(); f.log.push_back("after"); },
-                                 .time = 100, .owner = s});
-             f.eng.tweens.value({.setter = [&f](float) { f.log.push_back("second"); }, .time = 100, .owner = s});
-         }},
-        {"tween onStart", [](ScopeFixture& f, Scope& s) {
-             auto r = newRect(f.eng.stage.get(), 0, 0, 10, 10);
-             f.eng.tweens.to(r, {.props = {{"x", 10}}, .time = 100,
-                                 .onStart = [&f, &s] { f.log.push_back("first"); s.end(); f.log.push_back("after"); },
-                                 .onComplete = [&f] { f.log.push_back("second"); }, .owner = s});
-             f.eng.tweens.value({.setter = [&f](float) { f.log.push_back("second"); }, .time = 100, .owner = s});
-         }},
-        {"tween onComplete", [](ScopeFixture& f, Scope& s) {
-             f.eng.tweens.value({.time = 0, .onComplete = [&f, &s] { f.log.push_back("first"); s.end(); f.log.push_back("after"); },
-                                 .owner = s});
-             f.eng.tweens.value({.setter = [&f](float) { f.log.push_back("second"); }, .time = 100, .owner = s});
-         }},
+    struct Case {
+        const char* name;
+        std::function<void(ScopeFixture&, Scope&)> start;
     };
+    const std::vector<Case> cases =
+        {
+            {"timer",
+             [](ScopeFixture& f, Scope& s) {
+        f.eng.timers.start(
+            0,
+            [&f, &s](const TimerEvent&) {
+            f.log.push_back("first");
+            s.end();
+            f.log.push_back("after");
+            },
+            s);
+        f.eng.timers.start(0, f.note("second"), s);
+             }},
+            {"repeating timer",
+             [](ScopeFixture& f, Scope& s) {
+        f.eng.timers.start(
+            0,
+            [&f, &s](const TimerEvent&) {
+            f.log.push_back("first");
+            s.end();
+            f.log.push_back("after");
+            },
+            -1, s);
+        f.eng.timers.start(0, f.note("second"), -1, s);
+             }},
+                            {"frame listener",
+                             [](ScopeFixture& f, Scope& s) {
+        f.eng.events.addFrameListener(
+            [&f, &s](const FrameEvent&) {
+            f.log.push_back("first");
+            s.end();
+            f.log.push_back("after");
+            },
+            s);
+        f.eng.events.addFrameListener(f.note("second"), s);
+                             }},
+        {"bus listener",
+         [](ScopeFixture& f, Scope& s) {
+        f.eng.events.addBusListener(
+            "ping",
+            [&f, &s](const BusEvent&) {
+            f.log.push_back("first");
+            s.end();
+            f.log.push_back("after");
+            },
+            s);
+        f.eng.events.addBusListener("ping", f.note("second"), s);
+        f.eng.timers.start(
+            0, [&f](const TimerEvent&) { f.eng.events.dispatchBus({.name = "ping"}); }, -1);
+         }},
+        {"tween setter",
+         [](ScopeFixture& f, Scope& s) {
+        f.eng.tweens.value({.setter =
+                                [&f, &s](float) {
+            f.log.push_back("first");
+            s.end();
+            f.log.push_back("after");
+                            },
+                            .time = 100,
+                            .owner = s});
+        f.eng.tweens.value({.setter = [&f](float) { f.log.push_back("second"); }, .time = 100, .owner = s});
+         }},
+        {"tween onStart",
+         [](ScopeFixture& f, Scope& s) {
+        auto r = newRect(f.eng.stage.get(), 0, 0, 10, 10);
+        f.eng.tweens.to(r, {.props = {{"x", 10}},
+                            .time = 100,
+                            .onStart =
+                                [&f, &s] {
+            f.log.push_back("first");
+            s.end();
+            f.log.push_back("after");
+                            },
+                            .onComplete = [&f] { f.log.push_back("second"); },
+                            .owner = s});
+        f.eng.tweens.value({.setter = [&f](float) { f.log.push_back("second"); }, .time = 100, .owner = s});
+         }},
+        {"tween onComplete",
+         [](ScopeFixture& f, Scope& s) {
+        f.eng.tweens.value({.time = 0,
+                            .onComplete =
+                                [&f, &s] {
+            f.log.push_back("first");
+            s.end();
+            f.log.push_back("after");
+                            },
+                            .owner = s});
+        f.eng.tweens.value({.setter = [&f](float) { f.log.push_back("second"); }, .time = 100, .owner = s});
+         }},
+        };
     for (const auto& c : cases) {
         log.clear();
         {
@@ -238,7 +306,10 @@ TEST_F(ScopeFixture, EndDuringTheEnginesWalkKeepsTheOrderOfTheRest) {
 
     // The same from a frame listener (the victim's tween ran earlier in the frame) and
     // from a tween's setter (the victim's frame listener comes later in the frame).
-    struct Walk { bool fromFrame; std::vector<std::string> expected; };
+    struct Walk {
+        bool fromFrame;
+        std::vector<std::string> expected;
+    };
     for (const Walk& w : {Walk{true, {"victim.v", "end"}}, Walk{false, {"end"}}}) {
         eng.timers.cancelAll();
         eng.tweens.cancelAll();

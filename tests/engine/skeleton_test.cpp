@@ -136,13 +136,21 @@ TEST(SkeletonAtlas, UprightCornersMapToTheTurnedFootprint) {
     page.width = 100, page.height = 100;
     AtlasRegion r;
     r.x = 10, r.y = 20, r.width = 30, r.height = 10;
-    struct Case { int degrees; float fu, fv; Point expect; };
+    struct Case {
+        int degrees;
+        float fu, fv;
+        Point expect;
+    };
     const Case cases[] = {
-        {0, 0, 0, {0.10f, 0.20f}},  {0, 1, 1, {0.40f, 0.30f}},
+        {0, 0, 0, {0.10f, 0.20f}},
+        {0, 1, 1, {0.40f, 0.30f}},
         // Stored turned a quarter counter-clockwise: the footprint is 10 wide, 30 tall,
         // the image's top-left corner lies at the footprint's bottom-left.
-        {90, 0, 0, {0.10f, 0.50f}}, {90, 1, 0, {0.10f, 0.20f}}, {90, 1, 1, {0.20f, 0.20f}},
-        {180, 0, 0, {0.40f, 0.30f}}, {270, 0, 0, {0.20f, 0.20f}},
+        {90, 0, 0, {0.10f, 0.50f}},
+        {90, 1, 0, {0.10f, 0.20f}},
+        {90, 1, 1, {0.20f, 0.20f}},
+        {180, 0, 0, {0.40f, 0.30f}},
+        {270, 0, 0, {0.20f, 0.20f}},
     };
     for (const auto& c : cases) {
         r.degrees = c.degrees;
@@ -154,15 +162,15 @@ TEST(SkeletonAtlas, UprightCornersMapToTheTurnedFootprint) {
 
 TEST(SkeletonAtlas, CorruptTextGivesOneLineAndAnEmptyAtlas) {
     const char* cases[] = {
-        "",                                                           // no page
-        "size: 10,10\n",                                              // a field before any page
-        "p.png\nsize: 10\nr\n  xy: 0, 0\n  size: 1, 1\n",             // bad page size
-        "p.png\nsize: 10,10\nr\n  xy: 0, 0\n  size: 11, 1\n",         // outside its page
-        "p.png\nsize: 10,10\nr\n  xy: a, 0\n  size: 1, 1\n",          // not a number
-        "p.png\nsize: 10,10\nr\n  xy: 0, 0\n  size: 4, 4\n  orig: 2, 2\n",   // larger than orig
+        "",                                                                 // no page
+        "size: 10,10\n",                                                    // a field before any page
+        "p.png\nsize: 10\nr\n  xy: 0, 0\n  size: 1, 1\n",                   // bad page size
+        "p.png\nsize: 10,10\nr\n  xy: 0, 0\n  size: 11, 1\n",               // outside its page
+        "p.png\nsize: 10,10\nr\n  xy: a, 0\n  size: 1, 1\n",                // not a number
+        "p.png\nsize: 10,10\nr\n  xy: 0, 0\n  size: 4, 4\n  orig: 2, 2\n",  // larger than orig
         "p.png\nsize: 10,10\nr\n  xy: 0, 0\n  size: 4, 4\n  rotate: 45\n",  // odd rotation
         "p.png\nsize: 10,10\nr\n  xy: 99999999999, 0\n  size: 1, 1\n",      // out of range
-        "p.png\nr\n  xy: 0, 0\n  size: 1, 1\n",                       // no size and no image
+        "p.png\nr\n  xy: 0, 0\n  size: 1, 1\n",                             // no size and no image
     };
     for (const char* text : cases) {
         Diagnostics diag;
@@ -195,7 +203,10 @@ TEST_F(Skeletons, BadDataGivesOneLineAndAnEmptySkeleton) {
         if (at != std::string::npos) s.replace(at, from.size(), to);
         return s;
     };
-    struct Case { const char* why; std::string json; };
+    struct Case {
+        const char* why;
+        std::string json;
+    };
     const Case cases[] = {
         {"not JSON", text->substr(0, text->size() / 2)},
         {"not an object", "[1, 2]"},
@@ -344,9 +355,9 @@ TEST_F(Skeletons, ALargeStepFiresEveryCrossingOnceInOrder) {
     st.update(0.1f);
     rec.log.clear();
     st.update(2.5f);  // 0.1 -> 2.6: steps at 0.25 0.75 1.25 1.75 2.25, ends at 1 and 2
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"event:walk:step", "event:walk:step", "complete:walk",
-                                                  "event:walk:step", "event:walk:step", "complete:walk",
-                                                  "event:walk:step"}));
+    EXPECT_EQ(rec.log,
+              (std::vector<std::string>{"event:walk:step", "event:walk:step", "complete:walk", "event:walk:step",
+                                        "event:walk:step", "complete:walk", "event:walk:step"}));
     // The event keyed at 0 of the next pass is no event here; a single pass fires once.
     AnimationState once(data);
     Recorder r2;
@@ -508,22 +519,46 @@ TEST_F(Skeletons, AnEntryFadingOutRaisesItsNoticesUntilItsFadeEnds) {
     };
     const std::vector<float> frames(90, kFrame);  // 1.5 s on the frame clock
     const Case cases[] = {
-        {"queued empty with a mix: fades from 0.6 to 1.0", false, 0, How::QueueEmpty, 0.4f, frames,
-         {"start:walk", "event:walk:step", "interrupt:walk", "start:<empty>", "event:walk:step",
-          "complete:walk", "end:walk", "end:<empty>"}},
-        {"set with a mix from 0.3 to 1.1: the two entries' notices interleave", true, 0.3f, How::Set, 0.8f,
+        {"queued empty with a mix: fades from 0.6 to 1.0",
+         false,
+         0,
+         How::QueueEmpty,
+         0.4f,
          frames,
-         {"start:walk", "event:walk:step", "interrupt:walk", "start:wave", "event:wave:hello",
-          "event:walk:step", "complete:wave", "complete:walk", "end:walk"}},
-        {"set empty, one large step past the fade's end at 1.9", true, 0.5f, How::SetEmpty, 1.4f, {3.0f, 1.0f},
-         {"start:walk", "event:walk:step", "interrupt:walk", "start:<empty>", "event:walk:step",
-          "complete:walk", "event:walk:step", "event:walk:step", "end:walk", "end:<empty>"}},
-        {"queued with a mix, handed over at 0.6 inside a step", false, 0.5f, How::Queue, 0.4f, {0.7f, 0.5f},
+         {"start:walk", "event:walk:step", "interrupt:walk", "start:<empty>", "event:walk:step", "complete:walk",
+          "end:walk", "end:<empty>"}},
+        {"set with a mix from 0.3 to 1.1: the two entries' notices interleave",
+         true,
+         0.3f,
+         How::Set,
+         0.8f,
+         frames,
+         {"start:walk", "event:walk:step", "interrupt:walk", "start:wave", "event:wave:hello", "event:walk:step",
+          "complete:wave", "complete:walk", "end:walk"}},
+        {"set empty, one large step past the fade's end at 1.9",
+         true,
+         0.5f,
+         How::SetEmpty,
+         1.4f,
+         {3.0f, 1.0f},
+         {"start:walk", "event:walk:step", "interrupt:walk", "start:<empty>", "event:walk:step", "complete:walk",
+          "event:walk:step", "event:walk:step", "end:walk", "end:<empty>"}},
+        {"queued with a mix, handed over at 0.6 inside a step",
+         false,
+         0.5f,
+         How::Queue,
+         0.4f,
+         {0.7f, 0.5f},
          {"start:walk", "event:walk:step", "interrupt:walk", "event:walk:step", "complete:walk", "start:wave",
           "event:wave:hello", "complete:wave", "end:walk"}},
-        {"queued empty without a mix: nothing after the hand-over", false, 0.5f, How::QueueEmpty, 0, {0.7f},
-         {"start:walk", "event:walk:step", "event:walk:step", "complete:walk", "interrupt:walk",
-          "start:<empty>", "end:walk", "end:<empty>"}},
+        {"queued empty without a mix: nothing after the hand-over",
+         false,
+         0.5f,
+         How::QueueEmpty,
+         0,
+         {0.7f},
+         {"start:walk", "event:walk:step", "event:walk:step", "complete:walk", "interrupt:walk", "start:<empty>",
+          "end:walk", "end:<empty>"}},
     };
     for (const auto& c : cases) {
         AnimationState st(data);
@@ -594,8 +629,8 @@ TEST_F(Skeletons, HigherTracksOverrideLowerOnes) {
     st.setAnimation(1, "wave", true);
     st.update(0.5f);
     st.apply(sk);
-    EXPECT_NEAR(bodyRotation(sk), -20, 1e-3);       // wave wins on the body
-    EXPECT_NEAR(sk.bones()[2].x, 10, 1e-3);         // walk still moves the arm
+    EXPECT_NEAR(bodyRotation(sk), -20, 1e-3);  // wave wins on the body
+    EXPECT_NEAR(sk.bones()[2].x, 10, 1e-3);    // walk still moves the arm
     st.clearTrack(1);
     st.update(0);
     st.apply(sk);

@@ -27,7 +27,10 @@ TEST_F(TimerFixture, DueTimersFireByDueTimeThenStartOrder) {
 }
 
 TEST_F(TimerFixture, NeverInThePassThatStartedIt) {
-    struct Case { double delay; int framesUntilFire; };
+    struct Case {
+        double delay;
+        int framesUntilFire;
+    };
     for (Case c : {Case{0, 2}, Case{1, 2}, Case{16, 2}, Case{17, 3}, Case{1000, 61}}) {
         log.clear();
         Engine e;
@@ -89,7 +92,8 @@ TEST_F(TimerFixture, RepeatingTimerDoesNotDrift) {
     std::vector<double> times;
     // 90 ms is no whole number of frames: a timer that re-armed from its late firing
     // would fall a little further behind each time.
-    eng.timers.start(90, [&](const TimerEvent& e) { times.push_back(e.time); }, 10);
+    eng.timers.start(
+        90, [&](const TimerEvent& e) { times.push_back(e.time); }, 10);
     eng.advance(1000);
     ASSERT_EQ(times.size(), 10u);
     // Frames at k*1000/60; due times 90, 180, ... each fires at the first frame at or after it.
@@ -102,7 +106,8 @@ TEST_F(TimerFixture, RepeatingTimerDoesNotDrift) {
 
 TEST_F(TimerFixture, ShortRepeatFiresAtMostOncePerFrame) {
     int count = 0;
-    auto h = eng.timers.start(1, [&](const TimerEvent&) { ++count; }, -1);
+    auto h = eng.timers.start(
+        1, [&](const TimerEvent&) { ++count; }, -1);
     for (int i = 1; i <= 10; ++i) {
         eng.step();
         EXPECT_EQ(count, i);
@@ -113,11 +118,16 @@ TEST_F(TimerFixture, ShortRepeatFiresAtMostOncePerFrame) {
 }
 
 TEST_F(TimerFixture, IterationsAndCounts) {
-    struct Case { int iterations; int expectFired; bool finished; };
+    struct Case {
+        int iterations;
+        int expectFired;
+        bool finished;
+    };
     for (Case c : {Case{1, 1, true}, Case{3, 3, true}, Case{-1, 10, false}, Case{0, 10, false}}) {
         Engine e;
         int last = 0;
-        auto h = e.timers.start(20, [&](const TimerEvent& ev) { last = ev.count; }, c.iterations);
+        auto h = e.timers.start(
+            20, [&](const TimerEvent& ev) { last = ev.count; }, c.iterations);
         e.advance(200 + kFrameMs);
         EXPECT_EQ(last, c.expectFired) << c.iterations;
         EXPECT_EQ(e.timers.finished(h), c.finished) << c.iterations;
@@ -126,9 +136,12 @@ TEST_F(TimerFixture, IterationsAndCounts) {
 
 TEST_F(TimerFixture, ListenerCancelsItsOwnRepeat) {
     int count = 0;
-    eng.timers.start(10, [&](const TimerEvent& e) {
+    eng.timers.start(
+        10,
+        [&](const TimerEvent& e) {
         if (++count == 3) eng.timers.cancel(e.source);
-    }, -1);
+        },
+        -1);
     eng.advance(500);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(eng.timers.activeCount(), 0u);

@@ -69,7 +69,14 @@ TEST_F(TouchFixture, GroupReceivesAfterItsChildrenWhenNoneHandles) {
 }
 
 TEST_F(TouchFixture, WhoTakesPart) {
-    struct Case { const char* what; bool visible; float alpha; float parentAlpha; bool hitTestable; bool takes; };
+    struct Case {
+        const char* what;
+        bool visible;
+        float alpha;
+        float parentAlpha;
+        bool hitTestable;
+        bool takes;
+    };
     const Case cases[] = {
         {"plain", true, 1, 1, false, true},
         {"alpha 0", true, 0, 1, false, false},
@@ -143,16 +150,17 @@ TEST_F(TouchFixture, RemovingTheFocusedObjectReleasesFocus) {
 }
 
 TEST_F(TouchFixture, HitFollowsTransformsAndAnchors) {
-    struct Case { float rotation, xScale, anchorX; float tx, ty; bool hit; };
+    struct Case {
+        float rotation, xScale, anchorX;
+        float tx, ty;
+        bool hit;
+    };
     const Case cases[] = {
-        {0, 1, 0.5f, 140, 100, true},    // inside the 100 x 20 bar
-        {0, 1, 0.5f, 100, 125, false},   // below it
-        {90, 1, 0.5f, 100, 140, true},   // turned upright
-        {90, 1, 0.5f, 140, 100, false},
-        {0, -1, 0.0f, 60, 100, true},    // mirrored: extends to the left of its anchor
-        {0, -1, 0.0f, 140, 100, false},
-        {0, 1, 0.0f, 140, 100, true},
-        {0, 1, 0.0f, 60, 100, false},
+        {0, 1, 0.5f, 140, 100, true},                                  // inside the 100 x 20 bar
+        {0, 1, 0.5f, 100, 125, false},                                 // below it
+        {90, 1, 0.5f, 100, 140, true},                                 // turned upright
+        {90, 1, 0.5f, 140, 100, false}, {0, -1, 0.0f, 60, 100, true},  // mirrored: extends to the left of its anchor
+        {0, -1, 0.0f, 140, 100, false}, {0, 1, 0.0f, 140, 100, true}, {0, 1, 0.0f, 60, 100, false},
     };
     for (const Case& c : cases) {
         Engine e;
@@ -197,7 +205,10 @@ TEST_F(TouchFixture, ListenerRemovingObjectsBelowDuringDispatch) {
 TEST_F(TouchFixture, EventCarriesStartAndContentCoordinates) {
     auto a = rect(eng.stage.get(), "a", 100, 100);
     std::vector<TouchEvent> got;
-    a->addTouchListener([&](const TouchEvent& e) { got.push_back(e); return true; });
+    a->addTouchListener([&](const TouchEvent& e) {
+        got.push_back(e);
+        return true;
+    });
     touch(TouchPhase::Began, 90, 95, 3);
     touch(TouchPhase::Moved, 110, 120, 3);
     ASSERT_EQ(got.size(), 2u);

@@ -25,7 +25,10 @@ TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
 }
 
 TEST(Easing, KnownMidpoints) {
-    struct Case { const char* name; double t, v; };
+    struct Case {
+        const char* name;
+        double t, v;
+    };
     for (Case c : {Case{"linear", 0.25, 0.25}, Case{"inQuad", 0.5, 0.25}, Case{"outQuad", 0.5, 0.75},
                    Case{"inOutQuad", 0.25, 0.125}, Case{"inCubic", 0.5, 0.125}, Case{"inOutCubic", 0.5, 0.5},
                    Case{"outSine", 0.5, 0.70710678}, Case{"outBounce", 1 / 2.75, 1.0}}) {
@@ -51,8 +54,9 @@ struct TweenFixture : ::testing::Test {
 
 TEST_F(TweenFixture, ReachesTargetAndCompletesOnce) {
     int done = 0;
-    eng.tweens.to(r, {.props = {{"x", 100}, {"alpha", 0}}, .time = 100, .easing = "outQuad",
-                      .onComplete = [&] { ++done; }});
+    eng.tweens.to(r, {.props = {{"x", 100}, {"alpha", 0}}, .time = 100, .easing = "outQuad", .onComplete = [&] {
+                          ++done;
+                      }});
     run(50);
     EXPECT_GT(r->x, 50);  // outQuad is ahead of linear halfway
     EXPECT_LT(r->x, 100);
@@ -95,13 +99,18 @@ TEST_F(TweenFixture, IterationsRestartFromStartValues) {
 }
 
 TEST_F(TweenFixture, ReflectRunsEverySecondPassBackwards) {
-    struct Case { int iterations; float end; };
+    struct Case {
+        int iterations;
+        float end;
+    };
     for (Case c : {Case{1, 100}, Case{2, 0}, Case{3, 100}}) {
         Engine e;
         auto o = newRect(e.stage.get(), 0, 0, 1, 1);
         int done = 0;
-        e.tweens.to(o, {.props = {{"x", 100}}, .time = 100, .iterations = c.iterations, .reflect = true,
-                        .onComplete = [&] { ++done; }});
+        e.tweens.to(
+            o, {.props = {{"x", 100}}, .time = 100, .iterations = c.iterations, .reflect = true, .onComplete = [&] {
+                    ++done;
+                }});
         e.advance(150);
         if (c.iterations >= 2) {
             EXPECT_NEAR(o->x, 50, 2);  // halfway back
@@ -114,8 +123,9 @@ TEST_F(TweenFixture, ReflectRunsEverySecondPassBackwards) {
 
 TEST_F(TweenFixture, EndlessRunsUntilCancelledWithoutCompletion) {
     int done = 0;
-    auto h = eng.tweens.to(r, {.props = {{"rotation", 360}}, .time = 100, .iterations = -1,
-                               .onComplete = [&] { ++done; }});
+    auto h = eng.tweens.to(r, {.props = {{"rotation", 360}}, .time = 100, .iterations = -1, .onComplete = [&] {
+                                   ++done;
+                               }});
     run(1000);
     EXPECT_TRUE(eng.tweens.active(h));
     eng.tweens.cancel(h);
@@ -150,7 +160,9 @@ TEST_F(TweenFixture, LastCreatedWinsOnOneProperty) {
 }
 
 TEST_F(TweenFixture, GoneTargetEndsSilently) {
-    struct Case { const char* how; };
+    struct Case {
+        const char* how;
+    };
     for (const char* how : {"removed", "released"}) {
         Engine e;
         auto g = newGroup(e.stage.get());
@@ -200,7 +212,10 @@ TEST_F(TweenFixture, DeltaCornerAndFilterProperties) {
 TEST_F(TweenFixture, ValueTweenThroughSetter) {
     std::vector<float> seen;
     int done = 0;
-    eng.tweens.value({.from = 1, .to = 0, .setter = [&](float v) { seen.push_back(v); }, .time = 100,
+    eng.tweens.value({.from = 1,
+                      .to = 0,
+                      .setter = [&](float v) { seen.push_back(v); },
+                      .time = 100,
                       .onComplete = [&] { ++done; }});
     run(200);
     ASSERT_EQ(seen.size(), 6u);  // counted from its creation: 1/6 of the way after one frame
@@ -215,9 +230,9 @@ TEST_F(TweenFixture, CompletionMayStartAndCancelTweens) {
     int chained = 0;
     other = eng.tweens.to(r, {.props = {{"y", 50}}, .time = 1000});
     eng.tweens.to(r, {.props = {{"x", 10}}, .time = 50, .onComplete = [&] {
-        eng.tweens.cancel(other);
-        eng.tweens.to(r, {.props = {{"x", 0}}, .time = 50, .onComplete = [&] { ++chained; }});
-    }});
+                          eng.tweens.cancel(other);
+                          eng.tweens.to(r, {.props = {{"x", 0}}, .time = 50, .onComplete = [&] { ++chained; }});
+                      }});
     run(200);
     EXPECT_FALSE(eng.tweens.active(other));
     EXPECT_FLOAT_EQ(r->x, 0);

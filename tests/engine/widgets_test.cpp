@@ -46,7 +46,7 @@ TEST_F(Widgets, ADragMovesTheContentByTheFingersWay) {
     frames(60);
     EXPECT_FLOAT_EQ(v->contentY(), -200);  // the finger rested: no fling
     EXPECT_FALSE(v->isMoving());
-    EXPECT_FLOAT_EQ(v->content()->x, 0);   // never sideways
+    EXPECT_FLOAT_EQ(v->content()->x, 0);  // never sideways
 }
 
 TEST_F(Widgets, AFlingCarriesOnAndSlowsToAStop) {
@@ -242,9 +242,7 @@ TEST_F(Buttons, ReadyMadeViewsAndARemovalInTheCallback) {
     auto over = std::make_shared<RectObject>(ObjectKind::RoundedRect);
     over->width = 240, over->height = 80;
     std::weak_ptr<PushButton> weak;
-    auto b = PushButton::create(engine, {.defaultView = rest,
-                                         .overView = over,
-                                         .onRelease = [&](const TouchEvent&) {
+    auto b = PushButton::create(engine, {.defaultView = rest, .overView = over, .onRelease = [&](const TouchEvent&) {
                                              if (auto self = weak.lock()) self->removeSelf();
                                          }});
     weak = b;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/include/engine/engine.h"
 #include "engine/headless/runner.h"
+#include "engine/include/engine/engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);

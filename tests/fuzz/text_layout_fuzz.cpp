@@ -1,6 +1,7 @@
 // The text file of a language and the layout of its blocks, inline tags and all: the
 // input is the file (after one byte of layout options); every block it opens is laid
 // out, flattened and looked through, as the page text does.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "book/book.h"
 #include "book/framework/textmodule.h"
@@ -29,7 +29,8 @@ struct World {
         std::ofstream(root / "text" / "en_dot.png", std::ios::binary) << png;
         engine::DeviceProfile dev;
         engine::parseDeviceSpec("2048x1536@iPad", dev);
-        eng = std::make_unique<engine::Engine>(engine::EngineOptions{.assetRoot = root.string(), .device = dev, .seed = 1});
+        eng = std::make_unique<engine::Engine>(
+            engine::EngineOptions{.assetRoot = root.string(), .device = dev, .seed = 1});
         eng->diag.setSilenced(true);
         book = std::make_unique<book::Book>(*eng, book::BookOptions{.goFirstScene = false});
     }
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     int blocks = 0;
     for (const auto& line : tm.lines()) {
         if (line.rfind("<p", 0) != 0 || ++blocks > 8) continue;
-        const std::string key = line.substr(2, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 2);
+        const std::string key = line.substr(2, line.find(' ') == std::string::npos ? std::string::npos
+                                                                                   : line.find(' ') - 2);
         book::TextConfig cfg{.pageGroup = page, .part = key, .x = 1024, .y = 100};
         if (opts & 1) cfg.txtWidth = float(opts) * 4;
         cfg.justify = kJustify[(opts >> 1) & 3];

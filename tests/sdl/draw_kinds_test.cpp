@@ -8,8 +8,8 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/sdl/sdl_decode.h"
@@ -63,15 +63,14 @@ TEST_P(Transforms, ImageQuartersLandWhereTheTransformPutsThem) {
     EXPECT_TRUE(near(s.at(1024 + d, 768 + d), c.br, 6)) << c.name << " bottom right";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Transforms,
-    ::testing::Values(QuarterCase{"plain", 0, 1, 1, kRed, kGreen, kBlue, kWhite},
-                      QuarterCase{"mirrored", 0, -1, 1, kGreen, kRed, kWhite, kBlue},
-                      QuarterCase{"upside down", 0, 1, -1, kBlue, kWhite, kRed, kGreen},
-                      QuarterCase{"quarter turn clockwise", 90, 1, 1, kBlue, kRed, kWhite, kGreen},
-                      QuarterCase{"half turn", 180, 1, 1, kWhite, kBlue, kGreen, kRed},
-                      QuarterCase{"turned and mirrored", 90, -1, 1, kWhite, kGreen, kBlue, kRed},
-                      QuarterCase{"doubled", 0, 2, 2, kRed, kGreen, kBlue, kWhite}));
+INSTANTIATE_TEST_SUITE_P(Kinds, Transforms,
+                         ::testing::Values(QuarterCase{"plain", 0, 1, 1, kRed, kGreen, kBlue, kWhite},
+                                           QuarterCase{"mirrored", 0, -1, 1, kGreen, kRed, kWhite, kBlue},
+                                           QuarterCase{"upside down", 0, 1, -1, kBlue, kWhite, kRed, kGreen},
+                                           QuarterCase{"quarter turn clockwise", 90, 1, 1, kBlue, kRed, kWhite, kGreen},
+                                           QuarterCase{"half turn", 180, 1, 1, kWhite, kBlue, kGreen, kRed},
+                                           QuarterCase{"turned and mirrored", 90, -1, 1, kWhite, kGreen, kBlue, kRed},
+                                           QuarterCase{"doubled", 0, 2, 2, kRed, kGreen, kBlue, kWhite}));
 
 TEST(DrawKinds, ShearedImageGoesThroughTrianglesWithItsTextureIntact) {
     sdltest::Scene s;
@@ -225,95 +224,112 @@ struct ScreenCase {
 
 void placeAtCentre(DisplayObject& o) { o.x = 1024, o.y = 768; }
 
-const ScreenCase kScreenCases[] = {
-    {"image", [](Engine& e, Group* g) {
-         auto im = e.newImage(g, "white.png", 400, 400);
-         placeAtCentre(*im);
-         im->fill.color = {1, 0, 0, 1};
-         im->alpha = 0.2f;
-         im->blend = BlendMode::Screen;
+const ScreenCase kScreenCases[] =
+    {
+        {"image",
+         [](Engine& e, Group* g) {
+    auto im = e.newImage(g, "white.png", 400, 400);
+    placeAtCentre(*im);
+    im->fill.color = {1, 0, 0, 1};
+    im->alpha = 0.2f;
+    im->blend = BlendMode::Screen;
+         }},
+        {"image in a faded group",
+         [](Engine& e, Group* g) {
+    auto grp = newGroup(g);
+    grp->alpha = 0.2f;
+    auto im = e.newImage(grp.get(), "white.png", 400, 400);
+    placeAtCentre(*im);
+    im->fill.color = {1, 0, 0, 1};
+    im->blend = BlendMode::Screen;
+         }},
+                 {"image tinted with alpha, turned",
+                  [](Engine& e, Group* g) {
+    auto im = e.newImage(g, "white.png", 400, 400);
+    placeAtCentre(*im);
+    im->rotation = 30;
+    im->fill.color = {1, 0, 0, 0.2f};
+    im->blend = BlendMode::Screen;
+                  }},
+    {"image with moved corners",
+     [](Engine& e, Group* g) {
+    auto im = e.newImage(g, "white.png", 400, 400);
+    placeAtCentre(*im);
+    im->corners.x3 = 50;
+    im->fill.color = {1, 0, 0, 1};
+    im->alpha = 0.2f;
+    im->blend = BlendMode::Screen;
      }},
-    {"image in a faded group", [](Engine& e, Group* g) {
-         auto grp = newGroup(g);
-         grp->alpha = 0.2f;
-         auto im = e.newImage(grp.get(), "white.png", 400, 400);
-         placeAtCentre(*im);
-         im->fill.color = {1, 0, 0, 1};
-         im->blend = BlendMode::Screen;
+    {"sprite",
+     [](Engine& e, Group* g) {
+    auto sp = e.newSprite(g, e.newImageSheet("sheet.png", 16, 16, 2), {{.name = "all", .start = 1, .count = 2}});
+    placeAtCentre(*sp);
+    sp->width = sp->height = 400;  // frame 1 is red
+    sp->alpha = 0.2f;
+    sp->blend = BlendMode::Screen;
      }},
-    {"image tinted with alpha, turned", [](Engine& e, Group* g) {
-         auto im = e.newImage(g, "white.png", 400, 400);
-         placeAtCentre(*im);
-         im->rotation = 30;
-         im->fill.color = {1, 0, 0, 0.2f};
-         im->blend = BlendMode::Screen;
+    {"plain rect",
+     [](Engine&, Group* g) {
+    auto r = newRect(g, 1024, 768, 400, 400);
+    r->fill.color = {1, 0, 0, 0.2f};
+    r->blend = BlendMode::Screen;
      }},
-    {"image with moved corners", [](Engine& e, Group* g) {
-         auto im = e.newImage(g, "white.png", 400, 400);
-         placeAtCentre(*im);
-         im->corners.x3 = 50;
-         im->fill.color = {1, 0, 0, 1};
-         im->alpha = 0.2f;
-         im->blend = BlendMode::Screen;
+    {"gradient rect",
+     [](Engine&, Group* g) {
+    auto r = newRect(g, 1024, 768, 400, 400);
+    r->fill.kind = PaintKind::Gradient;
+    r->fill.gradientFrom = r->fill.gradientTo = {1, 0, 0, 1};
+    r->alpha = 0.2f;
+    r->blend = BlendMode::Screen;
      }},
-    {"sprite", [](Engine& e, Group* g) {
-         auto sp = e.newSprite(g, e.newImageSheet("sheet.png", 16, 16, 2), {{.name = "all", .start = 1, .count = 2}});
-         placeAtCentre(*sp);
-         sp->width = sp->height = 400;  // frame 1 is red
-         sp->alpha = 0.2f;
-         sp->blend = BlendMode::Screen;
+    {"rect filled with an image",
+     [](Engine& e, Group* g) {
+    auto r = newRect(g, 1024, 768, 400, 400);
+    r->fill.kind = PaintKind::Image;
+    r->fill.image = e.assets.resolve("white.png").value_or("");
+    r->fill.color = {1, 0, 0, 1};
+    r->alpha = 0.2f;
+    r->blend = BlendMode::Screen;
      }},
-    {"plain rect", [](Engine&, Group* g) {
-         auto r = newRect(g, 1024, 768, 400, 400);
-         r->fill.color = {1, 0, 0, 0.2f};
-         r->blend = BlendMode::Screen;
+    {"circle",
+     [](Engine&, Group* g) {
+    auto c = newCircle(g, 1024, 768, 200);
+    c->fill.color = {1, 0, 0, 1};
+    c->alpha = 0.2f;
+    c->blend = BlendMode::Screen;
      }},
-    {"gradient rect", [](Engine&, Group* g) {
-         auto r = newRect(g, 1024, 768, 400, 400);
-         r->fill.kind = PaintKind::Gradient;
-         r->fill.gradientFrom = r->fill.gradientTo = {1, 0, 0, 1};
-         r->alpha = 0.2f;
-         r->blend = BlendMode::Screen;
+    {"line",
+     [](Engine&, Group* g) {
+    auto l = newLine(g, {{800, 768}, {1248, 768}});
+    l->strokeWidth = 200;
+    l->strokeColor = {1, 0, 0, 0.2f};
+    l->blend = BlendMode::Screen;
      }},
-    {"rect filled with an image", [](Engine& e, Group* g) {
-         auto r = newRect(g, 1024, 768, 400, 400);
-         r->fill.kind = PaintKind::Image;
-         r->fill.image = e.assets.resolve("white.png").value_or("");
-         r->fill.color = {1, 0, 0, 1};
-         r->alpha = 0.2f;
-         r->blend = BlendMode::Screen;
+    {"mesh with vertex alpha",
+     [](Engine&, Group* g) {
+    auto m = newMesh(g);
+    placeAtCentre(*m);
+    m->vertices = {{-200, -200, 0, 0, {1, 0, 0, 0.2f}},
+                   {200, -200, 1, 0, {1, 0, 0, 0.2f}},
+                   {200, 200, 1, 1, {1, 0, 0, 0.2f}},
+                   {-200, 200, 0, 1, {1, 0, 0, 0.2f}}};
+    m->indices = {0, 1, 2, 0, 2, 3};
+    m->blend = BlendMode::Screen;
      }},
-    {"circle", [](Engine&, Group* g) {
-         auto c = newCircle(g, 1024, 768, 200);
-         c->fill.color = {1, 0, 0, 1};
-         c->alpha = 0.2f;
-         c->blend = BlendMode::Screen;
+    {"textured mesh",
+     [](Engine& e, Group* g) {
+    auto m = newMesh(g);
+    placeAtCentre(*m);
+    m->texture = e.assets.resolve("white.png").value_or("");
+    m->vertices = {{-200, -200, 0, 0, {1, 0, 0, 1}},
+                   {200, -200, 1, 0, {1, 0, 0, 1}},
+                   {200, 200, 1, 1, {1, 0, 0, 1}},
+                   {-200, 200, 0, 1, {1, 0, 0, 1}}};
+    m->indices = {0, 1, 2, 0, 2, 3};
+    m->alpha = 0.2f;
+    m->blend = BlendMode::Screen;
      }},
-    {"line", [](Engine&, Group* g) {
-         auto l = newLine(g, {{800, 768}, {1248, 768}});
-         l->strokeWidth = 200;
-         l->strokeColor = {1, 0, 0, 0.2f};
-         l->blend = BlendMode::Screen;
-     }},
-    {"mesh with vertex alpha", [](Engine&, Group* g) {
-         auto m = newMesh(g);
-         placeAtCentre(*m);
-         m->vertices = {{-200, -200, 0, 0, {1, 0, 0, 0.2f}}, {200, -200, 1, 0, {1, 0, 0, 0.2f}},
-                        {200, 200, 1, 1, {1, 0, 0, 0.2f}}, {-200, 200, 0, 1, {1, 0, 0, 0.2f}}};
-         m->indices = {0, 1, 2, 0, 2, 3};
-         m->blend = BlendMode::Screen;
-     }},
-    {"textured mesh", [](Engine& e, Group* g) {
-         auto m = newMesh(g);
-         placeAtCentre(*m);
-         m->texture = e.assets.resolve("white.png").value_or("");
-         m->vertices = {{-200, -200, 0, 0, {1, 0, 0, 1}}, {200, -200, 1, 0, {1, 0, 0, 1}},
-                        {200, 200, 1, 1, {1, 0, 0, 1}}, {-200, 200, 0, 1, {1, 0, 0, 1}}};
-         m->indices = {0, 1, 2, 0, 2, 3};
-         m->alpha = 0.2f;
-         m->blend = BlendMode::Screen;
-     }},
-};
+    };
 
 void drawScreenCase(Engine& eng, sdl::Backend& be, const ScreenCase& c, sdl::FramePixels& frame) {
     newRect(eng.stage.get(), 1024, 768, 2048, 1536)->fill.color = {0.5f, 0.5f, 0.5f, 1};
@@ -381,10 +397,10 @@ TEST(DrawKinds, ScreenLeavesAPicturesTransparentPixelsAloneInAWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScreenAtAlpha, ::testing::ValuesIn(kScreenCases),
                          [](const ::testing::TestParamInfo<ScreenCase>& i) {
-                             std::string n;
-                             for (const char* p = i.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+    std::string n;
+    for (const char* p = i.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
 
 // Pixels of the last frame in a content box that match a colour exactly.
 int countIn(const sdltest::Scene& s, float cx0, float cy0, float cx1, float cy1, sdltest::Rgb want) {
@@ -405,7 +421,9 @@ TEST(DrawKinds, WireframeDrawsTheOutlinesOfTrianglesInsteadOfTheirFill) {
     newCircle(s.stage(), 1024, 300, 150)->fill.color = {1, 0, 0, 1};
     auto mesh = newMesh(s.stage());
     mesh->x = 1024, mesh->y = 1300;
-    mesh->vertices = {{-100, -100, 0, 0, {1, 0, 0, 1}}, {100, -100, 1, 0, {1, 0, 0, 1}}, {0, 100, 0.5f, 1, {1, 0, 0, 1}}};
+    mesh->vertices = {{-100, -100, 0, 0, {1, 0, 0, 1}},
+                      {100, -100, 1, 0, {1, 0, 0, 1}},
+                      {0, 100, 0.5f, 1, {1, 0, 0, 1}}};
     mesh->indices = {0, 1, 2};
     struct Region {
         const char* name;
@@ -448,7 +466,8 @@ TEST(DrawKinds, TextureMemoryIsTheSumOfTheTexturesHeld) {
     newRect(snap->content.get(), 0, 0, 100, 100);
     s.draw();
     EXPECT_GE(s.be->textureBytes() - before, 2u * 16 * 16 * 4 + 100u * 100 * 4);
-    for (DisplayObject* o : std::initializer_list<DisplayObject*>{a.get(), b.get(), c.get(), snap.get()}) o->removeSelf();
+    for (DisplayObject* o : std::initializer_list<DisplayObject*>{a.get(), b.get(), c.get(), snap.get()})
+        o->removeSelf();
     s.be->sweepTextures();
     EXPECT_EQ(s.be->textureBytes(), before);
 }
@@ -580,7 +599,8 @@ TEST(DrawKinds, PicturesDecodedAheadDrawAndTellAsOnFirstUse) {
         ASSERT_TRUE(be) << err;
         auto im = eng.newImage(eng.stage.get(), "quad.png", 400, 400);
         im->x = 1024, im->y = 768;
-        for (const char* f : {"corrupt.png", "missing.png"}) eng.newImage(eng.stage.get(), f, 100, 100)->visible = false;
+        for (const char* f : {"corrupt.png", "missing.png"})
+            eng.newImage(eng.stage.get(), f, 100, 100)->visible = false;
         auto gone = eng.newImage(eng.stage.get(), "sheet.png", 100, 100);
         eng.diag.clearHistory();
         eng.step();  // asked of the decoder here, when there is one

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "tests/support/sdl_scene.h"
 #include "engine/src/geometry.h"
+#include "tests/support/sdl_scene.h"
 
 using namespace engine;
 using sdltest::near;
@@ -60,7 +60,9 @@ struct FixtureScene : ::testing::Test {
         // A mesh: a triangle, red, green and blue at its corners.
         auto mesh = newMesh(st);
         mesh->x = cx(3), mesh->y = cy(1);
-        mesh->vertices = {{-200, -200, 0, 0, {1, 0, 0, 1}}, {200, -200, 0, 0, {0, 1, 0, 1}}, {0, 200, 0, 0, {0, 0, 1, 1}}};
+        mesh->vertices = {{-200, -200, 0, 0, {1, 0, 0, 1}},
+                          {200, -200, 0, 0, {0, 1, 0, 1}},
+                          {0, 200, 0, 0, {0, 0, 1, 1}}};
         mesh->indices = {0, 1, 2};
         // An add-blended image over green.
         newRect(st, cx(0), cy(2), 400, 400)->fill.color = {0, 0.5f, 0, 1};
@@ -135,7 +137,8 @@ TEST_F(FixtureScene, SwirlTurnsTheMiddleOfThePicture) {
             float th = -swirlAngle(0.1f, std::hypot(px, py) / R);
             float sx = px * std::cos(th) - py * std::sin(th), sy = px * std::sin(th) + py * std::cos(th);
             if (std::fabs(sx) < 30 || std::fabs(sy) < 30) continue;
-            Rgb want = sy < 0 ? (sx < 0 ? Rgb{255, 0, 0} : Rgb{0, 255, 0}) : (sx < 0 ? Rgb{0, 0, 255} : Rgb{255, 255, 255});
+            Rgb want = sy < 0 ? (sx < 0 ? Rgb{255, 0, 0} : Rgb{0, 255, 0})
+                              : (sx < 0 ? Rgb{0, 0, 255} : Rgb{255, 255, 255});
             EXPECT_TRUE(near(s.at(cx(2) + px, cy(1) + py), want, 40)) << px << "," << py;
             ++checked;
             differs += (sx < 0) != (px < 0) || (sy < 0) != (py < 0);

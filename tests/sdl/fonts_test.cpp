@@ -19,7 +19,8 @@ const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct Fonts : ::testing::Test {
     Diagnostics diag;
-    std::string root = (std::filesystem::temp_directory_path() / ("orbelune_fonts_" + std::to_string(::getpid()))).string();
+    std::string root =
+        (std::filesystem::temp_directory_path() / ("orbelune_fonts_" + std::to_string(::getpid()))).string();
     void SetUp() override {
         std::filesystem::create_directories(root + "/fonts");
         std::filesystem::copy_file(kDejaVu, root + "/fonts/plathorn-extbla.ttf",
@@ -102,7 +103,9 @@ TEST_F(Fonts, BoldNamesFallBackToABoldFace) {
 
 TEST_F(Fonts, BadTextAndSizesDoNotBreakMeasuring) {
     auto m = sdl::makeTtfFontMetrics(assets(), &diag);
-    TextMetrics bad = m->measure(kDejaVu, 40, std::string("ab\xff\xfe" "cd"));
+    TextMetrics bad = m->measure(kDejaVu, 40,
+                                 std::string("ab\xff\xfe"
+                                             "cd"));
     EXPECT_TRUE(bad.ok);
     EXPECT_GT(bad.width, 0);
     TextMetrics empty = m->measure(kDejaVu, 40, "");

@@ -57,13 +57,12 @@ TEST_P(HiddenAlpha, StackedWordsShowOnlyAboveTheFloor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HiddenAlpha,
-                         ::testing::Values(AlphaCase{0.01f, 1, false},   // a text parked at the floor
-                                           AlphaCase{1, 0.01f, false},   // words at the floor
-                                           AlphaCase{0.1f, 0.1f, false}, // the product counts
+                         ::testing::Values(AlphaCase{0.01f, 1, false},    // a text parked at the floor
+                                           AlphaCase{1, 0.01f, false},    // words at the floor
+                                           AlphaCase{0.1f, 0.1f, false},  // the product counts
                                            AlphaCase{0.05f, 0.2f, false},
-                                           AlphaCase{0.05f, 1, true},    // fading in: seen at once
-                                           AlphaCase{0.02f, 1, true},
-                                           AlphaCase{1, 1, true}));
+                                           AlphaCase{0.05f, 1, true},  // fading in: seen at once
+                                           AlphaCase{0.02f, 1, true}, AlphaCase{1, 1, true}));
 
 TEST(HiddenAlphaTouch, ObjectAtTheFloorStillTakesItsTouch) {
     Stack st(0.01f, 1);

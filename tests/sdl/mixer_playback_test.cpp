@@ -113,9 +113,9 @@ TEST_F(SdlMixerTest, HaltAndBadFilesCompleteOnTheNextUpdate) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].c.completed);
 
-    for (const char* f : {"audio/corrupt.ogg", "audio/empty.ogg", "audio/cut.wav", "audio/voice.m4a",
-                          "audio/missing.wav", "audio/empty.m4a", "audio/cut.m4a", "audio/corrupt.m4a",
-                          "audio/missing.m4a"}) {
+    for (const char* f :
+         {"audio/corrupt.ogg", "audio/empty.ogg", "audio/cut.wav", "audio/voice.m4a", "audio/missing.wav",
+          "audio/empty.m4a", "audio/cut.m4a", "audio/corrupt.m4a", "audio/missing.m4a"}) {
         seen.clear();
         diag.clearHistory();
         auto bad = mix.load(f, true);

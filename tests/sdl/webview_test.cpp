@@ -3,9 +3,9 @@
 // the system's browser service; pages that cannot be read draw nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "tests/support/sdl_scene.h"
 
@@ -21,9 +21,8 @@ const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
 
 // An asset root of its own for each test: pages, a picture, a style sheet.
 struct Pages : ::testing::Test {
-    fs::path root = fs::path(::testing::TempDir()) /
-                    ("orbelune_web_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root = fs::path(::testing::TempDir()) / ("orbelune_web_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::unique_ptr<sdltest::Scene> s;
     void SetUp() override {
         fs::remove_all(root);
@@ -115,7 +114,8 @@ TEST_F(Pages, TextIsDrawnInItsColourAndLinksOpenInTheBrowser) {
 }
 
 TEST_F(Pages, PagesThatCannotBeReadDrawNothing) {
-    write("html/badpic.html", "<body><img src=\"pics/bad.png\" width=\"50\" height=\"50\"><img src=\"../../x.png\"></body>");
+    write("html/badpic.html",
+          "<body><img src=\"pics/bad.png\" width=\"50\" height=\"50\"><img src=\"../../x.png\"></body>");
     write("html/garbage.html", std::string("\x89PNG\r\n\x1a\n\0\0\xff<<<<", 16));
     struct Case {
         const char* path;

@@ -41,10 +41,12 @@ BookFixture::BookFixture(FixtureOptions o) : opts_(std::move(o)) {
     engine::DeviceProfile dev;
     if (!engine::parseDeviceSpec(opts_.device, dev)) ADD_FAILURE() << "bad device " << opts_.device;
     std::string root;
-    if (opts_.demoAssets && std::filesystem::exists(std::filesystem::path(ORBELUNE_ASSETS) / "audio")) root = ORBELUNE_ASSETS;
+    if (opts_.demoAssets && std::filesystem::exists(std::filesystem::path(ORBELUNE_ASSETS) / "audio"))
+        root = ORBELUNE_ASSETS;
     // The asset folder needs the book's list of files: a first device record gives it.
     if (root.empty()) root = makeAssets(computeDevice(dev));
-    eng_ = std::make_unique<engine::Engine>(engine::EngineOptions{.assetRoot = root, .device = dev, .seed = opts_.seed});
+    eng_ = std::make_unique<engine::Engine>(
+        engine::EngineOptions{.assetRoot = root, .device = dev, .seed = opts_.seed});
     mixer_ = std::make_shared<engine::headless::VirtualMixer>(eng_->assets, eng_->diag);
     mixer_->clock = [e = eng_.get()] { return e->now(); };
     eng_->mixer = mixer_;
@@ -84,11 +86,13 @@ bool BookFixture::advanceUntil(const std::function<bool()>& pred, double maxMs) 
 }
 
 bool BookFixture::untilPage(const PageId& id, double maxMs) {
-    return advanceUntil([&] {
+    return advanceUntil(
+        [&] {
         if (book_->page_cycle->changing()) return false;
         auto ps = trace("page");
         return !ps.empty() && ps.back()["id"] == id;
-    }, maxMs);
+        },
+        maxMs);
 }
 
 void BookFixture::tapAt(float x, float y, int id) {
@@ -144,8 +148,7 @@ std::vector<PageId> BookFixture::allPageIds() {
 }
 
 void BookFixture::addTestPages() {
-    for (const PageId& id : allPageIds())
-        setTestPage(id, testPartCount(id));
+    for (const PageId& id : allPageIds()) setTestPage(id, testPartCount(id));
 }
 
 std::string BookFixture::makeAssets(const Device& dev) {
@@ -169,7 +172,8 @@ std::string BookFixture::makeAssets(const Device& dev) {
                     opts_.narrationMs;
     for (auto& [path, ms] : opts_.durations) files[path] = ms;
     // The story text of the demo content.
-    const std::filesystem::path content = std::filesystem::path(ORBELUNE_FIXTURES).parent_path().parent_path() / "content";
+    const std::filesystem::path content = std::filesystem::path(ORBELUNE_FIXTURES).parent_path().parent_path() /
+                                          "content";
     for (const char* lang : {"en", "fr"}) {
         const std::filesystem::path src = content / "text" / (std::string(lang) + "_text.txt");
         std::error_code ec;

@@ -31,18 +31,18 @@
 
 #include "book/book.h"
 #include "book/framework/audio_list.h"
-#include "book/framework/audio_playlist.h"
 #include "book/framework/audio_player.h"
+#include "book/framework/audio_playlist.h"
 #include "book/framework/device.h"
 #include "book/framework/gal.h"
 #include "book/framework/page_list.h"
 #include "book/framework/page_module.h"
 #include "book/framework/registry.h"
 #include "book/page_cycle.h"
-#include "engine/include/engine/engine.h"
 #include "engine/headless/runner.h"
-#include "tests/support/files.h"
 #include "engine/headless/virtual_mixer.h"
+#include "engine/include/engine/engine.h"
+#include "tests/support/files.h"
 
 namespace book::test {
 
@@ -56,11 +56,11 @@ double tOf(const nlohmann::json& e);
 }  // namespace book::test
 
 // nominal <= actual <= nominal + frames x a frame (of the virtual clock).
-#define EXPECT_AT(actual, nominal, frames)                                                      \
-    do {                                                                                        \
-        const double a_ = (actual), n_ = (nominal), eps_ = 1e-6;                                \
-        EXPECT_GE(a_, n_ - eps_) << #actual;                                                    \
-        EXPECT_LE(a_, n_ + (frames) * engine::kFrameMs + eps_) << #actual << " late by " << (a_ - n_); \
+#define EXPECT_AT(actual, nominal, frames)                                                           \
+    do {                                                                                             \
+        const double a_ = (actual), n_ = (nominal), eps_ = 1e-6;                                     \
+        EXPECT_GE(a_, n_ - eps_) << #actual;                                                         \
+        EXPECT_LE(a_, n_ + (frames)*engine::kFrameMs + eps_) << #actual << " late by " << (a_ - n_); \
     } while (0)
 
 // Skips the test unless the demo assets hold these files (paths under the asset root).
@@ -88,15 +88,15 @@ private:
 struct FixtureOptions {
     std::string device = "2048x1536@iPad";
     uint64_t seed = 1;
-    bool start = true;                  // Book::start()
+    bool start = true;  // Book::start()
     bool goFirstScene = true;
-    bool demoAssets = false;            // the generated demo assets at ORBELUNE_ASSETS, when present
-    double soundMs = 500;               // durations of the generated files
+    bool demoAssets = false;  // the generated demo assets at ORBELUNE_ASSETS, when present
+    double soundMs = 500;     // durations of the generated files
     double streamMs = 4000;
     double narrationMs = 2000;
     std::map<std::string, double> durations{};  // by path under the asset root; <0: no file
-    bool testPages = true;              // a TestPage for every page id (add real ones in beforeStart)
-    bool musicScripts = true;           // false: the page music scripts are emptied at start
+    bool testPages = true;                      // a TestPage for every page id (add real ones in beforeStart)
+    bool musicScripts = true;                   // false: the page music scripts are emptied at start
     std::function<void(Book&)> beforeStart{};
     std::function<std::unique_ptr<PageText>(Book&)> pageText{};  // BookOptions::pageText
 };

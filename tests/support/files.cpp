@@ -1,8 +1,8 @@
 #include "tests/support/files.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 namespace book::test {
 
@@ -10,18 +10,22 @@ std::string wavBytes(double ms) {
     const uint32_t rate = 8000;
     const uint32_t n = static_cast<uint32_t>(ms * rate / 1000.0);
     std::string b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
     b += "RIFF";
     u32(36 + n);
     b += "WAVEfmt ";
     u32(16);
-    u16(1);      // PCM
-    u16(1);      // mono
+    u16(1);  // PCM
+    u16(1);  // mono
     u32(rate);
-    u32(rate);   // byte rate
-    u16(1);      // block align
-    u16(8);      // bits
+    u32(rate);  // byte rate
+    u16(1);     // block align
+    u16(8);     // bits
     b += "data";
     u32(n);
     b.append(n, static_cast<char>(0x80));

@@ -10,11 +10,12 @@
 namespace contentgen {
 
 struct ArtEntry {
-  std::string path;  // from the asset root, without suffix and ".png"
-  bool bothSets = true;  // also write the smaller "@2" file
-  int width = 0, height = 0;
-  std::string shape;  // sky, ground, foliage, character, cloud, shadow, glow, button, prop, thumb, veil, dots, panel, launch, frame
-  std::string colour;  // rrggbb
+    std::string path;      // from the asset root, without suffix and ".png"
+    bool bothSets = true;  // also write the smaller "@2" file
+    int width = 0, height = 0;
+    std::string shape;  // sky, ground, foliage, character, cloud, shadow, glow, button, prop, thumb, veil, dots, panel,
+                        // launch, frame
+    std::string colour;  // rrggbb
 };
 
 std::vector<ArtEntry> readArtManifest(const std::string& text, std::string& error);

@@ -23,11 +23,11 @@ bool synthesiseOgg(const std::string& outPath, const std::string& effects, doubl
 bool encodePcmOgg(const std::string& rawPath, int rate, const std::string& outPath, std::string& error);
 
 struct Narration {
-  std::vector<short> pcm;
-  int rate = 22050;
-  std::vector<std::size_t> eventOffsets;  // code points into the spoken text
-  std::vector<int> eventMs;
-  int totalMs = 0;
+    std::vector<short> pcm;
+    int rate = 22050;
+    std::vector<std::size_t> eventOffsets;  // code points into the spoken text
+    std::vector<int> eventMs;
+    int totalMs = 0;
 };
 
 // Every recording is brought to one loudness: the level of its speech (the RMS of its
@@ -39,17 +39,17 @@ void normaliseNarration(Narration& n);
 
 // espeak-ng holds global state: one Narrator at a time, on one thread.
 class Narrator {
- public:
-  Narrator();
-  ~Narrator();
-  Narrator(const Narrator&) = delete;
-  Narrator& operator=(const Narrator&) = delete;
-  bool ok() const { return rate_ > 0; }
-  bool setVoice(const std::string& lang, int wordsPerMinute);
-  bool speak(const std::string& text, Narration& out);
+public:
+    Narrator();
+    ~Narrator();
+    Narrator(const Narrator&) = delete;
+    Narrator& operator=(const Narrator&) = delete;
+    bool ok() const { return rate_ > 0; }
+    bool setVoice(const std::string& lang, int wordsPerMinute);
+    bool speak(const std::string& text, Narration& out);
 
- private:
-  int rate_ = 0;
+private:
+    int rate_ = 0;
 };
 
 }  // namespace contentgen

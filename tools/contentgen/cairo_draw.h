@@ -21,37 +21,37 @@ namespace contentgen {
 // One picture: an ARGB32 surface of `pixelW` x `pixelH` and a context whose user
 // space is the picture's natural size `w` x `h` (the "@2" set passes half the pixels).
 class Picture {
- public:
-  Picture(int pixelW, int pixelH, double w, double h);
-  ~Picture();
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
+public:
+    Picture(int pixelW, int pixelH, double w, double h);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
 
-  cairo_t* cr() const { return cr_; }
-  cairo_surface_t* surface() const { return surface_; }
-  int pixelWidth() const { return pw_; }
-  int pixelHeight() const { return ph_; }
-  double width() const { return w_; }
-  double height() const { return h_; }
+    cairo_t* cr() const { return cr_; }
+    cairo_surface_t* surface() const { return surface_; }
+    int pixelWidth() const { return pw_; }
+    int pixelHeight() const { return ph_; }
+    double width() const { return w_; }
+    double height() const { return h_; }
 
-  // Straight-alpha RGBA copy for the PNG writer.
-  Canvas toCanvas() const;
+    // Straight-alpha RGBA copy for the PNG writer.
+    Canvas toCanvas() const;
 
- private:
-  cairo_surface_t* surface_ = nullptr;
-  cairo_t* cr_ = nullptr;
-  int pw_ = 0, ph_ = 0;
-  double w_ = 0, h_ = 0;
+private:
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    int pw_ = 0, ph_ = 0;
+    double w_ = 0, h_ = 0;
 };
 
 // Colours.
 void setColour(cairo_t* cr, Rgba c);
 void setColour(cairo_t* cr, Rgba c, double alpha);  // alpha replaces c.a
-Rgba hex(const char* rrggbb);                        // "rrggbb" or "rrggbbaa"
+Rgba hex(const char* rrggbb);                       // "rrggbb" or "rrggbbaa"
 
 struct Stop {
-  double at;
-  Rgba colour;
+    double at;
+    Rgba colour;
 };
 // Gradient sources; the pattern is set on cr and released.
 void setLinear(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<Stop> stops);
@@ -72,8 +72,8 @@ void puffPath(cairo_t* cr, double cx, double cy, double rx, double ry, int n, do
 void starPath(cairo_t* cr, double cx, double cy, double rOut, double rIn, int n, double turn);
 
 // Fill shortcuts.
-void fillPath(cairo_t* cr, Rgba c);          // fills and clears the path
-void fillPreserve(cairo_t* cr, Rgba c);      // fills and keeps the path
+void fillPath(cairo_t* cr, Rgba c);                  // fills and clears the path
+void fillPreserve(cairo_t* cr, Rgba c);              // fills and keeps the path
 void strokePath(cairo_t* cr, Rgba c, double width);  // round joins and caps, clears the path
 void strokePreserve(cairo_t* cr, Rgba c, double width);
 
@@ -89,13 +89,13 @@ void drawBitmap(cairo_t* cr, const std::vector<uint8_t>& rgba, int w, int h, dou
 
 // A small deterministic random source for scattering leaves, stars and grass.
 struct Dice {
-  uint32_t s;
-  explicit Dice(uint32_t seed) : s(seed * 2654435761u + 12345u) {}
-  double next() {
-    s = s * 1664525u + 1013904223u;
-    return static_cast<double>((s >> 8) & 0xFFFFFF) / 16777216.0;
-  }
-  double range(double a, double b) { return a + (b - a) * next(); }
+    uint32_t s;
+    explicit Dice(uint32_t seed) : s(seed * 2654435761u + 12345u) {}
+    double next() {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<double>((s >> 8) & 0xFFFFFF) / 16777216.0;
+    }
+    double range(double a, double b) { return a + (b - a) * next(); }
 };
 
 }  // namespace contentgen

@@ -13,27 +13,27 @@ namespace contentgen {
 
 // The light of a page: sky, hills, leaves, bark and ground.
 struct Mood {
-  Rgba skyTop, skyBottom;
-  Rgba hillFar, hillNear;
-  Rgba leafDark, leafMid, leafLight;
-  Rgba trunk, ground, groundDark;
-  Rgba cloud;
-  bool night = false;
-  bool sun = true;
+    Rgba skyTop, skyBottom;
+    Rgba hillFar, hillNear;
+    Rgba leafDark, leafMid, leafLight;
+    Rgba trunk, ground, groundDark;
+    Rgba cloud;
+    bool night = false;
+    bool sun = true;
 };
 
 Mood moodOf(const std::string& folder);
 
 // One picture being drawn: its user space is w x h (its size on the screen).
 struct Scene {
-  cairo_t* cr;
-  double w, h;
-  std::string folder, name;
-  Mood mood;
-  Dice dice;
-  int side;  // -1: the left half of a pair, +1: the right half, 0: a whole picture
-  TextRenderer& tr;
-  const std::string& font;
+    cairo_t* cr;
+    double w, h;
+    std::string folder, name;
+    Mood mood;
+    Dice dice;
+    int side;  // -1: the left half of a pair, +1: the right half, 0: a whole picture
+    TextRenderer& tr;
+    const std::string& font;
 };
 
 // Layers by kind.

@@ -11,15 +11,15 @@
 namespace contentgen {
 
 struct TextBlock {
-  std::string key;
-  std::vector<std::string> lines;
+    std::string key;
+    std::vector<std::string> lines;
 };
 
 // One word object of the layout, in reading order.
 struct LayoutWord {
-  std::string text;        // the token as written (for "<g" the image name)
-  bool image = false;      // an inline image ("<g" tag)
-  bool punctuation = false;  // the token holds no letter or digit
+    std::string text;          // the token as written (for "<g" the image name)
+    bool image = false;        // an inline image ("<g" tag)
+    bool punctuation = false;  // the token holds no letter or digit
 };
 
 // Blocks in file order. "\r" at the end of a line is dropped; the line right
@@ -43,9 +43,9 @@ bool isPunctuationOnly(std::string_view token);
 // What the narrator reads for a block, with the character (code point)
 // offset in it at which each layout word starts (one entry per layout word).
 struct SpeechText {
-  std::string text;
-  std::vector<std::size_t> wordStart;
-  std::size_t length = 0;  // in code points
+    std::string text;
+    std::vector<std::size_t> wordStart;
+    std::size_t length = 0;  // in code points
 };
 SpeechText speechText(const std::vector<LayoutWord>& words);
 
@@ -60,12 +60,11 @@ SpeechText speechText(const std::vector<LayoutWord>& words);
 // all, or times that do not rise). `interpolated` counts the words that had
 // no event of their own.
 struct CueResult {
-  std::vector<int> cues;
-  int interpolated = 0;
-  std::string error;
+    std::vector<int> cues;
+    int interpolated = 0;
+    std::string error;
 };
 CueResult mapCues(const SpeechText& speech, const std::vector<LayoutWord>& words,
-                  const std::vector<std::size_t>& eventOffsets, const std::vector<int>& eventMs,
-                  int totalMs);
+                  const std::vector<std::size_t>& eventOffsets, const std::vector<int>& eventMs, int totalMs);
 
 }  // namespace contentgen

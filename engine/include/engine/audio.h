@@ -18,7 +18,7 @@ struct Clip {
     bool stream = false;    // loaded as a stream: the caller loads it afresh at each start
     double durationMs = 0;  // one pass; 0 for an empty clip
     bool empty = true;
-    uint64_t id = 0;        // unique within its mixer
+    uint64_t id = 0;  // unique within its mixer
 };
 using ClipPtr = std::shared_ptr<Clip>;
 
@@ -47,8 +47,8 @@ public:
     // Opens with n channels (fewer than kMinChannels are raised to it). False when no
     // device could be opened. Opening again halts every channel.
     bool open(int channels);
-    int channels() const;                 // total number of channels
-    void reserveChannels(int n);          // play(-1) never picks the low n channels
+    int channels() const;         // total number of channels
+    void reserveChannels(int n);  // play(-1) never picks the low n channels
     int reservedChannels() const { return reserved_; }
 
     // Loads a file (path under the asset root) whole. `stream` marks music and ambience,
@@ -74,8 +74,8 @@ public:
     ClipPtr clipOn(int channel) const;  // the clip of an active channel, else null
 
     // A channel out of range is ignored here too (volume answers 0, fading false).
-    void setVolume(int channel, float v);   // clamped 0..1; -1: every channel; cancels a fade
-    float volume(int channel) const;        // now, mid-fade included; -1: the mean
+    void setVolume(int channel, float v);  // clamped 0..1; -1: every channel; cancels a fade
+    float volume(int channel) const;       // now, mid-fade included; -1: the mean
     // Linear ramp from the current volume to `to` (clamped) over ms; never stops the
     // channel; replaces a running fade; ms <= 0 sets the volume at once. -1: every channel.
     void fade(int channel, float to, double ms);

@@ -11,10 +11,10 @@ class Diagnostics {
 public:
     using Observer = std::function<void(const std::string&)>;
 
-    void line(const std::string& msg);       // report one diagnostic line
+    void line(const std::string& msg);  // report one diagnostic line
     void setSilenced(bool s) { silenced_ = s; }
     bool silenced() const { return silenced_; }
-    int addObserver(Observer o);             // returns an id
+    int addObserver(Observer o);  // returns an id
     void removeObserver(int id);
     // Lines since the start (kept for tests; bounded).
     const std::vector<std::string>& history() const { return history_; }

@@ -19,19 +19,19 @@ class Engine;
 struct TouchEvent;
 
 enum class ObjectKind {
-    Group,       // plain group (also the stage and scene views)
-    Container,   // a group that clips its children to width x height around its anchor
-    Image,       // image file drawn at width x height
+    Group,      // plain group (also the stage and scene views)
+    Container,  // a group that clips its children to width x height around its anchor
+    Image,      // image file drawn at width x height
     Rect,
     RoundedRect,
     Circle,
-    Line,        // polyline through points
-    Text,        // one line of text in a font file
-    Snapshot,    // a group rendered into a texture, redrawn on request
-    Sprite,      // frames of an image sheet
-    Mesh,        // indexed triangles, optionally textured
-    Capture,     // a copy of the screen as last drawn
-    WebView,     // a local HTML page laid out and drawn at width x height
+    Line,      // polyline through points
+    Text,      // one line of text in a font file
+    Snapshot,  // a group rendered into a texture, redrawn on request
+    Sprite,    // frames of an image sheet
+    Mesh,      // indexed triangles, optionally textured
+    Capture,   // a copy of the screen as last drawn
+    WebView,   // a local HTML page laid out and drawn at width x height
 };
 
 enum class BlendMode { Normal, Add, Multiply, Screen };
@@ -40,8 +40,8 @@ enum class PaintKind { None, Color, Image, Gradient };
 
 struct Paint {
     PaintKind kind = PaintKind::Color;
-    Color color{1, 1, 1, 1};       // fill colour, or the tint of an image fill
-    std::string image{};             // resolved asset path, for PaintKind::Image
+    Color color{1, 1, 1, 1};  // fill colour, or the tint of an image fill
+    std::string image{};      // resolved asset path, for PaintKind::Image
     Color gradientFrom{1, 1, 1, 1};
     Color gradientTo{0, 0, 0, 1};
     std::string direction = "down";  // gradient direction: "down", "up", "left", "right"
@@ -83,9 +83,9 @@ public:
     float xScale = 1, yScale = 1;  // negative mirrors
     float alpha = 1;
     bool visible = true;
-    bool hitTestable = false;      // takes touches even when invisible or at alpha 0
+    bool hitTestable = false;              // takes touches even when invisible or at alpha 0
     float anchorX = 0.5f, anchorY = 0.5f;  // groups default to 0, 0
-    float width = 0, height = 0;   // geometry size (not scaled)
+    float width = 0, height = 0;           // geometry size (not scaled)
 
     Paint fill{};
     Color strokeColor{0, 0, 0, 1};
@@ -101,7 +101,7 @@ public:
     Group* parent() const { return parent_; }  // non-owning, valid while attached
     std::shared_ptr<Group> parentShared() const;
     bool removed() const { return removed_; }
-    void removeSelf();             // detach from the parent and mark the subtree removed; idempotent
+    void removeSelf();  // detach from the parent and mark the subtree removed; idempotent
 
     // Property access by name for tweens and scripts; nullptr when unknown.
     // Names: x y rotation xScale yScale alpha width height anchorX anchorY x1..y4 (corners)
@@ -119,14 +119,14 @@ public:
     bool dispatchTouch(const TouchEvent& e);  // calls listeners in order; true when one handled it
 
     // Geometry
-    Affine localTransform() const;          // position, rotation, scale (not the anchor)
-    Affine contentTransform() const;        // local -> content (stage) coordinates
+    Affine localTransform() const;    // position, rotation, scale (not the anchor)
+    Affine contentTransform() const;  // local -> content (stage) coordinates
     Point localToContent(Point p) const;
     Point contentToLocal(Point p) const;
-    virtual Bounds localBounds() const;     // own geometry in local coordinates (anchor applied)
-    Bounds contentBounds() const;           // screen box of the object or subtree
-    bool hitTest(float cx, float cy) const; // content point inside this object's own geometry
-    bool effectivelyVisible() const;        // visible, and every ancestor visible
+    virtual Bounds localBounds() const;      // own geometry in local coordinates (anchor applied)
+    Bounds contentBounds() const;            // screen box of the object or subtree
+    bool hitTest(float cx, float cy) const;  // content point inside this object's own geometry
+    bool effectivelyVisible() const;         // visible, and every ancestor visible
     float cumulativeAlpha() const;
 
     // Internal: marks this subtree removed (used by Group).
@@ -149,7 +149,7 @@ public:
     explicit Group(ObjectKind k);
     ~Group() override;
 
-    void insert(const ObjectPtr& child);              // on top
+    void insert(const ObjectPtr& child);                // on top
     void insert(size_t index, const ObjectPtr& child);  // 0 = bottom; clamped
     void remove(const ObjectPtr& child);
     void toFront(const DisplayObject* child);
@@ -157,16 +157,16 @@ public:
     size_t numChildren() const { return children_.size(); }
     ObjectPtr child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
     const std::vector<ObjectPtr>& children() const { return children_; }
-    int indexOf(const DisplayObject* child) const;    // -1 when not a child
+    int indexOf(const DisplayObject* child) const;                        // -1 when not a child
     ObjectPtr findByName(std::string_view name, bool deep = true) const;  // topmost first
 
     // When on, the children are placed around the group's anchor point: the box of the
     // children's bounds is offset so that (anchorX, anchorY) of it lies at the origin.
     bool anchorChildren = false;
 
-    Bounds localBounds() const override;              // union of the children (in this group's space)
-    Bounds childrenBounds() const;                    // union of children, before the anchor offset
-    Affine childOffset() const;                       // translation applied to children by anchorChildren
+    Bounds localBounds() const override;  // union of the children (in this group's space)
+    Bounds childrenBounds() const;        // union of children, before the anchor offset
+    Affine childOffset() const;           // translation applied to children by anchorChildren
 
 private:
     std::vector<ObjectPtr> children_{};
@@ -181,7 +181,7 @@ public:
 class ImageObject : public DisplayObject {
 public:
     ImageObject() : DisplayObject(ObjectKind::Image) { fill.kind = PaintKind::Image; }
-    std::string file{};                 // resolved path under the asset root
+    std::string file{};  // resolved path under the asset root
     float naturalWidth = 0, naturalHeight = 0;
     // Tint: fill.color. Mirroring: negative scale.
 };
@@ -189,7 +189,7 @@ public:
 class RectObject : public DisplayObject {
 public:
     explicit RectObject(ObjectKind k = ObjectKind::Rect) : DisplayObject(k) {}
-    float cornerRadius = 0;           // RoundedRect
+    float cornerRadius = 0;  // RoundedRect
 };
 
 class CircleObject : public DisplayObject {
@@ -201,8 +201,12 @@ public:
 
 class LineObject : public DisplayObject {
 public:
-    LineObject() : DisplayObject(ObjectKind::Line) { anchorX = 0; anchorY = 0; fill.kind = PaintKind::None; }
-    std::vector<Point> points{};        // local coordinates
+    LineObject() : DisplayObject(ObjectKind::Line) {
+        anchorX = 0;
+        anchorY = 0;
+        fill.kind = PaintKind::None;
+    }
+    std::vector<Point> points{};  // local coordinates
     Bounds localBounds() const override;
 };
 
@@ -211,44 +215,46 @@ enum class TextAlign { Left, Center, Right };
 class TextObject : public DisplayObject {
 public:
     TextObject() : DisplayObject(ObjectKind::Text) { fill.color = {0, 0, 0, 1}; }
-    std::string text{};                 // UTF-8
-    std::string font{};                 // resolved font file path
+    std::string text{};  // UTF-8
+    std::string font{};  // resolved font file path
     float fontSize = 24;
     TextAlign align = TextAlign::Left;
-    float outline = 0;                // outline thickness (0 = none), in content units
+    float outline = 0;  // outline thickness (0 = none), in content units
     // width/height hold the measured size of the text.
 };
 
 class Snapshot : public DisplayObject {
 public:
     Snapshot();
-    std::shared_ptr<Group> content{};   // drawn into the texture around its centre
-    uint64_t version = 0;             // bumped by invalidate(); the backend redraws when it changes
+    std::shared_ptr<Group> content{};  // drawn into the texture around its centre
+    uint64_t version = 0;              // bumped by invalidate(); the backend redraws when it changes
     void invalidate() { ++version; }
     Color clearColor{0, 0, 0, 0};
 };
 
 struct SpriteSequence {
     std::string name{};
-    int start = 1;                    // first frame (1-based), when frames is empty
+    int start = 1;  // first frame (1-based), when frames is empty
     int count = 1;
-    std::vector<int> frames{};          // explicit frame list (1-based)
-    double time = 1000;               // ms for one pass over the frames
-    int loopCount = 0;                // 0 endless, n passes
+    std::vector<int> frames{};  // explicit frame list (1-based)
+    double time = 1000;         // ms for one pass over the frames
+    int loopCount = 0;          // 0 endless, n passes
     // Back and forth: the frames run to the last and back to the first (1 2 3 2 1 2 3 ...);
     // a pass ends on the way back at the first frame, where an ended sequence stops.
     bool backAndForth = false;
 };
 
 struct ImageSheet {
-    std::string file{};                 // resolved path
+    std::string file{};                     // resolved path
     float sheetWidth = 0, sheetHeight = 0;  // the sheet's content size
-    struct Frame { float x = 0, y = 0, width = 0, height = 0; };
-    std::vector<Frame> frames{};        // in sheet content units
+    struct Frame {
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+    std::vector<Frame> frames{};  // in sheet content units
 };
 
 struct SpriteEvent {
-    std::string phase{};                // "began", "next", "loop", "ended"
+    std::string phase{};  // "began", "next", "loop", "ended"
     std::string sequence{};
 };
 
@@ -261,34 +267,37 @@ public:
     void play();
     void pause();
     bool isPlaying() const { return playing_; }
-    int frame() const { return frameIndex_; } // 1-based index within the sequence
-    int sheetFrame() const;                   // 1-based frame of the sheet being shown
+    int frame() const { return frameIndex_; }  // 1-based index within the sequence
+    int sheetFrame() const;                    // 1-based frame of the sheet being shown
     const SpriteSequence* sequence() const;
     std::function<void(const SpriteEvent&)> onEvent{};
-    void advance(double dtMs);                // called by the engine each frame
+    void advance(double dtMs);  // called by the engine each frame
 
 private:
     std::string endPass(const SpriteSequence& s);
     size_t seq_ = 0;
     bool playing_ = false;
     int frameIndex_ = 1;
-    int step_ = 1;                    // +1 forward, -1 on the way back
+    int step_ = 1;  // +1 forward, -1 on the way back
     int passes_ = 0;
     double elapsed_ = 0;
 };
 
 struct MeshVertex {
-    float x = 0, y = 0;               // local coordinates
-    float u = 0, v = 0;               // texture coordinates 0..1
+    float x = 0, y = 0;  // local coordinates
+    float u = 0, v = 0;  // texture coordinates 0..1
     Color color{1, 1, 1, 1};
 };
 
 class Mesh : public DisplayObject {
 public:
-    Mesh() : DisplayObject(ObjectKind::Mesh) { anchorX = 0; anchorY = 0; }
-    std::string texture;              // resolved image path; empty = untextured
+    Mesh() : DisplayObject(ObjectKind::Mesh) {
+        anchorX = 0;
+        anchorY = 0;
+    }
+    std::string texture;  // resolved image path; empty = untextured
     std::vector<MeshVertex> vertices{};
-    std::vector<int> indices{};         // triangles
+    std::vector<int> indices{};  // triangles
     Bounds localBounds() const override;
     // A texture region inside its image in pixels (for atlases); empty = whole texture.
 };
@@ -296,7 +305,7 @@ public:
 class Capture : public DisplayObject {
 public:
     Capture() : DisplayObject(ObjectKind::Capture) {}
-    uint64_t captureId = 0;           // the backend fills the pixels from the frame drawn before
+    uint64_t captureId = 0;  // the backend fills the pixels from the frame drawn before
 };
 
 // A link of a laid-out web page: its box in the view's own units from its top-left corner.
@@ -312,12 +321,12 @@ struct WebLink {
 class WebView : public DisplayObject {
 public:
     WebView() : DisplayObject(ObjectKind::WebView) {}
-    std::string source{};               // the HTML file's path below the asset root
-    std::string root{};                 // the asset root it was resolved in
-    std::string file{};                 // resolved path; empty when the file is missing
-    uint64_t version = 0;             // bumped by invalidate(); the backend lays out again
+    std::string source{};  // the HTML file's path below the asset root
+    std::string root{};    // the asset root it was resolved in
+    std::string file{};    // resolved path; empty when the file is missing
+    uint64_t version = 0;  // bumped by invalidate(); the backend lays out again
     void invalidate() { ++version; }
-    std::vector<WebLink> links{};       // filled by the backend's layout
+    std::vector<WebLink> links{};  // filled by the backend's layout
     // The address of the link at a point in the view's own units from its top-left, or "".
     std::string linkAt(float lx, float ly) const;
 };

@@ -53,8 +53,8 @@ public:
 
     // Plugged in by their owner (the app, the SDL backend or a test), who keeps them while
     // the engine runs; held weakly, and may stay unset in unit tests.
-    std::weak_ptr<FontMetrics> fonts{};     // unset: FixedFontMetrics
-    std::weak_ptr<Mixer> mixer{};           // unset: no sound
+    std::weak_ptr<FontMetrics> fonts{};      // unset: FixedFontMetrics
+    std::weak_ptr<Mixer> mixer{};            // unset: no sound
     std::weak_ptr<SystemServices> system{};  // unset: a built-in recorder
 
     // Display: the stage; the scene layer is its first child, later children lie above it.
@@ -87,14 +87,12 @@ public:
 
     // Objects that need the engine's services
     std::shared_ptr<ImageObject> newImage(Group* parent, const std::string& relPath,
-                                          std::optional<float> w = std::nullopt,
-                                          std::optional<float> h = std::nullopt);
-    std::shared_ptr<TextObject> newText(Group* parent, const std::string& text,
-                                        const std::string& fontRelPath, float size);
+                                          std::optional<float> w = std::nullopt, std::optional<float> h = std::nullopt);
+    std::shared_ptr<TextObject> newText(Group* parent, const std::string& text, const std::string& fontRelPath,
+                                        float size);
     void remeasure(TextObject& t);  // after changing text/font/size
     std::shared_ptr<Snapshot> newSnapshot(Group* parent, float w, float h);
-    std::shared_ptr<ImageSheet> newImageSheet(const std::string& relPath,
-                                              float frameW, float frameH, int count,
+    std::shared_ptr<ImageSheet> newImageSheet(const std::string& relPath, float frameW, float frameH, int count,
                                               std::optional<float> sheetW = std::nullopt,
                                               std::optional<float> sheetH = std::nullopt);
     std::shared_ptr<Sprite> newSprite(Group* parent, std::shared_ptr<ImageSheet> sheet,

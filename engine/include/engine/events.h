@@ -14,8 +14,8 @@
 namespace engine {
 
 struct FrameEvent {
-    double time = 0;      // virtual ms
-    double dt = 0;        // ms since the previous frame
+    double time = 0;  // virtual ms
+    double dt = 0;    // ms since the previous frame
     uint64_t frame = 0;
 };
 using FrameListener = std::function<void(const FrameEvent&)>;
@@ -39,7 +39,9 @@ struct AccelEvent {
 using AccelListener = std::function<void(const AccelEvent&)>;
 
 enum class SystemEventType { ApplicationResume, ApplicationSuspend, ApplicationStart, ApplicationExit };
-struct SystemEvent { SystemEventType type = SystemEventType::ApplicationResume; };
+struct SystemEvent {
+    SystemEventType type = SystemEventType::ApplicationResume;
+};
 using SystemListener = std::function<void(const SystemEvent&)>;
 
 struct BusEvent {
@@ -102,7 +104,12 @@ private:
     // snapshot; a removed entry is flagged dead so the snapshot skips it.
     template <class L>
     struct List {
-        struct Entry { ListenerId id; L fn; ScopeId owner{}; bool alive = true; };
+        struct Entry {
+            ListenerId id;
+            L fn;
+            ScopeId owner{};
+            bool alive = true;
+        };
         std::vector<std::shared_ptr<Entry>> items{};
         void add(ListenerId id, L fn, ScopeId owner) {
             items.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), owner}));
@@ -121,7 +128,11 @@ private:
         }
         bool remove(ListenerId id) {
             for (size_t i = 0; i < items.size(); ++i)
-                if (items[i]->id == id) { items[i]->alive = false; items.erase(items.begin() + long(i)); return true; }
+                if (items[i]->id == id) {
+                    items[i]->alive = false;
+                    items.erase(items.begin() + long(i));
+                    return true;
+                }
             return false;
         }
         template <class E, class Stop>

@@ -11,7 +11,7 @@ namespace engine {
 struct TextMetrics {
     float width = 0, height = 0;  // content units at the given size
     float ascent = 0, descent = 0;
-    bool ok = false;              // false when the font could not be opened
+    bool ok = false;  // false when the font could not be opened
 };
 
 class FontMetrics {

@@ -47,14 +47,14 @@ struct EmitterParams {
     Color finishColor{1, 1, 1, 0}, finishColorVariance{0, 0, 0, 0};
     float rotationStart = 0, rotationStartVariance = 0;
     float rotationEnd = 0, rotationEndVariance = 0;
-    float duration = -1;           // seconds of emission; -1 endless
-    int emitterType = 0;           // 0 gravity, 1 radial
+    float duration = -1;  // seconds of emission; -1 endless
+    int emitterType = 0;  // 0 gravity, 1 radial
     float maxRadius = 0, maxRadiusVariance = 0;
     float minRadius = 0, minRadiusVariance = 0;
     float rotatePerSecond = 0, rotatePerSecondVariance = 0;
     int blendFuncSource = 770;       // GL_SRC_ALPHA
     int blendFuncDestination = 771;  // GL_ONE_MINUS_SRC_ALPHA
-    std::string textureFileName{};     // asset path of the particle image, as the record gives it
+    std::string textureFileName{};   // asset path of the particle image, as the record gives it
 };
 
 // Reads a parameter record from JSON text. Missing keys take the defaults above;
@@ -64,8 +64,8 @@ std::optional<EmitterParams> parseEmitterParams(std::string_view json, Diagnosti
                                                 std::string_view sourceName = "emitter");
 
 struct Particle {
-    float x = 0, y = 0;            // relative to the emitter's source, content units, y down
-    float vx = 0, vy = 0;          // gravity mode, units per second
+    float x = 0, y = 0;    // relative to the emitter's source, content units, y down
+    float vx = 0, vy = 0;  // gravity mode, units per second
     float radialAccel = 0, tangentialAccel = 0;
     float angle = 0, radius = 0, radiusDelta = 0, degreesPerSecond = 0;  // radial mode
     float size = 0, sizeDelta = 0;
@@ -84,9 +84,9 @@ public:
     const EmitterParams& params() const { return params_; }
     const std::string& texture() const { return texture_; }
 
-    void start();                  // emits from now on (again after stop or the end of its duration)
-    void stop();                   // emits no more; living particles live out their lives
-    void clear();                  // removes every particle at once
+    void start();  // emits from now on (again after stop or the end of its duration)
+    void stop();   // emits no more; living particles live out their lives
+    void clear();  // removes every particle at once
     bool emitting() const { return emitting_; }
     size_t particleCount() const { return particles_.size(); }
     const std::vector<Particle>& particles() const { return particles_; }
@@ -102,15 +102,15 @@ private:
     Random random_;
     std::vector<Particle> particles_;
     bool emitting_ = false;
-    double emitClock_ = 0;         // seconds of emission since start
-    double emitCredit_ = 0;        // particles owed
+    double emitClock_ = 0;   // seconds of emission since start
+    double emitCredit_ = 0;  // particles owed
     std::shared_ptr<Mesh> mesh_;
 };
 
 struct EmitterFile {
-    std::string file{};              // asset path of the JSON record
-    uint64_t seed = 1;             // of the emitter's random source (take it from the engine's)
-    bool start = true;             // emitting at once
+    std::string file{};  // asset path of the JSON record
+    uint64_t seed = 1;   // of the emitter's random source (take it from the engine's)
+    bool start = true;   // emitting at once
 };
 // Reads an emitter file. A textureFileName without "/" is looked for beside the file;
 // one with "/" is an asset path. Never null: on a bad or missing file, one diagnostic

@@ -39,7 +39,10 @@ public:
     std::function<void(const SceneEvent&)> onEvent{};  // observer (trace)
 
 private:
-    struct Scene { SceneListener listener; std::shared_ptr<Group> view; };
+    struct Scene {
+        SceneListener listener;
+        std::shared_ptr<Group> view;
+    };
     void emit(Scene& s, const std::string& name, ScenePhase p);
     std::shared_ptr<Group> layer_{};
     std::map<std::string, Scene> scenes_{};

@@ -28,8 +28,8 @@ class Scopes {
 public:
     Scopes();
     ScopeId open();
-    void end(ScopeId id);           // stale or null: nothing
-    bool live(ScopeId id) const;    // the null id: true
+    void end(ScopeId id);         // stale or null: nothing
+    bool live(ScopeId id) const;  // the null id: true
     size_t liveCount() const;
     // Called with the id of each scope that ends, after it has ended (the engine's
     // services drop what it owns).
@@ -79,7 +79,7 @@ class Scope {
 public:
     explicit Scope(Scopes& scopes) : table_(scopes.table_), id_(scopes.open()) {}
     explicit Scope(Engine& eng);  // a scope of the engine's table
-    Scope() = default;  // owns nothing: ended from the start
+    Scope() = default;            // owns nothing: ended from the start
     ~Scope() { end(); }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;

@@ -61,10 +61,10 @@ inline constexpr std::string_view kSkeletonFormatVersion = "orb-1.0";
 // ---- Atlas ------------------------------------------------------------------
 
 struct AtlasPage {
-    std::string name{};              // as written in the atlas
-    std::string path{};              // asset path of the image (image folder + name)
-    std::string file{};              // resolved file-system path, for Mesh::texture; empty when refused
-    int width = 0, height = 0;     // pixels (from "size", else from the PNG header)
+    std::string name{};         // as written in the atlas
+    std::string path{};         // asset path of the image (image folder + name)
+    std::string file{};         // resolved file-system path, for Mesh::texture; empty when refused
+    int width = 0, height = 0;  // pixels (from "size", else from the PNG header)
     std::string format = "RGBA8888";
     std::string minFilter = "Linear", magFilter = "Linear";
     std::string repeat = "none";
@@ -73,9 +73,9 @@ struct AtlasPage {
 
 struct AtlasRegion {
     std::string name{};
-    int page = 0;                  // index into Atlas::pages
-    int x = 0, y = 0;              // top-left of its footprint in the page, pixels
-    int width = 0, height = 0;     // packed size, upright orientation
+    int page = 0;               // index into Atlas::pages
+    int x = 0, y = 0;           // top-left of its footprint in the page, pixels
+    int width = 0, height = 0;  // packed size, upright orientation
     int originalWidth = 0, originalHeight = 0;
     int offsetX = 0, offsetY = 0;  // packed image inside the original, from its bottom-left
     int degrees = 0;               // 0, 90, 180 or 270: stored turned counter-clockwise by that
@@ -97,10 +97,8 @@ public:
 // Parses atlas text. Page images are `imageFolder` + page name (a "/" is put between
 // when needed). With `assets`, page sizes missing from the text are read from the PNG
 // headers and `file` is resolved. Bad text: one diagnostic line, an empty atlas.
-std::shared_ptr<const Atlas> parseAtlas(std::string_view text, Diagnostics& diag,
-                                        std::string_view imageFolder = {},
-                                        const Assets* assets = nullptr,
-                                        std::string_view sourceName = "atlas");
+std::shared_ptr<const Atlas> parseAtlas(std::string_view text, Diagnostics& diag, std::string_view imageFolder = {},
+                                        const Assets* assets = nullptr, std::string_view sourceName = "atlas");
 // Reads an atlas file. Page images default to the atlas file's own folder.
 std::shared_ptr<const Atlas> loadAtlas(const Assets& assets, Diagnostics& diag, const std::string& atlasPath,
                                        std::optional<std::string> imageFolder = std::nullopt);
@@ -111,7 +109,7 @@ enum class BoneInherit { Normal, OnlyTranslation, NoRotationOrReflection, NoScal
 
 struct BoneData {
     std::string name{};
-    int parent = -1;               // index of an earlier bone, -1 for a root
+    int parent = -1;  // index of an earlier bone, -1 for a root
     float length = 0;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
     BoneInherit inherit = BoneInherit::Normal;
@@ -123,16 +121,16 @@ struct SlotData {
     std::string name{};
     int bone = 0;
     Color color{1, 1, 1, 1};
-    int attachment = -1;           // setup attachment (index into SkeletonData::attachments), -1 none
+    int attachment = -1;  // setup attachment (index into SkeletonData::attachments), -1 none
     SlotBlend blend = SlotBlend::Normal;
 };
 
 // A region attachment with its quad precomputed in bone space (y up).
 struct RegionAttachment {
-    std::string name{};              // its key in the skin
-    std::string path{};              // the atlas region's name
+    std::string name{};  // its key in the skin
+    std::string path{};  // the atlas region's name
     int slot = 0;
-    int region = 0;                // index into the atlas's regions
+    int region = 0;  // index into the atlas's regions
     int page = 0;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 0, height = 0;
     Color color{1, 1, 1, 1};
@@ -179,7 +177,7 @@ struct SlotColorTimeline {
 
 struct AttachmentKey {
     float time = 0;
-    int attachment = -1;           // -1 hides the slot's attachment
+    int attachment = -1;  // -1 hides the slot's attachment
 };
 struct SlotAttachmentTimeline {
     int slot = 0;
@@ -188,7 +186,7 @@ struct SlotAttachmentTimeline {
 
 struct EventKey {
     float time = 0;
-    int event = 0;                 // index into SkeletonData::events
+    int event = 0;  // index into SkeletonData::events
     int intValue = 0;
     float floatValue = 0;
     std::string stringValue{};
@@ -196,7 +194,7 @@ struct EventKey {
 
 struct DrawOrderKey {
     float time = 0;
-    std::vector<int> order;        // slot indices bottom to top; empty = setup order
+    std::vector<int> order;  // slot indices bottom to top; empty = setup order
 };
 
 struct Animation {
@@ -215,7 +213,7 @@ struct Animation {
 
 class SkeletonData {
 public:
-    std::string name{};              // the file's base name
+    std::string name{};  // the file's base name
     std::string version{};
     std::shared_ptr<const Atlas> atlas;
     std::vector<BoneData> bones;
@@ -225,12 +223,12 @@ public:
     std::vector<Animation> animations;
 
     bool empty() const { return bones.empty(); }
-    int findBone(std::string_view n) const;       // -1 when absent
+    int findBone(std::string_view n) const;  // -1 when absent
     int findSlot(std::string_view n) const;
     int findAnimation(std::string_view n) const;
     int findEvent(std::string_view n) const;
     int findAttachment(int slot, std::string_view n) const;  // in the default skin
-    const Animation* animation(std::string_view n) const;     // nullptr when absent; do not keep
+    const Animation* animation(std::string_view n) const;    // nullptr when absent; do not keep
     std::optional<float> animationDuration(std::string_view n) const;
 };
 
@@ -260,7 +258,7 @@ struct BonePose {
 
 struct SlotPose {
     Color color{1, 1, 1, 1};
-    int attachment = -1;           // index into SkeletonData::attachments, -1 none
+    int attachment = -1;  // index into SkeletonData::attachments, -1 none
 };
 
 class SkeletonInstance {
@@ -275,20 +273,20 @@ public:
     // our y-down screen; off draws it upside down.
     bool flipX = false;
     bool flipY = true;
-    Color tint{1, 1, 1, 1};        // multiplied into everything drawn
+    Color tint{1, 1, 1, 1};  // multiplied into everything drawn
 
     std::vector<BonePose>& bones() { return bones_; }
     const std::vector<BonePose>& bones() const { return bones_; }
-    BonePose* bone(std::string_view name);       // nullptr when absent; do not keep
+    BonePose* bone(std::string_view name);  // nullptr when absent; do not keep
     std::vector<SlotPose>& slots() { return slots_; }
     const std::vector<SlotPose>& slots() const { return slots_; }
     SlotPose* slot(std::string_view name);
     std::vector<int>& drawOrder() { return drawOrder_; }  // slot indices, bottom to top
     const std::vector<int>& drawOrder() const { return drawOrder_; }
 
-    void setToSetupPose();         // bones, slots and draw order
+    void setToSetupPose();  // bones, slots and draw order
     void setBonesToSetupPose();
-    void setSlotsToSetupPose();    // colours, attachments and draw order
+    void setSlotsToSetupPose();  // colours, attachments and draw order
     // Shows the named attachment of the default skin in the slot; an empty name hides it.
     // False (nothing changes) when the slot or the attachment is unknown.
     bool setAttachment(std::string_view slot, std::string_view attachment);
@@ -322,7 +320,7 @@ struct SkeletonEvent {
     int intValue = 0;
     float floatValue = 0;
     std::string stringValue{};
-    float time = 0;                // the key's time in its animation
+    float time = 0;  // the key's time in its animation
 };
 
 class AnimationState;
@@ -341,9 +339,9 @@ public:
     float mixTime() const { return float(mixTime_); }      // seconds into the cross-fade into it
     bool isCurrent() const { return current_; }
     bool hasEnded() const { return ended_; }
-    int animationIndex() const { return animation_; }              // into SkeletonData::animations, -1 empty
-    const TrackEntry* mixingFrom() const { return from_.get(); }   // the entry fading out under it; do not keep
-    const TrackEntry* queuedNext() const { return next_.get(); }   // the entry queued behind it; do not keep
+    int animationIndex() const { return animation_; }             // into SkeletonData::animations, -1 empty
+    const TrackEntry* mixingFrom() const { return from_.get(); }  // the entry fading out under it; do not keep
+    const TrackEntry* queuedNext() const { return next_.get(); }  // the entry queued behind it; do not keep
 
     // Cross-fade from the entry it replaces, seconds (0: no fade). Settable until it starts.
     float mixDuration = 0;
@@ -362,7 +360,7 @@ private:
     double delay_ = 0;
     double trackTime_ = 0;
     double mixTime_ = 0;
-    bool advanced_ = false;        // has had its first time step
+    bool advanced_ = false;  // has had its first time step
     bool current_ = false;
     bool ended_ = false;
     std::shared_ptr<TrackEntry> from_;  // being faded out

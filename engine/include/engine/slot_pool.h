@@ -35,9 +35,7 @@ public:
     }
 
     Slot* get(HandleT h) { return current(h.index, h.generation) ? &entries_[h.index].slot : nullptr; }
-    const Slot* get(HandleT h) const {
-        return current(h.index, h.generation) ? &entries_[h.index].slot : nullptr;
-    }
+    const Slot* get(HandleT h) const { return current(h.index, h.generation) ? &entries_[h.index].slot : nullptr; }
     // Whether the slot at `index` is live and still of `generation`.
     bool current(uint32_t index, uint32_t generation) const {
         return generation != 0 && index < entries_.size() && entries_[index].live &&

@@ -5,13 +5,13 @@
 namespace engine {
 
 struct DeviceProfile {
-    std::string platform = "Linux";    // "iPhone OS", "Android", "Linux", "Win", "MacOS"...
-    std::string model = "Desktop";     // e.g. "iPad", "KFTT", "Pixel"
+    std::string platform = "Linux";      // "iPhone OS", "Android", "Linux", "Win", "MacOS"...
+    std::string model = "Desktop";       // e.g. "iPad", "KFTT", "Pixel"
     std::string environment = "device";  // "device" or "simulator"
-    int pixelWidth = 2048;             // landscape: the long side
+    int pixelWidth = 2048;               // landscape: the long side
     int pixelHeight = 1536;
-    float dpi = 0;                     // approximate density; 0 = unknown
-    std::string imageSuffix{};           // the display tree's own image suffix in use ("" or "@2")
+    float dpi = 0;                              // approximate density; 0 = unknown
+    std::string imageSuffix{};                  // the display tree's own image suffix in use ("" or "@2")
     std::string orientation = "landscapeLeft";  // the landscape side the device is turned to
 };
 

@@ -16,9 +16,9 @@ struct TimerTag;
 using TimerHandle = Handle<TimerTag>;
 
 struct TimerEvent {
-    int count = 0;          // how many times this timer has fired, this firing included
-    TimerHandle source{};     // the timer itself (cancel it from the listener to stop a repeat)
-    double time = 0;        // virtual time of the firing, ms
+    int count = 0;         // how many times this timer has fired, this firing included
+    TimerHandle source{};  // the timer itself (cancel it from the listener to stop a repeat)
+    double time = 0;       // virtual time of the firing, ms
 };
 
 using TimerListener = std::function<void(const TimerEvent&)>;
@@ -31,13 +31,13 @@ public:
     TimerHandle start(double delayMs, TimerListener listener, ScopeId owner) {
         return start(delayMs, std::move(listener), 1, owner);
     }
-    void cancel(TimerHandle h);            // stops it, even when due in the same pass
-    void pause(TimerHandle h);             // keeps the remaining time
+    void cancel(TimerHandle h);  // stops it, even when due in the same pass
+    void pause(TimerHandle h);   // keeps the remaining time
     void resume(TimerHandle h);
-    bool finished(TimerHandle h) const;    // fired all its iterations, or cancelled, or stale
+    bool finished(TimerHandle h) const;  // fired all its iterations, or cancelled, or stale
     bool paused(TimerHandle h) const;
     bool running(TimerHandle h) const { return !finished(h) && !paused(h); }
-    double remaining(TimerHandle h) const; // ms until it next fires (paused: the kept time)
+    double remaining(TimerHandle h) const;  // ms until it next fires (paused: the kept time)
     size_t activeCount() const;
 
     // Frame step: fires what is due at `now` (ms). Called by the engine once a frame.
@@ -57,13 +57,18 @@ private:
         double remainingWhenPaused = 0;
         int iterations = 1;
         int fired = 0;
-        uint64_t order = 0;        // start order, ties on due time
+        uint64_t order = 0;  // start order, ties on due time
         uint64_t startedInPass = 0;
         ScopeId owner{};
         std::shared_ptr<TimerListener> listener{};
     };
     SlotPool<Slot, TimerTag> pool_{};
-    struct Due { double due; uint64_t order; uint32_t index; uint32_t generation; };
+    struct Due {
+        double due;
+        uint64_t order;
+        uint32_t index;
+        uint32_t generation;
+    };
     std::vector<Due> dueScratch_{};
     double now_ = 0;
     uint64_t nextOrder_ = 1;

@@ -29,16 +29,16 @@ struct TweenProp {
 };
 
 struct TweenOptions {
-    std::vector<TweenProp> props{};            // for a display-object tween
-    double time = 500;                       // ms
-    double delay = 0;                        // ms; start values are read when it ends
-    std::string easing = "linear";           // easing curve name
-    int iterations = 1;                      // n passes, -1 (or 0) endless; each restarts from the start values
-    bool reflect = false;                    // every second pass runs backwards
-    bool delta = false;                      // props[].to are offsets from the start values
-    std::function<void()> onStart{};           // when the delay ends
-    std::function<void()> onComplete{};        // after the last pass (not on cancel)
-    ScopeId owner{};                           // when it ends: onStart and onComplete are dropped, the motion goes on
+    std::vector<TweenProp> props{};      // for a display-object tween
+    double time = 500;                   // ms
+    double delay = 0;                    // ms; start values are read when it ends
+    std::string easing = "linear";       // easing curve name
+    int iterations = 1;                  // n passes, -1 (or 0) endless; each restarts from the start values
+    bool reflect = false;                // every second pass runs backwards
+    bool delta = false;                  // props[].to are offsets from the start values
+    std::function<void()> onStart{};     // when the delay ends
+    std::function<void()> onComplete{};  // after the last pass (not on cancel)
+    ScopeId owner{};                     // when it ends: onStart and onComplete are dropped, the motion goes on
 };
 
 // A tween of a plain value: from -> to, each step handed to the setter.
@@ -52,7 +52,7 @@ struct ValueTweenOptions {
     int iterations = 1;
     bool reflect = false;
     std::function<void()> onComplete{};
-    ScopeId owner{};                         // when it ends, the tween is cancelled (its setter is a callback)
+    ScopeId owner{};  // when it ends, the tween is cancelled (its setter is a callback)
 };
 
 class Tweens {
@@ -62,7 +62,7 @@ public:
 
     TweenHandle to(const std::shared_ptr<DisplayObject>& target, TweenOptions opts);
     TweenHandle value(ValueTweenOptions opts);
-    void cancel(TweenHandle h);        // no completion
+    void cancel(TweenHandle h);  // no completion
     void pause(TweenHandle h);
     void resume(TweenHandle h);
     bool active(TweenHandle h) const;  // neither finished nor cancelled
@@ -71,32 +71,38 @@ public:
     void endScope(ScopeId owner);                    // drops the callbacks of that owner
     size_t activeCount() const;
 
-    void update(double now);           // frame step
+    void update(double now);  // frame step
     // Moves the clock without updating: tweens created afterwards count from `now`.
     void setNow(double now) { now_ = now; }
     double now() const { return now_; }
 
 private:
-    struct Channel { int prop = -1; float from = 0, to = 0; };
+    struct Channel {
+        int prop = -1;
+        float from = 0, to = 0;
+    };
     struct Slot {
         bool paused = false;
-        bool begun = false;      // delay over, start values read
+        bool begun = false;  // delay over, start values read
         bool plain = false;
-        double startAt = 0;      // end of delay
+        double startAt = 0;  // end of delay
         double pausedAt = 0;
-        int zeroPasses = 0;      // passes run by an endless 0 ms tween
+        int zeroPasses = 0;  // passes run by an endless 0 ms tween
         std::weak_ptr<DisplayObject> target{};
         TweenOptions o{};
         ValueTweenOptions v{};
         std::vector<Channel> channels{};
         double (*ease)(double) = nullptr;
     };
-    struct Entry { uint32_t index; uint32_t generation; };
+    struct Entry {
+        uint32_t index;
+        uint32_t generation;
+    };
     TweenHandle make(Slot&& s);
     void begin(Slot& s, DisplayObject* target);
     void apply(Slot& s, DisplayObject* target, double progress);
     SlotPool<Slot, TweenTag> pool_{};  // slots stay put while callbacks create tweens
-    std::vector<Entry> order_{};     // slots in creation order (stale entries dropped in update)
+    std::vector<Entry> order_{};       // slots in creation order (stale entries dropped in update)
     Diagnostics* diag_ = nullptr;
     double now_ = 0;
 };

@@ -16,13 +16,13 @@ class Engine;
 // ---- Scroll view ------------------------------------------------------------------
 
 struct ScrollViewOptions {
-    float x = 0, y = 0;              // top-left corner of the view
+    float x = 0, y = 0;  // top-left corner of the view
     float width = 2048, height = 1536;
-    float scrollHeight = 0;          // height of the scrolled content; 0: the view's height
-    bool hideBackground = true;      // the background still takes touches when hidden
+    float scrollHeight = 0;      // height of the scrolled content; 0: the view's height
+    bool hideBackground = true;  // the background still takes touches when hidden
     Color backgroundColor{1, 1, 1, 1};
     bool verticalScrollDisabled = false;
-    float deceleration = 0.998f;     // momentum kept per millisecond after a fling
+    float deceleration = 0.998f;  // momentum kept per millisecond after a fling
     // Called for every touch event the view itself gets (a touch that began on the view or
     // on content that does not listen); its result does not change the scrolling.
     std::function<bool(const TouchEvent&)> listener{};
@@ -74,21 +74,21 @@ private:
     Motion motion_ = Motion::None;
     int touchId_ = -1;
     float dragStartY_ = 0, dragStartContentY_ = 0;
-    float velocity_ = 0;             // units per ms
+    float velocity_ = 0;  // units per ms
     float lastMoveY_ = 0;
     double lastMoveTime_ = 0;
-    double clock_ = 0;               // ms of frames seen
+    double clock_ = 0;  // ms of frames seen
 };
 
 // ---- Push button --------------------------------------------------------------------
 
 struct PushButtonOptions {
-    std::string defaultFile{};         // asset path of the image shown at rest
-    std::string overFile{};            // asset path of the image shown while pressed (empty: the default one)
+    std::string defaultFile{};               // asset path of the image shown at rest
+    std::string overFile{};                  // asset path of the image shown while pressed (empty: the default one)
     std::optional<float> width{}, height{};  // image size (default: natural)
-    ObjectPtr defaultView{}, overView{}; // ready-made views instead of files
-    std::string label{};               // optional text on top
-    std::string labelFont{};           // asset path of the font
+    ObjectPtr defaultView{}, overView{};     // ready-made views instead of files
+    std::string label{};                     // optional text on top
+    std::string labelFont{};                 // asset path of the font
     float labelSize = 24;
     Color labelColor{0, 0, 0, 1}, labelOverColor{0, 0, 0, 1};
     std::function<void(const TouchEvent&)> onPress{};    // the touch began on the button
@@ -110,7 +110,7 @@ public:
     const ObjectPtr& overView() const { return over_; }
     const std::shared_ptr<TextObject>& label() const { return label_; }
 
-    PushButton() = default;          // use create()
+    PushButton() = default;  // use create()
 
 private:
     bool onTouch(const TouchEvent& e, Events& events);

@@ -149,8 +149,8 @@ bool run(const char* label, const std::string& root, const sdl::VideoOptions& vo
     SDL_DestroyTexture(tex);
     const auto st = be->stats();
     const double a = median(tree), b = median(plain);
-    std::printf("%-9s renderer %-10s frame %dx%d  tree %.3f ms  plain %.3f ms  ratio %.3f (%d frames, %d sprites)\n", label,
-                st.renderer.c_str(), st.frameWidth, st.frameHeight, a, b, b > 0 ? a / b : 0.0, frames, kSprites);
+    std::printf("%-9s renderer %-10s frame %dx%d  tree %.3f ms  plain %.3f ms  ratio %.3f (%d frames, %d sprites)\n",
+                label, st.renderer.c_str(), st.frameWidth, st.frameHeight, a, b, b > 0 ? a / b : 0.0, frames, kSprites);
     return true;
 }
 
