@@ -435,6 +435,23 @@ bool Drawer::scratchFor(const SDL_Rect& area, void*& pixels, int& pitch) {
     return SDL_LockTexture(shearScratch_.get(), &at, &pixels, &pitch) == 0;
 }
 
+bool Drawer::readableRegion(SDL_Texture* tex, const SDL_Rect& src, int& tw, int& th) {
+    Uint32 format = 0;
+    int access = 0;
+    if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    return src.x >= 0 && src.y >= 0 && src.x + src.w <= tw && src.y + src.h <= th;
+}
+
+bool Drawer::lockWithScratch(SDL_Texture* tex, const SDL_Rect& area, void*& in, int& inPitch, void*& out,
+                             int& outPitch) {
+    if (SDL_LockTexture(tex, nullptr, &in, &inPitch) != 0) return false;
+    if (scratchFor(area, out, outPitch)) return true;
+    SDL_UnlockTexture(tex);
+    return false;
+}
+
 void Drawer::blendScratch(const SDL_Rect& area, void* pixels, int pitch, Color mod, SDL_BlendMode blend) {
     SDL_Texture* sc = shearScratch_.get();
     const float k = premultiplies(blend) ? mod.a : 1.0f;
@@ -475,12 +492,8 @@ bool Drawer::stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     // source region copied out, then stretched into the second) before it blends; this
     // stretches the same way (SDL's linear stretch) straight from the texture into the
     // scratch, mirrors it there if asked, and blends it by the renderer's plain copy.
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    if (!smoothScaled(tex) || SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 ||
-        access != SDL_TEXTUREACCESS_STREAMING || format != SDL_PIXELFORMAT_ARGB8888)
-        return false;
-    if (src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+    int tw = 0, th = 0;
+    if (!smoothScaled(tex) || !readableRegion(tex, src, tw, th)) return false;
     if (dst.w <= 0 || dst.h <= 0) return true;
     const SDL_Rect clip = targetClip();
     SDL_Rect area;
@@ -491,11 +504,7 @@ bool Drawer::stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     void* inPixels = nullptr;
     void* outPixels = nullptr;
     int inPitch = 0, outPitch = 0;
-    if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
-    if (!scratchFor(dst, outPixels, outPitch)) {
-        SDL_UnlockTexture(tex);
-        return false;
-    }
+    if (!lockWithScratch(tex, dst, inPixels, inPitch, outPixels, outPitch)) return false;
     bool ok = true;
     if (src.w == dst.w && src.h == dst.h) {  // mirrored only
         for (int y = 0; y < dst.h; ++y)
@@ -553,11 +562,7 @@ bool Drawer::stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     void* inPixels = nullptr;
     void* outPixels = nullptr;
     int inPitch = 0, outPitch = 0;
-    if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
-    if (!scratchFor(area, outPixels, outPitch)) {
-        SDL_UnlockTexture(tex);
-        return false;
-    }
+    if (!lockWithScratch(tex, area, inPixels, inPitch, outPixels, outPitch)) return false;
     auto row = [&](int t) {
         return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(t) * inPitch);
     };
@@ -581,12 +586,8 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
     // colour component), and its turned or mirrored copies scale, turn and mask through
     // three new surfaces a call; this costs a few ns a pixel, and the blend is SDL's plain
     // copy.
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        format != SDL_PIXELFORMAT_ARGB8888)
-        return false;
-    if (src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+    int tw = 0, th = 0;
+    if (!readableRegion(tex, src, tw, th)) return false;
     // Texel coordinates -> local box -> target pixels, and back.
     const float kx = box.w() / static_cast<float>(src.w), ky = box.h() / static_cast<float>(src.h);
     const Affine toTarget = m * Affine{kx, 0, 0, ky, box.x0 - src.x * kx, box.y0 - src.y * ky};
@@ -610,11 +611,7 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
     void* inPixels = nullptr;
     void* outPixels = nullptr;
     int inPitch = 0, outPitch = 0;
-    if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
-    if (!scratchFor(dst, outPixels, outPitch)) {
-        SDL_UnlockTexture(tex);
-        return false;
-    }
+    if (!lockWithScratch(tex, dst, inPixels, inPitch, outPixels, outPitch)) return false;
     const float s0 = static_cast<float>(src.x), s1 = static_cast<float>(src.x + src.w);
     const float t0 = static_cast<float>(src.y), t1 = static_cast<float>(src.y + src.h);
     // The pixels x (from 0) of a row whose texel coordinate v0 + dv x lies in [lo, hi).

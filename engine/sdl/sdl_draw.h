@@ -162,6 +162,12 @@ private:
     // The scratch texture locked for writing an area's size of pixels; blendScratch unlocks
     // it and copies that many onto the area of the target.
     bool scratchFor(const SDL_Rect& area, void*& pixels, int& pitch);
+    // Whether a texture is one of our readable pictures (streaming ARGB8888, its size in
+    // tw x th) and src lies inside it.
+    static bool readableRegion(SDL_Texture* tex, const SDL_Rect& src, int& tw, int& th);
+    // The picture's pixels locked for reading and the scratch for writing an area's size;
+    // on failure neither stays locked.
+    bool lockWithScratch(SDL_Texture* tex, const SDL_Rect& area, void*& in, int& inPitch, void*& out, int& outPitch);
     void blendScratch(const SDL_Rect& area, void* pixels, int pitch, Color mod, SDL_BlendMode blend);
     // The clip rectangle in force, else the whole target.
     SDL_Rect targetClip() const;
