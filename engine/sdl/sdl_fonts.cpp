@@ -113,10 +113,7 @@ const std::string& TtfFonts::resolve(const std::string& font) {
         std::string path = font;
         // The engine hands over paths it has already resolved under the asset root; with a
         // relative root they are relative too and must not be resolved a second time.
-        const std::string& root = assets_.root();
-        const bool underRoot = !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                               path[root.size()] == '/';
-        if (!path.empty() && path[0] != '/' && !root.empty() && !underRoot) {
+        if (!path.empty() && path[0] != '/' && !assets_.root().empty() && !assets_.resolvedHere(path)) {
             if (auto r = assets_.resolve(path)) path = *r;
         }
         for (const char* ext : {"", ".ttf", ".otf", ".TTF", ".OTF"}) {

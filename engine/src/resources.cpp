@@ -46,6 +46,13 @@ std::optional<std::string> Assets::resolve(std::string_view relative) const {
     return root_ + "/" + std::string(relative);
 }
 
+bool Assets::resolvedHere(std::string_view path) const {
+    if (root_.empty()) return false;
+    const std::string_view root(root_);
+    const size_t n = root.back() == '/' ? root.size() : root.size() + 1;
+    return path.size() > n && path.substr(0, root.size()) == root && path[n - 1] == '/';
+}
+
 void Assets::setFolder(BaseDir base, std::string dir) {
     if (base == BaseDir::Documents) documents_ = std::move(dir);
     else if (base == BaseDir::Temporary) temporary_ = std::move(dir);

@@ -48,12 +48,15 @@ TEST_F(Fonts, ResolvedPathsUnderARelativeRootAreUsedAsTheyAre) {
     const auto here = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::path(root).parent_path());
     const std::string rel = std::filesystem::path(root).filename().string();
-    auto m = sdl::makeTtfFontMetrics(Assets(rel, &diag), &diag);
-    TextMetrics viaRoot = m->measure(rel + "/fonts/plathorn-extbla", 60, "Hello world");
-    TextMetrics byName = m->measure("fonts/plathorn-extbla", 60, "Hello world");
+    for (const std::string& given : {rel, rel + "/"}) {  // as typed, with or without the slash
+        const Assets a(given, &diag);
+        auto m = sdl::makeTtfFontMetrics(a, &diag);
+        TextMetrics viaRoot = m->measure(*a.resolve("fonts/plathorn-extbla"), 60, "Hello world");
+        TextMetrics byName = m->measure("fonts/plathorn-extbla", 60, "Hello world");
+        EXPECT_TRUE(viaRoot.ok) << given;
+        EXPECT_FLOAT_EQ(viaRoot.width, byName.width) << given;
+    }
     std::filesystem::current_path(here);
-    ASSERT_TRUE(viaRoot.ok);
-    EXPECT_FLOAT_EQ(viaRoot.width, byName.width);
     EXPECT_TRUE(diag.history().empty()) << diag.history().front();
 }
 

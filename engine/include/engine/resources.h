@@ -23,6 +23,8 @@ public:
     // Full file-system path for a relative asset path; nothing (with a diagnostic)
     // for an absolute path, a path with "..", or an empty path.
     std::optional<std::string> resolve(std::string_view relative) const;
+    // Whether a path is one that resolve() gave: the root and its separator, then more.
+    bool resolvedHere(std::string_view path) const;
     bool exists(std::string_view relative) const;
     // A UTF-8 text file (a leading BOM is dropped). Nothing, with a diagnostic, when missing.
     std::optional<std::string> readText(std::string_view relative) const;
