@@ -6,31 +6,14 @@ namespace engine {
 
 Scopes::Scopes() : table_(std::make_shared<Table>()) {}
 
-ScopeId Scopes::open() {
-    Table& t = *table_;
-    uint32_t index;
-    if (!t.free.empty()) {
-        index = t.free.back();
-        t.free.pop_back();
-    } else {
-        index = uint32_t(t.generation.size());
-        t.generation.push_back(1);
-        t.inUse.push_back(false);
-    }
-    t.inUse[index] = true;
-    ++t.live;
-    return ScopeId{index, t.generation[index]};
-}
+ScopeId Scopes::open() { return table_->slots.acquire(); }
 
 void Scopes::end(ScopeId id) { endIn(table_, id); }
 
 void Scopes::endIn(std::shared_ptr<Table> keep, ScopeId id) {  // a copy: a hook may drop the engine's
     Table& t = *keep;
     if (!t.current(id)) return;
-    t.inUse[id.index] = false;
-    t.generation[id.index] = t.generation[id.index] + 1 == 0 ? 1 : t.generation[id.index] + 1;
-    t.free.push_back(id.index);
-    --t.live;
+    t.slots.release(id.index);
     if (t.onEnd) {
         auto fn = t.onEnd;
         fn(id);
@@ -39,7 +22,7 @@ void Scopes::endIn(std::shared_ptr<Table> keep, ScopeId id) {  // a copy: a hook
 
 bool Scopes::live(ScopeId id) const { return id.generation == 0 || table_->current(id); }
 
-size_t Scopes::liveCount() const { return table_->live; }
+size_t Scopes::liveCount() const { return table_->slots.liveCount(); }
 
 void Scopes::setOnEnd(std::function<void(ScopeId)> fn) { table_->onEnd = std::move(fn); }
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "engine/include/engine/handle.h"
+#include "engine/include/engine/slot_pool.h"
 
 namespace engine {
 
@@ -40,16 +40,11 @@ private:
     friend class ScopeWatch;
     struct Table;
     static void endIn(std::shared_ptr<Table> table, ScopeId id);
+    struct NoSlot {};
     struct Table {
-        std::vector<uint32_t> generation{};  // per slot, the generation of its current scope
-        std::vector<bool> inUse{};
-        std::vector<uint32_t> free{};
-        size_t live = 0;
+        SlotPool<NoSlot, ScopeTag> slots{};  // a scope is a slot with nothing in it
         std::function<void(ScopeId)> onEnd{};
-        bool current(ScopeId id) const {
-            return id.generation != 0 && id.index < generation.size() && inUse[id.index] &&
-                   generation[id.index] == id.generation;
-        }
+        bool current(ScopeId id) const { return slots.current(id.index, id.generation); }
     };
     std::shared_ptr<Table> table_;
 };
