@@ -86,6 +86,9 @@ struct Backend::Impl {
     SDL_Renderer* ren = nullptr;
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;  // headless frame
     TexturePtr frameTex;                                   // window frame (content area)
+    // A window with the software renderer: the frame is drawn straight into the window's
+    // surface (letterboxed there), not into a texture copied onto it.
+    bool direct = false;
     int frameW = 0, frameH = 0;
     std::shared_ptr<TtfFonts> fonts;
     std::unique_ptr<Drawer> drawer;
@@ -173,12 +176,21 @@ struct Backend::Impl {
         }
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(ren, &info) == 0 && info.name) rendererName = info.name;
+        direct = win && rendererName == "software";
         fonts = std::make_shared<TtfFonts>(eng.assets, &eng.diag);
         drawer = std::make_unique<Drawer>(ren, *fonts, eng.diag);
         int threads = opts.decodeThreads;
         if (threads < 0)
             threads = opts.headless ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
         drawer->decodeAhead(threads);
+        // A window shares the software renderer's big copies out; a headless run (many at
+        // once in the tests) keeps to one thread.
+        int drawThreads = opts.drawThreads;
+        if (drawThreads < 0)
+            drawThreads = !opts.headless && rendererName == "software"
+                              ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3)
+                              : 0;
+        drawer->drawThreads(drawThreads);
         frameListener = eng.events.addFrameListener([this](const FrameEvent&) {
             sweepNowAndThen();
             if (eng.stage) drawer->prefetch(*eng.stage);
@@ -213,13 +225,15 @@ struct Backend::Impl {
         }
         scale = std::min(ow / cw, oh / ch);
         const float rw = cw * scale, rh = ch * scale;
-        if (surface) {
+        if (surface || direct) {
+            frameTex.reset();
             const float ox = (ow - rw) * 0.5f, oy = (oh - rh) * 0.5f;
             frameM = Affine{scale, 0, 0, scale, ox, oy};
             int x0 = static_cast<int>(std::lround(ox)), y0 = static_cast<int>(std::lround(oy));
             clip = {x0, y0, static_cast<int>(std::lround(ox + rw)) - x0, static_cast<int>(std::lround(oy + rh)) - y0};
             frameW = clip.w;
             frameH = clip.h;
+            letterbox = clip;
         } else {
             int fw = std::max(1, static_cast<int>(std::lround(rw))),
                 fh = std::max(1, static_cast<int>(std::lround(rh)));
@@ -239,7 +253,13 @@ struct Backend::Impl {
         }
     }
 
-    SDL_Texture* frameTarget() const { return surface ? nullptr : frameTex.get(); }
+    // The pixels the renderer draws into without a target texture, when we can reach them.
+    SDL_Surface* outputPixels() const {
+        if (surface) return surface.get();
+        return direct ? SDL_GetWindowSurface(win) : nullptr;
+    }
+
+    SDL_Texture* frameTarget() const { return surface || direct ? nullptr : frameTex.get(); }
 
     void clearTo(Color c) {
         SDL_RenderSetClipRect(ren, nullptr);
@@ -348,17 +368,30 @@ struct Backend::Impl {
         drawer->prefetch(*eng.stage);  // all asked at once: the workers decode beside this thread
         drawer->setFrame(eng.frame());
         layout();
-        if (!surface && !frameTex) return;
+        if (!surface && !frameTex && !direct) return;
         capturePending();
         drawer->prepareSnapshots(*eng.stage, scale, frameTarget());
         SDL_SetRenderTarget(ren, frameTarget());
-        clearTo(engineBackground(eng, bg));
+        if (direct) {  // black bars about the content area, as present() leaves them
+            clearTo(Color{0, 0, 0, 1});
+            const Color b = engineBackground(eng, bg);
+            SDL_SetRenderDrawColor(ren, to8(b.r), to8(b.g), to8(b.b), 255);
+            SDL_RenderFillRect(ren, &clip);
+        } else {
+            clearTo(engineBackground(eng, bg));
+        }
+        drawer->setOutputPixels(outputPixels());
         drawer->drawTree(*eng.stage, frameM, clip);
+        drawer->setOutputPixels(nullptr);
         SDL_RenderFlush(ren);
         hasFrame = true;
     }
 
     void present() {
+        if (direct) {
+            SDL_RenderPresent(ren);
+            return;
+        }
         if (surface || !frameTex) return;
         SDL_SetRenderTarget(ren, nullptr);
         SDL_RenderSetClipRect(ren, nullptr);
@@ -367,6 +400,16 @@ struct Backend::Impl {
         SDL_RenderClear(ren);
         SDL_RenderCopy(ren, frameTex.get(), nullptr, &letterbox);
         SDL_RenderPresent(ren);
+    }
+
+    // The window's frame as RGB888 pixels: the frame texture, or the content area of the
+    // window's surface.
+    SDL_Surface* readFrameTarget() {
+        SDL_SetRenderTarget(ren, frameTarget());
+        SDL_Rect all{0, 0, frameW, frameH};
+        SDL_Surface* pixels = readTarget(ren, direct ? &clip : &all, SDL_PIXELFORMAT_RGB888);
+        SDL_SetRenderTarget(ren, nullptr);
+        return pixels;
     }
 
     bool savePNG(const std::string& path) {
@@ -379,10 +422,7 @@ struct Backend::Impl {
             }
             return true;
         }
-        SDL_SetRenderTarget(ren, frameTex.get());
-        SDL_Rect all{0, 0, frameW, frameH};
-        std::unique_ptr<SDL_Surface, SurfaceDeleter> pixels(readTarget(ren, &all, SDL_PIXELFORMAT_RGB888));
-        SDL_SetRenderTarget(ren, nullptr);
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> pixels(readFrameTarget());
         if (!pixels || IMG_SavePNG(pixels.get(), path.c_str()) != 0) {
             eng.diag.line("screenshot '" + path + "': " + (pixels ? IMG_GetError() : SDL_GetError()));
             return false;
@@ -396,10 +436,7 @@ struct Backend::Impl {
         if (surface) {
             pixels.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB888, 0));
         } else {
-            SDL_SetRenderTarget(ren, frameTex.get());
-            SDL_Rect all{0, 0, frameW, frameH};
-            pixels.reset(readTarget(ren, &all, SDL_PIXELFORMAT_RGB888));
-            SDL_SetRenderTarget(ren, nullptr);
+            pixels.reset(readFrameTarget());
         }
         if (!pixels) return false;
         out.w = pixels->w;

@@ -21,6 +21,9 @@ struct VideoOptions {
     // Worker threads decoding a page's pictures as soon as they are in the tree, before they
     // are first drawn: -1 = a few in a window, none headless (pictures decode when first drawn).
     int decodeThreads = -1;
+    // More threads that share the rows of the software renderer's big copies: -1 = a few in
+    // a window with the software renderer, none headless. The pixels are the same either way.
+    int drawThreads = -1;
 };
 
 // The last drawn frame: w x h pixels, 0xRRGGBB each, row by row.

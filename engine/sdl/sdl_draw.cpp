@@ -452,10 +452,84 @@ bool Drawer::lockWithScratch(SDL_Texture* tex, const SDL_Rect& area, void*& in, 
     return false;
 }
 
+void Drawer::setOutputPixels(SDL_Surface* s) {
+    output_ = s && s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s) ? s : nullptr;
+}
+
+// One row of straight-alpha pixels blended onto opaque output pixels, with a tint and an
+// alpha folded in as blendScratch folds them (c m / 255), then as the software renderer
+// blends: s a / 256 + d (255 - a) / 256 each rounded down, a whole alpha copied, none
+// skipped; red and blue side by side.
+void blendRow(Uint32* dst, const Uint32* src, int n, Uint8 mr, Uint8 mg, Uint8 mb, Uint8 ma) {
+    const bool tint = (mr & mg & mb) != 255, fade = tint || ma != 255;
+    for (int x = 0; x < n; ++x) {
+        Uint32 p = src[x];
+        Uint32 a = p >> 24;
+        if (!a) continue;
+        if (fade) {
+            a = a * ma / 255;
+            if (!a) continue;
+            if (tint)
+                p = ((((p >> 16) & 255) * mr) / 255) << 16 | ((((p >> 8) & 255) * mg) / 255) << 8 |
+                    ((p & 255) * mb) / 255;
+        }
+        const Uint32 d = dst[x];
+        if (a == 255) {
+            dst[x] = (p & 0x00FFFFFFu) | (d & 0xFF000000u);
+            continue;
+        }
+        const Uint32 na = 255 - a;
+        const Uint32 rb = ((((p & 0xFF00FFu) * a) >> 8) & 0xFF00FFu) + ((((d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu);
+        const Uint32 g = ((((p >> 8) & 255) * a) >> 8) + ((((d >> 8) & 255) * na) >> 8);
+        dst[x] = (d & 0xFF000000u) | rb | (g << 8);
+    }
+}
+
+bool Drawer::outputArea(const SDL_Rect& area, SDL_BlendMode blend, SDL_Rect& at) {
+    if (!output_ || blend != SDL_BLENDMODE_BLEND || SDL_GetRenderTarget(r_)) return false;
+    const SDL_Rect clip = targetClip(), bounds{0, 0, output_->w, output_->h};
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&clip, &bounds, &in) || !SDL_IntersectRect(&area, &in, &at)) at = SDL_Rect{0, 0, 0, 0};
+    SDL_RenderFlush(r_);  // what the renderer has queued lands first
+    return true;
+}
+
+void Drawer::shareRows(const SDL_Rect& area, const std::function<void(int, int)>& rows) {
+    // Below this many pixels, waking the workers costs more than it saves.
+    constexpr int64_t kShareFrom = 64 * 1024;
+    if (rowPool_ && static_cast<int64_t>(area.w) * area.h >= kShareFrom) rowPool_->run(area.h, rows);
+    else rows(0, area.h);
+}
+
+void Drawer::drawThreads(int threads) { rowPool_ = threads > 0 ? std::make_unique<RowPool>(threads) : nullptr; }
+
+Uint32* Drawer::outputRow(int y) const {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(output_->pixels) + static_cast<size_t>(y) * output_->pitch);
+}
+
+bool Drawer::blendIntoOutput(const SDL_Rect& area, const void* pixels, int pitch, Uint8 mr, Uint8 mg, Uint8 mb,
+                             Uint8 ma, SDL_BlendMode blend) {
+    SDL_Rect at;
+    if (!outputArea(area, blend, at)) return false;
+    shareRows(at, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) +
+                                                              static_cast<size_t>(at.y - area.y + y) * pitch) +
+                              (at.x - area.x);
+            blendRow(outputRow(at.y + y) + at.x, src, at.w, mr, mg, mb, ma);
+        }
+    });
+    return true;
+}
+
 void Drawer::blendScratch(const SDL_Rect& area, void* pixels, int pitch, Color mod, SDL_BlendMode blend) {
     SDL_Texture* sc = shearScratch_.get();
     const float k = premultiplies(blend) ? mod.a : 1.0f;
     Uint8 mr = to8(mod.r * k), mg = to8(mod.g * k), mb = to8(mod.b * k), ma = to8(mod.a);
+    if (blendIntoOutput(area, pixels, pitch, mr, mg, mb, ma, blend)) {
+        SDL_UnlockTexture(sc);
+        return;
+    }
     if (blend == SDL_BLENDMODE_BLEND && (mr & mg & mb & ma) != 255) {
         // The tint and alpha here, as the renderer modulates (c m / 255): its blend of a
         // copy without them is many times quicker than its blend with them.
@@ -498,8 +572,11 @@ bool Drawer::stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     const SDL_Rect clip = targetClip();
     SDL_Rect area;
     if (!SDL_IntersectRect(&dst, &clip, &area)) return true;
-    // Far larger than what shows (a zoom): only the part that shows, sampled here.
-    if (static_cast<int64_t>(dst.w) * dst.h > 2 * static_cast<int64_t>(std::max(clip.w * clip.h, 1 << 20)))
+    // Far larger than what shows (a zoom), or going straight into the output: only the
+    // part that shows, sampled here.
+    SDL_Rect shown;
+    if (static_cast<int64_t>(dst.w) * dst.h > 2 * static_cast<int64_t>(std::max(clip.w * clip.h, 1 << 20)) ||
+        (outputArea(area, blend, shown) && SDL_RectEquals(&shown, &area)))
         return stretchedPart(tex, src, dst, area, flipX, flipY, mod, blend);
     void* inPixels = nullptr;
     void* outPixels = nullptr;
@@ -562,19 +639,38 @@ bool Drawer::stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     void* inPixels = nullptr;
     void* outPixels = nullptr;
     int inPitch = 0, outPitch = 0;
-    if (!lockWithScratch(tex, area, inPixels, inPitch, outPixels, outPitch)) return false;
+    SDL_Rect shown;
+    const bool direct = outputArea(area, blend, shown) && SDL_RectEquals(&shown, &area);
+    if (direct) {
+        if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
+    } else if (!lockWithScratch(tex, area, inPixels, inPitch, outPixels, outPitch)) {
+        return false;
+    }
     auto row = [&](int t) {
         return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) + static_cast<size_t>(t) * inPitch);
     };
-    for (int y = 0; y < area.h; ++y) {
+    auto doRow = [&](int y, Uint32* out) {
         const StretchTap& ty = rowTaps_[static_cast<size_t>(y)];
         const Uint32 *r0 = row(ty.i0), *r1 = row(ty.i1);
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch);
         for (int x = 0; x < area.w; ++x) {
             const StretchTap& tx = colTaps_[static_cast<size_t>(x)];
             out[x] = lerpPixel(lerpPixel(r0[tx.i0], r0[tx.i1], tx.w), lerpPixel(r1[tx.i0], r1[tx.i1], tx.w), ty.w);
         }
+    };
+    if (direct) {
+        const Uint8 mr = to8(mod.r), mg = to8(mod.g), mb = to8(mod.b), ma = to8(mod.a);
+        shareRows(area, [&](int y0, int y1) {
+            std::vector<Uint32> out(static_cast<size_t>(area.w));
+            for (int y = y0; y < y1; ++y) {
+                doRow(y, out.data());
+                blendRow(outputRow(area.y + y) + area.x, out.data(), area.w, mr, mg, mb, ma);
+            }
+        });
+        SDL_UnlockTexture(tex);
+        return true;
     }
+    for (int y = 0; y < area.h; ++y)
+        doRow(y, reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch));
     SDL_UnlockTexture(tex);
     blendScratch(area, outPixels, outPitch, mod, blend);
     return true;
@@ -611,7 +707,16 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
     void* inPixels = nullptr;
     void* outPixels = nullptr;
     int inPitch = 0, outPitch = 0;
-    if (!lockWithScratch(tex, dst, inPixels, inPitch, outPixels, outPitch)) return false;
+    // Straight into the output a row at a time when it can be reached, else through the
+    // scratch.
+    SDL_Rect shown;
+    const bool direct = outputArea(dst, blend, shown) && SDL_RectEquals(&shown, &dst);
+    if (direct) {
+        if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
+    } else if (!lockWithScratch(tex, dst, inPixels, inPitch, outPixels, outPitch)) {
+        return false;
+    }
+    const Uint8 mr = to8(mod.r), mg = to8(mod.g), mb = to8(mod.b), ma = to8(mod.a);
     const float s0 = static_cast<float>(src.x), s1 = static_cast<float>(src.x + src.w);
     const float t0 = static_cast<float>(src.y), t1 = static_cast<float>(src.y + src.h);
     // The pixels x (from 0) of a row whose texel coordinate v0 + dv x lies in [lo, hi).
@@ -645,8 +750,8 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
         return lerpPixel(lerpPixel(at(iu, iv), at(iu + 1, iv), wu), lerpPixel(at(iu, iv + 1), at(iu + 1, iv + 1), wu),
                          wv);
     };
-    for (int y = 0; y < dst.h; ++y) {
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch);
+    // One row of the copy into `out` (dst.w pixels), and on into the output when direct.
+    auto doRow = [&](int y, Uint32* out) {
         // The centre of the row's first pixel, in texels.
         const Point c = back.apply({dst.x + 0.5f, dst.y + y + 0.5f});
         float xa = 0, xb = static_cast<float>(dst.w);
@@ -659,7 +764,7 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
         }
         const int ia = wholeIn(std::ceil(xa), 0, dst.w);
         const int ib = wholeIn(std::ceil(xb), ia, dst.w);
-        std::fill(out, out + ia, 0u);
+        if (!direct) std::fill(out, out + ia, 0u);
         if (!smooth) {
             // Texel coordinates in 16.16 fixed point, stepped along the row.
             int32_t u = static_cast<int32_t>(std::lround((c.x + back.a * ia) * 65536.0));
@@ -686,14 +791,122 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
                                                                    static_cast<size_t>(iv) * inPitch) +
                                    iu;
                 const Uint32* r1 = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(r0) + inPitch);
+                if (!(r0[0] | r0[1] | r1[0] | r1[1])) {  // clear all round (a ring's hole)
+                    out[x] = 0;
+                    continue;
+                }
                 out[x] = lerpPixel(lerpPixel(r0[0], r0[1], wu), lerpPixel(r1[0], r1[1], wu), wv);
             }
             for (int x = jb; x < ib; ++x) out[x] = sample(c.x + back.a * x, c.y + back.b * x);
         }
-        std::fill(out + ib, out + dst.w, 0u);
+        if (direct) blendRow(outputRow(dst.y + y) + dst.x + ia, out + ia, ib - ia, mr, mg, mb, ma);
+        else std::fill(out + ib, out + dst.w, 0u);
+    };
+    if (direct) {
+        shareRows(dst, [&](int y0, int y1) {
+            std::vector<Uint32> row(static_cast<size_t>(dst.w));
+            for (int y = y0; y < y1; ++y) doRow(y, row.data());
+        });
+    } else {
+        for (int y = 0; y < dst.h; ++y)
+            doRow(y, reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) + static_cast<size_t>(y) * outPitch));
     }
     SDL_UnlockTexture(tex);
-    blendScratch(dst, outPixels, outPitch, mod, blend);
+    if (!direct) blendScratch(dst, outPixels, outPitch, mod, blend);
+    return true;
+}
+
+bool Drawer::gridCopy(SDL_Texture* tex, const TriMesh& grid, int n, const Box& box, const Affine& m, Color mod,
+                      SDL_BlendMode blend) {
+    // The renderer's triangles cost tens of ns a pixel and a full-screen grid of them many
+    // milliseconds; here each pixel finds its cell of the grid and takes the texel that the
+    // cell's corners give it, interpolated across the cell.
+    int tw = 0, th = 0;
+    if (n <= 0 || grid.vertices.size() != static_cast<size_t>(n + 1) * (n + 1)) return false;
+    if (!(std::fabs(detOf(m)) > 1e-12f) || box.w() <= 0 || box.h() <= 0) return true;
+    Uint32 format = 0;
+    int access = 0;
+    if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888 || tw <= 0 || th <= 0)
+        return false;
+    float xs[4], ys[4];
+    const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+    for (int i = 0; i < 4; ++i) {
+        const Point q = m.apply(corners[i]);
+        xs[i] = q.x;
+        ys[i] = q.y;
+    }
+    const SDL_Rect clip = targetClip();
+    const float fx0 = std::max(static_cast<float>(clip.x), std::floor(*std::min_element(xs, xs + 4)));
+    const float fy0 = std::max(static_cast<float>(clip.y), std::floor(*std::min_element(ys, ys + 4)));
+    const float fx1 = std::min(static_cast<float>(clip.x + clip.w), std::ceil(*std::max_element(xs, xs + 4)));
+    const float fy1 = std::min(static_cast<float>(clip.y + clip.h), std::ceil(*std::max_element(ys, ys + 4)));
+    if (!(fx1 > fx0) || !(fy1 > fy0)) return true;
+    const SDL_Rect dst{static_cast<int>(fx0), static_cast<int>(fy0), static_cast<int>(fx1 - fx0),
+                       static_cast<int>(fy1 - fy0)};
+    SDL_Rect shown;
+    if (!outputArea(dst, blend, shown) || !SDL_RectEquals(&shown, &dst)) return false;
+    void* inPixels = nullptr;
+    int inPitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
+    const Uint8 mr = to8(mod.r), mg = to8(mod.g), mb = to8(mod.b), ma = to8(mod.a);
+    // Pixels -> cells of the grid (n a side).
+    const Affine back = (m * Affine{box.w() / n, 0, 0, box.h() / n, box.x0, box.y0}).inverse();
+    const float fn = static_cast<float>(n);
+    auto texel = [&](float u, float v) -> Uint32 {  // the nearest, as the renderer's triangles sample
+        const int si = std::clamp(static_cast<int>(u * tw), 0, tw - 1),
+                  ti = std::clamp(static_cast<int>(v * th), 0, th - 1);
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(inPixels) +
+                                               static_cast<size_t>(ti) * inPitch)[si];
+    };
+    auto at = [&](int i, int j) -> const Vtx& { return grid.vertices[static_cast<size_t>(j) * (n + 1) + i]; };
+    shareRows(dst, [&](int y0, int y1) {
+        std::vector<Uint32> row(static_cast<size_t>(dst.w));
+        std::vector<float> colU(static_cast<size_t>(n + 1)), colV(static_cast<size_t>(n + 1));
+        for (int y = y0; y < y1; ++y) {
+            const Point c = back.apply({dst.x + 0.5f, dst.y + y + 0.5f});
+            if (back.b == 0) {
+                // A row of pixels runs along a row of cells: where each column of vertices
+                // shows at this height, then straight lines between them.
+                if (!(c.y >= 0 && c.y < fn)) continue;
+                const int j = std::min(n - 1, static_cast<int>(c.y));
+                const float sy = c.y - j;
+                for (int k = 0; k <= n; ++k) {
+                    const Vtx &p0 = at(k, j), &p1 = at(k, j + 1);
+                    colU[static_cast<size_t>(k)] = p0.u + (p1.u - p0.u) * sy;
+                    colV[static_cast<size_t>(k)] = p0.v + (p1.v - p0.v) * sy;
+                }
+                for (int x = 0; x < dst.w; ++x) {
+                    const float gx = c.x + back.a * x;
+                    if (!(gx >= 0 && gx < fn)) {
+                        row[static_cast<size_t>(x)] = 0;
+                        continue;
+                    }
+                    const int i = std::min(n - 1, static_cast<int>(gx));
+                    const float sx = gx - i;
+                    const size_t k = static_cast<size_t>(i);
+                    row[static_cast<size_t>(x)] = texel(colU[k] + (colU[k + 1] - colU[k]) * sx,
+                                                        colV[k] + (colV[k + 1] - colV[k]) * sx);
+                }
+            } else {
+                for (int x = 0; x < dst.w; ++x) {
+                    const float gx = c.x + back.a * x, gy = c.y + back.b * x;
+                    if (!(gx >= 0 && gx < fn && gy >= 0 && gy < fn)) {
+                        row[static_cast<size_t>(x)] = 0;
+                        continue;
+                    }
+                    const int i = std::min(n - 1, static_cast<int>(gx)), j = std::min(n - 1, static_cast<int>(gy));
+                    const float sx = gx - i, sy = gy - j;
+                    const Vtx &p00 = at(i, j), &p10 = at(i + 1, j), &p01 = at(i, j + 1), &p11 = at(i + 1, j + 1);
+                    const float u0 = p00.u + (p10.u - p00.u) * sx, u1 = p01.u + (p11.u - p01.u) * sx;
+                    const float v0 = p00.v + (p10.v - p00.v) * sx, v1 = p01.v + (p11.v - p01.v) * sx;
+                    row[static_cast<size_t>(x)] = texel(u0 + (u1 - u0) * sy, v0 + (v1 - v0) * sy);
+                }
+            }
+            blendRow(outputRow(dst.y + y) + dst.x, row.data(), dst.w, mr, mg, mb, ma);
+        }
+    });
+    SDL_UnlockTexture(tex);
     return true;
 }
 
@@ -821,6 +1034,7 @@ void Drawer::drawImageLike(DisplayObject& o, SDL_Texture* tex, int tw, int th, f
         int n = swirl ? 32 : 16;
         buildGrid(mesh_, box, n, n, o.corners, u0, v0, u1, v1);
         if (swirl) applySwirl(mesh_, box, o.filter.intensity, u0, v0, u1, v1);
+        if (swirl && !o.corners.any() && software_ && gridCopy(tex, mesh_, n, box, c.m, mod, bm)) return;
         submit(mesh_, c.m, tex, mod, bm);
         return;
     }
@@ -924,7 +1138,9 @@ void Drawer::drawShape(DisplayObject& o, const Ctx& c) {
             SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
             const Color& f = o.fill.color;
             const float a = f.a * c.alpha, k = premultiplies(bm) ? a : 1.0f;
-            SDL_SetRenderDrawBlendMode(r_, bm);
+            // An opaque colour blended normally is that colour: the renderer's plain fill
+            // gives the same pixels without blending each one.
+            SDL_SetRenderDrawBlendMode(r_, bm == SDL_BLENDMODE_BLEND && to8(a) == 255 ? SDL_BLENDMODE_NONE : bm);
             SDL_SetRenderDrawColor(r_, to8(f.r * k), to8(f.g * k), to8(f.b * k), to8(a));
             if (wireframe_) wireBox(box, c.m);
             else SDL_RenderFillRectF(r_, &dst);

@@ -3,6 +3,7 @@
 // the filters, four-corner distortion; owns the textures it draws with (images by file,
 // text lines, snapshots, captures) and releases the ones no longer in the tree.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "engine/include/engine/diag.h"
 #include "engine/include/engine/display.h"
+#include "engine/sdl/row_pool.h"
 #include "engine/sdl/sdl_decode.h"
 #include "engine/sdl/sdl_fonts.h"
 #include "engine/sdl/sdl_html.h"
@@ -93,6 +95,13 @@ public:
     void setWireframe(bool on) { wireframe_ = on; }
     bool wireframe() const { return wireframe_; }
     bool software() const { return software_; }
+    // The pixels the renderer draws into when no texture is its target (the software
+    // renderer's surface, 32-bit without alpha), valid until set again; null when there
+    // are none to reach. Blended copies of pictures go straight into them.
+    void setOutputPixels(SDL_Surface* s);
+    // Shares the rows of large copies into the output pixels with this many more threads
+    // (0: this thread alone). The pixels are the same either way.
+    void drawThreads(int threads);
     SDL_Renderer* renderer() const { return r_; }
     int maxTextureWidth() const { return maxW_; }
     int maxTextureHeight() const { return maxH_; }
@@ -156,6 +165,11 @@ private:
     // blended by one plain copy; false when the texture cannot be read or is not filtered.
     bool stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, bool flipX, bool flipY, Color mod,
                        SDL_BlendMode blend);
+    // Software renderer, straight into the output: a picture over a regular grid of n x n
+    // cells whose vertices (row by row, as buildGrid makes them) carry where in the
+    // picture they show; false when this cannot be done here.
+    bool gridCopy(SDL_Texture* tex, const TriMesh& grid, int n, const Box& box, const Affine& m, Color mod,
+                  SDL_BlendMode blend);
     // The part `area` of such a copy far larger than the target, sampled here.
     bool stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& area, bool flipX,
                        bool flipY, Color mod, SDL_BlendMode blend);
@@ -169,6 +183,17 @@ private:
     // on failure neither stays locked.
     bool lockWithScratch(SDL_Texture* tex, const SDL_Rect& area, void*& in, int& inPitch, void*& out, int& outPitch);
     void blendScratch(const SDL_Rect& area, void* pixels, int pitch, Color mod, SDL_BlendMode blend);
+    // blendScratch straight into the output pixels, when the target is theirs and the
+    // blend one we compute as the renderer does; false to leave it to the renderer.
+    // Whether a copy onto `area` with this blend goes straight into the output pixels (then
+    // `at` is the part of the area that shows there, and the renderer's queue is flushed).
+    bool outputArea(const SDL_Rect& area, SDL_BlendMode blend, SDL_Rect& at);
+    Uint32* outputRow(int y) const;
+    // rows(first, end) over the rows of an area of the output (from 0), shared with the
+    // row pool when the area is large.
+    void shareRows(const SDL_Rect& area, const std::function<void(int, int)>& rows);
+    bool blendIntoOutput(const SDL_Rect& area, const void* pixels, int pitch, Uint8 mr, Uint8 mg, Uint8 mb, Uint8 ma,
+                         SDL_BlendMode blend);
     // The clip rectangle in force, else the whole target.
     SDL_Rect targetClip() const;
     void renderSnapshot(Snapshot& s, SnapTex& st, float ppu);
@@ -183,6 +208,8 @@ private:
     TtfFonts& fonts_;
     Diagnostics& diag_;
     bool software_ = false;
+    SDL_Surface* output_ = nullptr;     // see setOutputPixels
+    std::unique_ptr<RowPool> rowPool_;  // see drawThreads
     bool hasMul_ = true;
     int maxW_ = 16384, maxH_ = 16384;
     uint64_t frame_ = 0;
@@ -209,6 +236,11 @@ private:
     TriMesh mesh_, px_;
     DrawStats counters_;
 };
+
+// One row of straight-alpha ARGB8888 pixels blended onto opaque 32-bit ones as the software
+// renderer blends a copy with this colour and alpha modulation: what the copies that go
+// straight into the output pixels do.
+void blendRow(Uint32* dst, const Uint32* src, int n, Uint8 mr, Uint8 mg, Uint8 mb, Uint8 ma);
 
 // Texture helpers shared with the backend.
 TexturePtr textureFromSurface(SDL_Renderer* r, SDL_Surface* s);

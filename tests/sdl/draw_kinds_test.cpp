@@ -775,10 +775,13 @@ TEST_P(StretchedCopies, MatchTheRenderersOwnCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StretchedCopies,
-                         ::testing::Values(StretchCase{"enlarged", 1.3f, 1.3f, 0, 1, 0},
-                                           StretchCase{"shrunk", 0.7f, 0.55f, 0, 1, 0},
-                                           StretchCase{"mirrored", -1.3f, 1.3f, 0, 1, 0},
-                                           StretchCase{"upside down and squashed", 1.3f, -0.7f, 0, 1, 0},
+                         // Within two levels: the copies that go straight into the frame
+                         // sample the part that shows themselves, with finer weights than
+                         // the renderer's stretch.
+                         ::testing::Values(StretchCase{"enlarged", 1.3f, 1.3f, 0, 2, 0},
+                                           StretchCase{"shrunk", 0.7f, 0.55f, 0, 2, 0},
+                                           StretchCase{"mirrored", -1.3f, 1.3f, 0, 2, 0},
+                                           StretchCase{"upside down and squashed", 1.3f, -0.7f, 0, 2, 0},
                                            StretchCase{"zoomed far past the frame", 40, 40, 0, 2, 0},
                                            StretchCase{"turned", 1.3f, 1.3f, 30, 16, 240}));
 
