@@ -33,6 +33,8 @@ BookAppPtr startBook(engine::Engine& eng) {
 
 bool hasPage(const BookApp& app, const std::string& id) { return app.book.registry->has(id); }
 
+std::string pictureSuffix(const BookApp& app) { return app.book.plist->screenSuffix(); }
+
 namespace {
 
 bool parseBool(const std::string& v, bool& out) {

@@ -21,6 +21,9 @@ using BookAppPtr = std::unique_ptr<BookApp, BookAppDeleter>;
 // Builds the book over the engine and runs its start-up.
 BookAppPtr startBook(engine::Engine& eng);
 
+// The suffix of the picture set the book shows on this device ("" or "@2").
+std::string pictureSuffix(const BookApp& app);
+
 // Whether the book has a page of that id (one that can show, and that --until can wait on).
 bool hasPage(const BookApp& app, const std::string& id);
 

@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     cli.add_option("--temporary", temporaryDir, "the app's temporary folder (default: $ORBELUNE_TEMPORARY)");
     std::string frameStatsPath;
     cli.add_option("--frame-stats", frameStatsPath, "per-frame times as JSON lines, then a summary per page");
+    std::string picturePlanPath;
+    cli.add_option("--picture-plan", picturePlanPath, "write the pictures each page shows as it arrives (JSON)");
     CLI11_PARSE(cli, argc, argv);
 
     auto fail = [](const std::string& msg) {
@@ -190,6 +192,14 @@ int main(int argc, char** argv) {
     engine::headless::wireEngineTrace(eng);
 
     auto bookApp = app::startBook(eng);
+    // A window follows the plan the build made, if there is one: each page's pictures are
+    // decoded while the page before ends.
+    if (!picturePlanPath.empty()) {
+        backend->recordPicturePlan(picturePlanPath, app::pictureSuffix(*bookApp));
+    } else if (!headless && eng.assets.exists("pictures.json")) {
+        if (auto plan = eng.assets.resolve("pictures.json"))
+            backend->usePicturePlan(*plan, app::pictureSuffix(*bookApp));
+    }
     if (!ro.until.event.empty() && !app::hasPage(*bookApp, ro.until.page))
         return fail("--until: there is no page '" + ro.until.page + "'");
 

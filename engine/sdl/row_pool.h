@@ -32,8 +32,8 @@ private:
     const std::function<void(int, int)>* fn_ = nullptr;
     int rows_ = 0, band_ = 1;
     std::atomic<int> next_{0};
-    int busy_ = 0;          // workers inside the current job
-    uint64_t job_ = 0;      // counts the jobs, so that a worker takes each once
+    int busy_ = 0;      // workers inside the current job
+    uint64_t job_ = 0;  // counts the jobs, so that a worker takes each once
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

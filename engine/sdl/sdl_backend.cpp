@@ -3,14 +3,18 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "engine/sdl/picture_plan.h"
 #include "engine/sdl/quiet_stderr.h"
 #include "engine/sdl/sdl_draw.h"
 #include "engine/sdl/sdl_fonts.h"
@@ -103,6 +107,17 @@ struct Backend::Impl {
     int frameListener = 0;
     std::string rendererName;
 
+    // The picture plan: recorded (a headless read writes it at the end) or followed.
+    std::unique_ptr<PicturePlan> plan;
+    std::string planOut;
+    int planSink = 0;
+    std::string planPage;  // recording: the page that has just shown
+    int planFrames = 0;    // recording: frames of it still to look at
+    // Following: the next page's pictures, asked for from frame `planDue` on, and the
+    // frame on which the page being read showed.
+    std::vector<std::string> planNext;
+    uint64_t planDue = 0, planShownAt = 0;
+
     // Layout: content units -> target pixels.
     float scale = 1;
     Affine frameM;
@@ -121,6 +136,8 @@ struct Backend::Impl {
     Impl(Engine& e, const VideoOptions& o) : eng(e), opts(o), system(std::make_shared<DesktopSystem>(!o.headless)) {}
 
     ~Impl() {
+        if (planSink) eng.trace.removeSink(planSink);
+        writePlan();
         if (frameListener) eng.events.removeFrameListener(frameListener);
         drawer.reset();
         frameTex.reset();
@@ -193,10 +210,45 @@ struct Backend::Impl {
         drawer->drawThreads(drawThreads);
         frameListener = eng.events.addFrameListener([this](const FrameEvent&) {
             sweepNowAndThen();
+            planStep();
+            drawer->setFrame(eng.frame());
             if (eng.stage) drawer->prefetch(*eng.stage);
             capturePending();
         });
         return true;
+    }
+
+    // ------------------------------------------------------------ the picture plan
+
+    // A picture's path below the asset root, as the plan keeps it.
+    std::string assetPath(const std::string& file) const {
+        const std::string& root = eng.assets.root();
+        if (!eng.assets.resolvedHere(file)) return file;
+        size_t at = root.size();
+        while (at < file.size() && file[at] == '/') ++at;
+        return file.substr(at);
+    }
+
+    // Each engine frame: asks for the next page's pictures when due, or records what shows.
+    void planStep() {
+        if (plan && planOut.empty() && !planNext.empty() && eng.frame() >= planDue) {
+            drawer->expect(planNext, eng.frame() + 30 * kFramesPerSecond);  // kept half a minute
+            planNext.clear();
+        }
+        if (!plan || planOut.empty() || planFrames <= 0 || !eng.stage) return;
+        --planFrames;
+        std::vector<std::string> files = Drawer::shownPictures(*eng.stage);
+        for (std::string& f : files) f = assetPath(f);
+        plan->addPictures(planPage, files);
+    }
+
+    void writePlan() {
+        if (!plan || planOut.empty()) return;
+        FILE* f = std::fopen(planOut.c_str(), "wb");
+        const std::string text = plan->json();
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size())
+            eng.diag.line("picture plan '" + planOut + "': cannot write it");
+        if (f) std::fclose(f);
     }
 
     void fitWindow(int& w, int& h) const {
@@ -633,6 +685,72 @@ void Backend::sweepTextures() {
     if (impl_->eng.stage) impl_->drawer->sweep(*impl_->eng.stage, impl_->eng.frame());
 }
 bool Backend::headless() const { return impl_->surface != nullptr; }
+
+void Backend::recordPicturePlan(const std::string& file, const std::string& suffix) {
+    Impl& m = *impl_;
+    if (m.planSink) m.eng.trace.removeSink(m.planSink);
+    m.plan = std::make_unique<PicturePlan>();
+    m.plan->suffix = suffix;
+    m.planOut = file;
+    // The first half second of each page: part 1 starts on the frame after the page shows,
+    // and what it shows first comes in then.
+    m.planSink = m.eng.trace.addSink([&m](const nlohmann::json& e) {
+        const std::string ev = e.value("ev", "");
+        if (ev == "page" && e.contains("id") && e["id"].is_string()) {
+            m.planPage = e["id"].get<std::string>();
+            m.plan->pageShown(m.planPage);
+            m.planFrames = 30;
+        } else if (ev == "part" && e.contains("page") && e["page"].is_string() && e.contains("n") &&
+                   e["n"].is_number_integer()) {
+            m.plan->partPlayed(e["page"].get<std::string>(), e["n"].get<int>());
+        }
+    });
+}
+
+bool Backend::usePicturePlan(const std::string& file, const std::string& suffix) {
+    Impl& m = *impl_;
+    std::string text, error;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        char buf[65536];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        std::fclose(f);
+    } else {
+        error = "cannot read it";
+    }
+    std::optional<PicturePlan> plan = error.empty() ? PicturePlan::parse(text, &error) : std::nullopt;
+    if (!plan) {
+        m.eng.diag.line("picture plan '" + file + "': " + error + "; pictures decode as pages show");
+        return false;
+    }
+    if (m.planSink) m.eng.trace.removeSink(m.planSink);
+    m.plan = std::make_unique<PicturePlan>(std::move(*plan));
+    m.planOut.clear();
+    // When the last part of a page starts, the next page's pictures are decoded, kept for
+    // half a minute if that page does not come; not in the first second of a page, whose
+    // own pictures come first.
+    m.planSink = m.eng.trace.addSink([&m, suffix](const nlohmann::json& e) {
+        const std::string ev = e.value("ev", "");
+        if (ev == "page") {
+            m.planShownAt = m.eng.frame();
+            m.planNext.clear();
+            return;
+        }
+        if (ev != "part" || !e.contains("page") || !e["page"].is_string() || !e.contains("n") ||
+            !e["n"].is_number_integer())
+            return;
+        const std::vector<std::string>* next = m.plan->upcoming(e["page"].get<std::string>(), e["n"].get<int>());
+        if (!next || next->empty()) return;
+        std::vector<std::string> files;
+        for (const std::string& a : *next) {
+            std::string mine = m.plan->inSet(a, suffix);
+            if (!m.eng.assets.exists(mine)) mine = a;  // no picture of this set: the plan's own
+            if (auto r = m.eng.assets.resolve(mine)) files.push_back(*r);
+        }
+        m.planNext = std::move(files);
+        m.planDue = std::max<uint64_t>(m.eng.frame(), m.planShownAt + kFramesPerSecond);
+    });
+    return true;
+}
 Point Backend::windowToContent(float wx, float wy) const { return impl_->windowToContent(wx, wy); }
 SDL_Renderer* Backend::renderer() const { return impl_->ren; }
 
@@ -658,6 +776,7 @@ BackendStats Backend::stats() const {
     s.snapshots = d.snapshots;
     s.captures = d.captures;
     s.imageLoads = d.imageLoads;
+    s.decoding = d.decoding;
     s.snapshotRenders = d.snapshotRenders;
     s.drawMs = impl_->drawMs;
     return s;

@@ -39,6 +39,7 @@ struct BackendStats {
     int frameWidth = 0, frameHeight = 0;  // pixels of the content area as drawn
     uint64_t draws = 0;
     size_t images = 0, texts = 0, snapshots = 0, captures = 0;
+    size_t decoding = 0;  // pictures being decoded ahead
     uint64_t imageLoads = 0, snapshotRenders = 0;
     double drawMs = 0;  // wall time spent drawing so far: frames and captures
 };
@@ -83,6 +84,14 @@ public:
     // The bytes of every texture held: the drawer's and, in a window, the frame's.
     uint64_t textureBytes() const;
     bool headless() const;
+    // Records which pictures each page shows as it arrives, and writes them to `file` when
+    // the backend goes (a headless read makes the plan that a window follows).
+    // `suffix` is the picture set's ("" or "@2") on this device.
+    void recordPicturePlan(const std::string& file, const std::string& suffix);
+    // Follows such a plan: the next page's pictures are decoded while the last part of a
+    // page plays, in the picture set of `suffix` whatever set the plan was made with.
+    // False, with a diagnostic, when the file is not a plan.
+    bool usePicturePlan(const std::string& file, const std::string& suffix);
     // Window coordinates (SDL's window units) to content coordinates.
     Point windowToContent(float wx, float wy) const;
     // The renderer, for benchmarks that compare with plain SDL calls.

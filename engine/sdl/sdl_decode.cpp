@@ -96,12 +96,15 @@ DecodedPicture PictureDecoder::take(const std::string& path) {
     return decodePicture(path, maxW_, maxH_, anyRgba_);
 }
 
-std::vector<DecodedPicture> PictureDecoder::finished() {
+std::vector<DecodedPicture> PictureDecoder::finished(size_t maxBytes) {
     std::vector<DecodedPicture> out;
     std::lock_guard<std::mutex> lock(m_);
-    out.reserve(ready_.size());
-    for (auto& [path, d] : ready_) out.push_back(std::move(d));
-    ready_.clear();
+    size_t bytes = 0;
+    for (auto it = ready_.begin(); it != ready_.end() && (out.empty() || bytes < maxBytes);) {
+        if (const SDL_Surface* s = it->second.surface.get()) bytes += static_cast<size_t>(s->pitch) * s->h;
+        out.push_back(std::move(it->second));
+        it = ready_.erase(it);
+    }
     return out;
 }
 

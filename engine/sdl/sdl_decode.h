@@ -2,6 +2,7 @@
 // Pictures decoded off the main thread: worker threads read PNG files into surfaces
 // (SDL_image decodes safely there); the drawer makes the textures on the main thread.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -46,8 +47,9 @@ public:
     // The picture of a file now: waits while a worker decodes it, and decodes it on this
     // thread when no worker has begun it.
     DecodedPicture take(const std::string& path);
-    // The pictures decoded so far, without waiting.
-    std::vector<DecodedPicture> finished();
+    // Pictures decoded so far, without waiting: all of them, or as many as make up
+    // `maxBytes` of pixels (at least one); the rest stay for later, or for take.
+    std::vector<DecodedPicture> finished(size_t maxBytes = SIZE_MAX);
     // Drops a file that is no longer wanted: out of the queue, its picture freed.
     void forget(const std::string& path);
 

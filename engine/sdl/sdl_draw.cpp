@@ -136,6 +136,7 @@ DrawStats Drawer::stats() const {
     s.images = 0;
     for (auto& [k, e] : images_) {
         if (e.tex) ++s.images;
+        if (e.pending) ++s.decoding;
     }
     s.texts = texts_.size();
     s.snapshots = snaps_.size();
@@ -219,17 +220,41 @@ void Drawer::prefetch(DisplayObject& root) {
     // The pictures of objects gone from the tree (a page that has left) go at once, not at
     // the next sweep: the next page's pictures are decoded meanwhile.
     for (auto it = images_.begin(); it != images_.end();) {
-        if (it->second.seen == prefetchPass_) {
+        if (it->second.seen == prefetchPass_ || it->second.expectedUntil > frame_) {
             ++it;
             continue;
         }
         if (it->second.pending) decoder_->forget(it->first);
         it = images_.erase(it);
     }
-    for (DecodedPicture& d : decoder_->finished()) {
+    // Textures are made of a few at a time: making one copies its pixels, and a page's
+    // worth at once would stall a frame. What a frame draws meanwhile is taken as it is
+    // drawn.
+    constexpr size_t kAdoptBytesPerFrame = 12u << 20;
+    for (DecodedPicture& d : decoder_->finished(kAdoptBytesPerFrame)) {
         auto it = images_.find(d.path);
         if (it != images_.end() && it->second.pending) adopt(it->second, d);
     }
+}
+
+void Drawer::expect(const std::vector<std::string>& paths, uint64_t untilFrame) {
+    if (!decoder_) return;
+    for (const std::string& path : paths) {
+        auto [it, added] = images_.try_emplace(path);
+        it->second.expectedUntil = std::max(it->second.expectedUntil, untilFrame);
+        if (!added) continue;
+        it->second.pending = true;
+        decoder_->request(path);
+    }
+}
+
+std::vector<std::string> Drawer::shownPictures(DisplayObject& root) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    forEachPicture(root, [&](const std::string& path, bool shown) {
+        if (shown && seen.insert(path).second) out.push_back(path);
+    });
+    return out;
 }
 
 // ---------------------------------------------------------------- blend modes
@@ -816,6 +841,54 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
     return true;
 }
 
+bool Drawer::irisFill(const Box& box, const Affine& m, const Filter& f, Color color, float alpha, SDL_BlendMode blend) {
+    // The cover's opacity worked out at each pixel, instead of the renderer's shaded
+    // triangles (tens of ns a pixel over the whole screen).
+    if (!(std::fabs(detOf(m)) > 1e-12f) || box.w() <= 0 || box.h() <= 0) return true;
+    float xs[4], ys[4];
+    const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+    for (int i = 0; i < 4; ++i) {
+        const Point q = m.apply(corners[i]);
+        xs[i] = q.x;
+        ys[i] = q.y;
+    }
+    const SDL_Rect clip = targetClip();
+    const float fx0 = std::max(static_cast<float>(clip.x), std::floor(*std::min_element(xs, xs + 4)));
+    const float fy0 = std::max(static_cast<float>(clip.y), std::floor(*std::min_element(ys, ys + 4)));
+    const float fx1 = std::min(static_cast<float>(clip.x + clip.w), std::ceil(*std::max_element(xs, xs + 4)));
+    const float fy1 = std::min(static_cast<float>(clip.y + clip.h), std::ceil(*std::max_element(ys, ys + 4)));
+    if (!(fx1 > fx0) || !(fy1 > fy0)) return true;
+    const SDL_Rect dst{static_cast<int>(fx0), static_cast<int>(fy0), static_cast<int>(fx1 - fx0),
+                       static_cast<int>(fy1 - fy0)};
+    SDL_Rect shown;
+    if (!outputArea(dst, blend, shown) || !SDL_RectEquals(&shown, &dst)) return false;
+    const IrisShape s = irisShape(f);
+    if (s.inner >= s.rmax) return true;  // wide open
+    const float a = std::clamp(color.a * alpha, 0.0f, 1.0f);
+    const Uint32 rgb = static_cast<Uint32>(to8(color.r)) << 16 | static_cast<Uint32>(to8(color.g)) << 8 | to8(color.b);
+    const float in2 = s.inner > 0 ? s.inner * s.inner : -1, out2 = s.outer * s.outer;
+    // Pixels -> fractions of the box.
+    const Affine back = (m * Affine{box.w(), 0, 0, box.h(), box.x0, box.y0}).inverse();
+    shareRows(dst, [&](int y0, int y1) {
+        std::vector<Uint32> row(static_cast<size_t>(dst.w));
+        for (int y = y0; y < y1; ++y) {
+            const Point c = back.apply({dst.x + 0.5f, dst.y + y + 0.5f});
+            for (int x = 0; x < dst.w; ++x) {
+                const float fx = c.x + back.a * x, fy = c.y + back.b * x;
+                Uint32 px = 0;
+                if (fx >= 0 && fx <= 1 && fy >= 0 && fy <= 1) {
+                    const float dx = (fx - s.cx) * s.aspect, dy = fy - s.cy, d2 = dx * dx + dy * dy;
+                    const float op = d2 >= out2 ? 1.0f : d2 <= in2 ? 0.0f : opacityAt(s, std::sqrt(d2));
+                    px = static_cast<Uint32>(to8(op * a)) << 24 | rgb;
+                }
+                row[static_cast<size_t>(x)] = px;
+            }
+            blendRow(outputRow(dst.y + y) + dst.x, row.data(), dst.w, 255, 255, 255, 255);
+        }
+    });
+    return true;
+}
+
 bool Drawer::gridCopy(SDL_Texture* tex, const TriMesh& grid, int n, const Box& box, const Affine& m, Color mod,
                       SDL_BlendMode blend) {
     // The renderer's triangles cost tens of ns a pixel and a full-screen grid of them many
@@ -1104,6 +1177,10 @@ void Drawer::drawShape(DisplayObject& o, const Ctx& c) {
         const bool swirl = o.filter.kind == FilterKind::Swirl && o.filter.intensity != 0;
         if (!paintOk) {
             // nothing to fill with
+        } else if (o.filter.kind == FilterKind::Iris && o.kind == ObjectKind::Rect && !o.corners.any() &&
+                   o.fill.kind == PaintKind::Color && software_ &&
+                   irisFill(box, c.m, o.filter, o.fill.color, c.alpha, bm)) {
+            // done
         } else if (o.filter.kind == FilterKind::Iris) {
             mesh_.clear();
             buildIris(mesh_, box, o.filter);
@@ -1365,7 +1442,10 @@ void Drawer::sweep(DisplayObject& root, uint64_t frame) {
     });
     for (auto it = images_.begin(); it != images_.end();) {
         auto u = used.find(it->first);
-        if (u == used.end()) {
+        if (u == used.end() && it->second.expectedUntil > frame) {  // the next page's
+            it->second.refs = 0;
+            ++it;
+        } else if (u == used.end()) {
             if (it->second.pending && decoder_) decoder_->forget(it->first);
             it = images_.erase(it);
         } else {

@@ -31,8 +31,9 @@ struct TextureDeleter {
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 struct DrawStats {
-    size_t images = 0;  // image textures held
-    size_t texts = 0;   // text line textures held
+    size_t images = 0;    // image textures held
+    size_t decoding = 0;  // pictures asked of the decoder, no texture yet
+    size_t texts = 0;     // text line textures held
     size_t snapshots = 0;
     size_t captures = 0;
     uint64_t snapshotRenders = 0;  // times a snapshot was drawn into its texture
@@ -72,9 +73,10 @@ public:
         int w = 0, h = 0;
         int refs = 0;  // objects of the tree using it at the last sweep
         bool failed = false;
-        bool pending = false;  // asked of the decoder, no texture yet
-        bool told = false;     // its diagnostic given
-        uint64_t seen = 0;     // the last prefetch that found it in the tree
+        bool pending = false;        // asked of the decoder, no texture yet
+        bool told = false;           // its diagnostic given
+        uint64_t seen = 0;           // the last prefetch that found it in the tree
+        uint64_t expectedUntil = 0;  // kept out of the tree until this frame (see expect)
         std::string error, note;
     };
     ImageTex* image(const std::string& path);
@@ -85,6 +87,11 @@ public:
     // and snapshot contents too), releases those no longer in it, and makes textures of
     // those decoded since.
     void prefetch(DisplayObject& root);
+    // Pictures that are about to show (the next page's): decoded ahead and kept until
+    // `untilFrame` even while nothing in the tree uses them.
+    void expect(const std::vector<std::string>& paths, uint64_t untilFrame);
+    // The picture files of the objects of a subtree that show, each once, in drawing order.
+    static std::vector<std::string> shownPictures(DisplayObject& root);
 
     DrawStats stats() const;
     // The bytes of every texture held (width x height x bytes per pixel), for the
@@ -168,6 +175,9 @@ private:
     // Software renderer, straight into the output: a picture over a regular grid of n x n
     // cells whose vertices (row by row, as buildGrid makes them) carry where in the
     // picture they show; false when this cannot be done here.
+    // Software renderer, straight into the output: a rectangle of one colour under the
+    // iris filter; false when this cannot be done here.
+    bool irisFill(const Box& box, const Affine& m, const Filter& f, Color color, float alpha, SDL_BlendMode blend);
     bool gridCopy(SDL_Texture* tex, const TriMesh& grid, int n, const Box& box, const Affine& m, Color mod,
                   SDL_BlendMode blend);
     // The part `area` of such a copy far larger than the target, sampled here.

@@ -116,12 +116,6 @@ void applySwirl(TriMesh& grid, const Box& box, float intensity, float u0, float 
     }
 }
 
-namespace {
-
-struct IrisShape {
-    float cx, cy, aspect, inner, outer, rmax;
-};
-
 IrisShape irisShape(const Filter& f) {
     IrisShape s{};
     s.cx = f.centerX;
@@ -141,8 +135,6 @@ float opacityAt(const IrisShape& s, float d) {
     if (d <= s.inner) return 0;
     return smoothstep01((d - s.inner) / (s.outer - s.inner));
 }
-
-}  // namespace
 
 float irisOpacity(const Filter& f, float, float fx, float fy) {
     IrisShape s = irisShape(f);

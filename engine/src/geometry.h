@@ -64,6 +64,14 @@ float swirlAngle(float intensity, float radiusFraction);  // radians at radius /
 void buildIris(TriMesh& out, const Box& box, const Filter& f);
 // Opacity of the cover at a point given in the box's fractions (0..1 each way).
 float irisOpacity(const Filter& f, float boxAspect, float fx, float fy);
+// The iris worked out once: its centre and the aspect of its ellipse, in the box's
+// fractions, and the distances (in those fractions, scaled by the aspect across) where
+// the cover starts to fade in (inner) and is whole (outer); rmax reaches every corner.
+struct IrisShape {
+    float cx, cy, aspect, inner, outer, rmax;
+};
+IrisShape irisShape(const Filter& f);
+float opacityAt(const IrisShape& s, float d);
 
 // Filled convex polygon (fan from its centroid); colours from the paint.
 void buildConvexFill(TriMesh& out, const std::vector<Point>& poly, const Paint& paint, const Box& box);
