@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
     // freed pages stay resident. With a fixed threshold every pixel buffer is its own
     // mapping, given back to the system when it is freed.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // The decoding and drawing threads would each get a heap of their own, whose freed
+    // pages stay with it; two heaps keep a long read from growing.
+    mallopt(M_ARENA_MAX, 2);
 #endif
     CLI::App cli{"Orbelune, a narrated picture book"};
     bool headless = false, autoplay = false;

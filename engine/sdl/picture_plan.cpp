@@ -31,8 +31,7 @@ std::optional<PicturePlan> PicturePlan::parse(const std::string& text, std::stri
 
 std::string PicturePlan::json() const {
     nlohmann::json pages = nlohmann::json::array();
-    for (const Page& p : pages_)
-        pages.push_back({{"page", p.id}, {"lastPart", p.lastPart}, {"pictures", p.pictures}});
+    for (const Page& p : pages_) pages.push_back({{"page", p.id}, {"lastPart", p.lastPart}, {"pictures", p.pictures}});
     return nlohmann::json{{"suffix", suffix}, {"pages", pages}}.dump(1) + "\n";
 }
 
@@ -82,7 +81,8 @@ void PicturePlan::addPictures(const std::string& id, const std::vector<std::stri
 
 const std::vector<std::string>* PicturePlan::upcoming(const std::string& id, int n) const {
     for (size_t i = 0; i + 1 < pages_.size(); ++i)
-        if (pages_[i].id == id) return n >= pages_[i].lastPart && pages_[i].lastPart > 0 ? &pages_[i + 1].pictures : nullptr;
+        if (pages_[i].id == id)
+            return n >= pages_[i].lastPart && pages_[i].lastPart > 0 ? &pages_[i + 1].pictures : nullptr;
     return nullptr;
 }
 

@@ -519,6 +519,17 @@ bool Drawer::outputArea(const SDL_Rect& area, SDL_BlendMode blend, SDL_Rect& at)
     return true;
 }
 
+namespace {
+
+// A row of pixels for the calling thread, kept for its next copies.
+Uint32* rowBuffer(int w) {
+    thread_local std::vector<Uint32> row;
+    if (row.size() < static_cast<size_t>(w)) row.resize(static_cast<size_t>(w));
+    return row.data();
+}
+
+}  // namespace
+
 void Drawer::shareRows(const SDL_Rect& area, const std::function<void(int, int)>& rows) {
     // Below this many pixels, waking the workers costs more than it saves.
     constexpr int64_t kShareFrom = 64 * 1024;
@@ -685,10 +696,10 @@ bool Drawer::stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     if (direct) {
         const Uint8 mr = to8(mod.r), mg = to8(mod.g), mb = to8(mod.b), ma = to8(mod.a);
         shareRows(area, [&](int y0, int y1) {
-            std::vector<Uint32> out(static_cast<size_t>(area.w));
+            Uint32* out = rowBuffer(area.w);
             for (int y = y0; y < y1; ++y) {
-                doRow(y, out.data());
-                blendRow(outputRow(area.y + y) + area.x, out.data(), area.w, mr, mg, mb, ma);
+                doRow(y, out);
+                blendRow(outputRow(area.y + y) + area.x, out, area.w, mr, mg, mb, ma);
             }
         });
         SDL_UnlockTexture(tex);
@@ -829,8 +840,8 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
     };
     if (direct) {
         shareRows(dst, [&](int y0, int y1) {
-            std::vector<Uint32> row(static_cast<size_t>(dst.w));
-            for (int y = y0; y < y1; ++y) doRow(y, row.data());
+            Uint32* row = rowBuffer(dst.w);
+            for (int y = y0; y < y1; ++y) doRow(y, row);
         });
     } else {
         for (int y = 0; y < dst.h; ++y)
@@ -870,7 +881,7 @@ bool Drawer::irisFill(const Box& box, const Affine& m, const Filter& f, Color co
     // Pixels -> fractions of the box.
     const Affine back = (m * Affine{box.w(), 0, 0, box.h(), box.x0, box.y0}).inverse();
     shareRows(dst, [&](int y0, int y1) {
-        std::vector<Uint32> row(static_cast<size_t>(dst.w));
+        Uint32* row = rowBuffer(dst.w);
         for (int y = y0; y < y1; ++y) {
             const Point c = back.apply({dst.x + 0.5f, dst.y + y + 0.5f});
             for (int x = 0; x < dst.w; ++x) {
@@ -881,9 +892,9 @@ bool Drawer::irisFill(const Box& box, const Affine& m, const Filter& f, Color co
                     const float op = d2 >= out2 ? 1.0f : d2 <= in2 ? 0.0f : opacityAt(s, std::sqrt(d2));
                     px = static_cast<Uint32>(to8(op * a)) << 24 | rgb;
                 }
-                row[static_cast<size_t>(x)] = px;
+                row[x] = px;
             }
-            blendRow(outputRow(dst.y + y) + dst.x, row.data(), dst.w, 255, 255, 255, 255);
+            blendRow(outputRow(dst.y + y) + dst.x, row, dst.w, 255, 255, 255, 255);
         }
     });
     return true;
@@ -934,7 +945,7 @@ bool Drawer::gridCopy(SDL_Texture* tex, const TriMesh& grid, int n, const Box& b
     };
     auto at = [&](int i, int j) -> const Vtx& { return grid.vertices[static_cast<size_t>(j) * (n + 1) + i]; };
     shareRows(dst, [&](int y0, int y1) {
-        std::vector<Uint32> row(static_cast<size_t>(dst.w));
+        Uint32* row = rowBuffer(dst.w);
         std::vector<float> colU(static_cast<size_t>(n + 1)), colV(static_cast<size_t>(n + 1));
         for (int y = y0; y < y1; ++y) {
             const Point c = back.apply({dst.x + 0.5f, dst.y + y + 0.5f});
@@ -952,20 +963,19 @@ bool Drawer::gridCopy(SDL_Texture* tex, const TriMesh& grid, int n, const Box& b
                 for (int x = 0; x < dst.w; ++x) {
                     const float gx = c.x + back.a * x;
                     if (!(gx >= 0 && gx < fn)) {
-                        row[static_cast<size_t>(x)] = 0;
+                        row[x] = 0;
                         continue;
                     }
                     const int i = std::min(n - 1, static_cast<int>(gx));
                     const float sx = gx - i;
                     const size_t k = static_cast<size_t>(i);
-                    row[static_cast<size_t>(x)] = texel(colU[k] + (colU[k + 1] - colU[k]) * sx,
-                                                        colV[k] + (colV[k + 1] - colV[k]) * sx);
+                    row[x] = texel(colU[k] + (colU[k + 1] - colU[k]) * sx, colV[k] + (colV[k + 1] - colV[k]) * sx);
                 }
             } else {
                 for (int x = 0; x < dst.w; ++x) {
                     const float gx = c.x + back.a * x, gy = c.y + back.b * x;
                     if (!(gx >= 0 && gx < fn && gy >= 0 && gy < fn)) {
-                        row[static_cast<size_t>(x)] = 0;
+                        row[x] = 0;
                         continue;
                     }
                     const int i = std::min(n - 1, static_cast<int>(gx)), j = std::min(n - 1, static_cast<int>(gy));
@@ -973,10 +983,10 @@ bool Drawer::gridCopy(SDL_Texture* tex, const TriMesh& grid, int n, const Box& b
                     const Vtx &p00 = at(i, j), &p10 = at(i + 1, j), &p01 = at(i, j + 1), &p11 = at(i + 1, j + 1);
                     const float u0 = p00.u + (p10.u - p00.u) * sx, u1 = p01.u + (p11.u - p01.u) * sx;
                     const float v0 = p00.v + (p10.v - p00.v) * sx, v1 = p01.v + (p11.v - p01.v) * sx;
-                    row[static_cast<size_t>(x)] = texel(u0 + (u1 - u0) * sy, v0 + (v1 - v0) * sy);
+                    row[x] = texel(u0 + (u1 - u0) * sy, v0 + (v1 - v0) * sy);
                 }
             }
-            blendRow(outputRow(dst.y + y) + dst.x, row.data(), dst.w, mr, mg, mb, ma);
+            blendRow(outputRow(dst.y + y) + dst.x, row, dst.w, mr, mg, mb, ma);
         }
     });
     SDL_UnlockTexture(tex);
