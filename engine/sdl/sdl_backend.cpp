@@ -709,6 +709,10 @@ void Backend::recordPicturePlan(const std::string& file, const std::string& suff
 
 bool Backend::usePicturePlan(const std::string& file, const std::string& suffix) {
     Impl& m = *impl_;
+    // With OpenGL the process holds more per texture (the driver's copies as well), and the
+    // next page's pictures on top of a heavy page's would pass the memory a tablet can give
+    // the book; there pictures decode as the page shows.
+    if (!m.drawer->software()) return false;
     std::string text, error;
     if (FILE* f = std::fopen(file.c_str(), "rb")) {
         char buf[65536];

@@ -89,8 +89,9 @@ public:
     // `suffix` is the picture set's ("" or "@2") on this device.
     void recordPicturePlan(const std::string& file, const std::string& suffix);
     // Follows such a plan: the next page's pictures are decoded while the last part of a
-    // page plays, in the picture set of `suffix` whatever set the plan was made with.
-    // False, with a diagnostic, when the file is not a plan.
+    // page plays, in the picture set of `suffix` whatever set the plan was made with. The
+    // software renderer only (false with OpenGL); false, with a diagnostic, when the file is
+    // not a plan.
     bool usePicturePlan(const std::string& file, const std::string& suffix);
     // Window coordinates (SDL's window units) to content coordinates.
     Point windowToContent(float wx, float wy) const;
