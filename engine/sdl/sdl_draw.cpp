@@ -610,9 +610,8 @@ bool Drawer::stretchedCopy(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     if (!SDL_IntersectRect(&dst, &clip, &area)) return true;
     // Far larger than what shows (a zoom), or going straight into the output: only the
     // part that shows, sampled here.
-    SDL_Rect shown;
     if (static_cast<int64_t>(dst.w) * dst.h > 2 * static_cast<int64_t>(std::max(clip.w * clip.h, 1 << 20)) ||
-        (outputArea(area, blend, shown) && SDL_RectEquals(&shown, &area)))
+        straightInto(area, blend))
         return stretchedPart(tex, src, dst, area, flipX, flipY, mod, blend);
     void* inPixels = nullptr;
     void* outPixels = nullptr;
@@ -675,8 +674,7 @@ bool Drawer::stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     void* inPixels = nullptr;
     void* outPixels = nullptr;
     int inPitch = 0, outPitch = 0;
-    SDL_Rect shown;
-    const bool direct = outputArea(area, blend, shown) && SDL_RectEquals(&shown, &area);
+    const bool direct = straightInto(area, blend);
     if (direct) {
         if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
     } else if (!lockWithScratch(tex, area, inPixels, inPitch, outPixels, outPitch)) {
@@ -712,6 +710,30 @@ bool Drawer::stretchedPart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect
     return true;
 }
 
+bool Drawer::targetBoxOf(const Box& box, const Affine& m, SDL_Rect& dst) const {
+    float xs[4], ys[4];
+    const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+    for (int i = 0; i < 4; ++i) {
+        const Point q = m.apply(corners[i]);
+        xs[i] = q.x;
+        ys[i] = q.y;
+    }
+    const SDL_Rect clip = targetClip();
+    const float fx0 = std::max(static_cast<float>(clip.x), std::floor(*std::min_element(xs, xs + 4)));
+    const float fy0 = std::max(static_cast<float>(clip.y), std::floor(*std::min_element(ys, ys + 4)));
+    const float fx1 = std::min(static_cast<float>(clip.x + clip.w), std::ceil(*std::max_element(xs, xs + 4)));
+    const float fy1 = std::min(static_cast<float>(clip.y + clip.h), std::ceil(*std::max_element(ys, ys + 4)));
+    if (!(fx1 > fx0) || !(fy1 > fy0)) return false;
+    dst = SDL_Rect{static_cast<int>(fx0), static_cast<int>(fy0), static_cast<int>(fx1 - fx0),
+                   static_cast<int>(fy1 - fy0)};
+    return true;
+}
+
+bool Drawer::straightInto(const SDL_Rect& area, SDL_BlendMode blend) {
+    SDL_Rect shown;
+    return outputArea(area, blend, shown) && SDL_RectEquals(&shown, &area);
+}
+
 bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box, const Affine& m, Color mod,
                            SDL_BlendMode blend, bool smooth) {
     // The software renderer's triangles cost tens of ns a pixel (a division per pixel and
@@ -725,28 +747,14 @@ bool Drawer::resampledCopy(SDL_Texture* tex, const SDL_Rect& src, const Box& box
     const Affine toTarget = m * Affine{kx, 0, 0, ky, box.x0 - src.x * kx, box.y0 - src.y * ky};
     if (!(std::fabs(detOf(toTarget)) > 1e-12f)) return true;  // no area: nothing to draw
     const Affine back = toTarget.inverse();
-    float xs[4], ys[4];
-    const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
-    for (int i = 0; i < 4; ++i) {
-        Point q = m.apply(corners[i]);
-        xs[i] = q.x;
-        ys[i] = q.y;
-    }
-    const SDL_Rect clip = targetClip();
-    const float fx0 = std::max(static_cast<float>(clip.x), std::floor(*std::min_element(xs, xs + 4)));
-    const float fy0 = std::max(static_cast<float>(clip.y), std::floor(*std::min_element(ys, ys + 4)));
-    const float fx1 = std::min(static_cast<float>(clip.x + clip.w), std::ceil(*std::max_element(xs, xs + 4)));
-    const float fy1 = std::min(static_cast<float>(clip.y + clip.h), std::ceil(*std::max_element(ys, ys + 4)));
-    if (!(fx1 > fx0) || !(fy1 > fy0)) return true;
-    const SDL_Rect dst{static_cast<int>(fx0), static_cast<int>(fy0), static_cast<int>(fx1 - fx0),
-                       static_cast<int>(fy1 - fy0)};
+    SDL_Rect dst;
+    if (!targetBoxOf(box, m, dst)) return true;
     void* inPixels = nullptr;
     void* outPixels = nullptr;
     int inPitch = 0, outPitch = 0;
     // Straight into the output a row at a time when it can be reached, else through the
     // scratch.
-    SDL_Rect shown;
-    const bool direct = outputArea(dst, blend, shown) && SDL_RectEquals(&shown, &dst);
+    const bool direct = straightInto(dst, blend);
     if (direct) {
         if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;
     } else if (!lockWithScratch(tex, dst, inPixels, inPitch, outPixels, outPitch)) {
@@ -856,23 +864,9 @@ bool Drawer::irisFill(const Box& box, const Affine& m, const Filter& f, Color co
     // The cover's opacity worked out at each pixel, instead of the renderer's shaded
     // triangles (tens of ns a pixel over the whole screen).
     if (!(std::fabs(detOf(m)) > 1e-12f) || box.w() <= 0 || box.h() <= 0) return true;
-    float xs[4], ys[4];
-    const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
-    for (int i = 0; i < 4; ++i) {
-        const Point q = m.apply(corners[i]);
-        xs[i] = q.x;
-        ys[i] = q.y;
-    }
-    const SDL_Rect clip = targetClip();
-    const float fx0 = std::max(static_cast<float>(clip.x), std::floor(*std::min_element(xs, xs + 4)));
-    const float fy0 = std::max(static_cast<float>(clip.y), std::floor(*std::min_element(ys, ys + 4)));
-    const float fx1 = std::min(static_cast<float>(clip.x + clip.w), std::ceil(*std::max_element(xs, xs + 4)));
-    const float fy1 = std::min(static_cast<float>(clip.y + clip.h), std::ceil(*std::max_element(ys, ys + 4)));
-    if (!(fx1 > fx0) || !(fy1 > fy0)) return true;
-    const SDL_Rect dst{static_cast<int>(fx0), static_cast<int>(fy0), static_cast<int>(fx1 - fx0),
-                       static_cast<int>(fy1 - fy0)};
-    SDL_Rect shown;
-    if (!outputArea(dst, blend, shown) || !SDL_RectEquals(&shown, &dst)) return false;
+    SDL_Rect dst;
+    if (!targetBoxOf(box, m, dst)) return true;
+    if (!straightInto(dst, blend)) return false;
     const IrisShape s = irisShape(f);
     if (s.inner >= s.rmax) return true;  // wide open
     const float a = std::clamp(color.a * alpha, 0.0f, 1.0f);
@@ -908,28 +902,10 @@ bool Drawer::gridCopy(SDL_Texture* tex, const TriMesh& grid, int n, const Box& b
     int tw = 0, th = 0;
     if (n <= 0 || grid.vertices.size() != static_cast<size_t>(n + 1) * (n + 1)) return false;
     if (!(std::fabs(detOf(m)) > 1e-12f) || box.w() <= 0 || box.h() <= 0) return true;
-    Uint32 format = 0;
-    int access = 0;
-    if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        format != SDL_PIXELFORMAT_ARGB8888 || tw <= 0 || th <= 0)
-        return false;
-    float xs[4], ys[4];
-    const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
-    for (int i = 0; i < 4; ++i) {
-        const Point q = m.apply(corners[i]);
-        xs[i] = q.x;
-        ys[i] = q.y;
-    }
-    const SDL_Rect clip = targetClip();
-    const float fx0 = std::max(static_cast<float>(clip.x), std::floor(*std::min_element(xs, xs + 4)));
-    const float fy0 = std::max(static_cast<float>(clip.y), std::floor(*std::min_element(ys, ys + 4)));
-    const float fx1 = std::min(static_cast<float>(clip.x + clip.w), std::ceil(*std::max_element(xs, xs + 4)));
-    const float fy1 = std::min(static_cast<float>(clip.y + clip.h), std::ceil(*std::max_element(ys, ys + 4)));
-    if (!(fx1 > fx0) || !(fy1 > fy0)) return true;
-    const SDL_Rect dst{static_cast<int>(fx0), static_cast<int>(fy0), static_cast<int>(fx1 - fx0),
-                       static_cast<int>(fy1 - fy0)};
-    SDL_Rect shown;
-    if (!outputArea(dst, blend, shown) || !SDL_RectEquals(&shown, &dst)) return false;
+    if (!readableRegion(tex, SDL_Rect{0, 0, 0, 0}, tw, th) || tw <= 0 || th <= 0) return false;
+    SDL_Rect dst;
+    if (!targetBoxOf(box, m, dst)) return true;
+    if (!straightInto(dst, blend)) return false;
     void* inPixels = nullptr;
     int inPitch = 0;
     if (SDL_LockTexture(tex, nullptr, &inPixels, &inPitch) != 0) return false;

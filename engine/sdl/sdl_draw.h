@@ -198,6 +198,10 @@ private:
     // Whether a copy onto `area` with this blend goes straight into the output pixels (then
     // `at` is the part of the area that shows there, and the renderer's queue is flushed).
     bool outputArea(const SDL_Rect& area, SDL_BlendMode blend, SDL_Rect& at);
+    // Whether a copy onto the whole of `area` goes straight into the output pixels.
+    bool straightInto(const SDL_Rect& area, SDL_BlendMode blend);
+    // The whole target pixels that a box under m covers, within the clip; false for none.
+    bool targetBoxOf(const Box& box, const Affine& m, SDL_Rect& dst) const;
     Uint32* outputRow(int y) const;
     // rows(first, end) over the rows of an area of the output (from 0), shared with the
     // row pool when the area is large.
